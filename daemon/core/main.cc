@@ -1,0 +1,3 @@
+#include "main_loop.h"
+
+int main() { daemon_main(); }

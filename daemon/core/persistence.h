@@ -1,0 +1,22 @@
+// The parameter file: one file for the settings of every module.
+#pragma once
+
+#include <cstdint>
+
+#include "tavrin_param.h"
+
+constexpr const char *CONFIG_PATH = "/app/app_config/orvane/config";
+
+// Root list of sections: "orvane_parame" first, then the modules' sections.
+extern txt_list param_root;
+// Unsaved changes; a module adds 1 per change, a save clears it.
+extern int32_t config_dirty;
+
+// Rebuilds param_root and lets every module register its section.
+// -1 if the root section cannot be created, else the broadcast's result.
+int config_schema();
+// Reads the file (defaults for every module when it is missing or
+// malformed), then tells every module it was loaded. Always 0.
+int config_load();
+// Writes the file; on failure removes it. Clears config_dirty. 0 or -1.
+int config_save();

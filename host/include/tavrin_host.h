@@ -1,0 +1,62 @@
+// Host-only controls of the simulated router that the host platform library
+// implements. Tools and tests use them; daemon and library code never do.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "tavrin_ipc.h"
+
+namespace tavrin_host {
+
+// ---- Platform services and their endpoints --------------------------------
+
+// Socket path of a platform service number for ipc_clientcall (1 = the
+// wireless service); null for an unknown number.
+const char *service_path(int service);
+
+// A server's full handler: the command and its three arguments; a kind-5
+// value is the address of the server's copy (at least IPC_MIN_HANDLER_COPY
+// bytes), which goes back to the client afterwards.
+using ServiceHandler = int (*)(void *context, uint32_t command, ipc_arg *args);
+
+// Opens a listening socket at `path` as kw_ipcserver_init2 does; returns it,
+// or -1.
+int service_listen(const char *path);
+// Serves one request on `listen_fd` with the same limits as
+// ipc_server_accept2. 0 = a request was served.
+int service_serve_one(int listen_fd, ServiceHandler handler, void *context);
+// Serves requests until a SIGTERM or SIGINT arrives. Returns 0.
+int service_run(int listen_fd, ServiceHandler handler, void *context);
+
+// ---- Simulated clock (shared by every process of one sandbox) -------------
+
+// Seconds the simulated wall clock (time(), local time) runs ahead of the
+// machine's; negative sets it back.
+int64_t clock_wall_offset();
+void clock_shift_wall(int64_t seconds);
+// Makes the local time read `when` (fields of struct tm, local zone) now.
+void clock_set_local(const struct tm &when);
+// Makes the router's clock unset: local time reads 1970 (tm_year 70) until
+// clock_set_local or clock_follow_real.
+void clock_unset();
+// Back to the machine's wall clock.
+void clock_follow_real();
+bool clock_is_unset();
+// Moves uptime (get_run_time) forward.
+void clock_advance_uptime(uint32_t seconds);
+
+// ---- Events ---------------------------------------------------------------
+
+// Sends one message to every subscriber of the group in its word at byte 8.
+// Returns the number of subscribers reached, or -1.
+int event_post(const void *message, uint32_t length);
+
+// ---- The whole router -----------------------------------------------------
+
+// Puts the simulated router of this sandbox back to its first state (clock,
+// LEDs); service processes keep their own stored state.
+void router_reset();
+
+} // namespace tavrin_host

@@ -1,0 +1,146 @@
+// The simulated router's clocks. The wall clock is the machine's plus an
+// offset kept in the shared router state; this library also provides time()
+// itself, so that a program linked against it (the daemon) reads the
+// simulated wall clock through the ordinary call, on the router the real one.
+#include <cstdarg>
+#include <cstring>
+#include <ctime>
+
+#include "fake_hooks.h"
+#include "router_state.h"
+#include "tavrin_host.h"
+#include "tavrin_time.h"
+
+namespace {
+
+int64_t machine_wall()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec;
+}
+
+int64_t machine_uptime()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_BOOTTIME, &ts);
+    return ts.tv_sec;
+}
+
+int64_t sim_wall() { return machine_wall() + tavrin_impl::router().wall_offset; }
+
+int minutes_of(int hour, int minute) { return hour * 60 + minute; }
+
+bool day_in(uint8_t mask, int wday) { return wday >= 0 && wday <= 6 && (mask >> wday) & 1u; }
+
+} // namespace
+
+extern "C" time_t time(time_t *out)
+{
+    time_t now = static_cast<time_t>(sim_wall());
+    if (out)
+        *out = now;
+    return now;
+}
+
+extern "C" int process_timer(void)
+{
+    if (tavrin_impl::fake_active()) {
+        tavrin_fake::Call call{"process_timer", {}, {}, {}, {}};
+        int result = 0;
+        if (tavrin_impl::fake_observe(call, &result))
+            return result;
+    }
+    return 0;
+}
+
+extern "C" uint32_t get_run_time(void)
+{
+    if (tavrin_impl::fake_active()) {
+        tavrin_fake::Call call{"get_run_time", {}, {}, {}, {}};
+        int result = 0;
+        if (tavrin_impl::fake_observe(call, &result))
+            return static_cast<uint32_t>(result);
+    }
+    return static_cast<uint32_t>(machine_uptime() + tavrin_impl::router().uptime_offset);
+}
+
+extern "C" int get_now_tm(struct tm *out)
+{
+    if (tavrin_impl::fake_active()) {
+        tavrin_fake::Call call{"get_now_tm", {}, {}, {}, {out}};
+        int result = 0;
+        if (tavrin_impl::fake_observe(call, &result))
+            return result;
+    }
+    if (!out)
+        return -1;
+    if (tavrin_impl::router().clock_unset) {
+        // An unset clock counts from the epoch at boot.
+        time_t since_boot = static_cast<time_t>(get_run_time() % 86400u);
+        gmtime_r(&since_boot, out);
+        return 0;
+    }
+    time_t now = static_cast<time_t>(sim_wall());
+    localtime_r(&now, out);
+    return 0;
+}
+
+extern "C" int igd_time_is_on(const struct time_union *window, const struct tm *now)
+{
+    if (!window || !now)
+        return 0;
+    const int start = minutes_of(window->start_hour, window->start_min);
+    int end = minutes_of(window->end_hour, window->end_min);
+    if (window->end_hour == 23 && window->end_min == 59)
+        end = 24 * 60; // 23:59 reaches the end of the day
+    const int at = minutes_of(now->tm_hour, now->tm_min);
+    const int today = now->tm_wday;
+    const int yesterday = (today + 6) % 7;
+    if (start < end)
+        return day_in(window->week_mask, today) && at >= start && at < end;
+    if (start > end) // past midnight: the part after midnight belongs to the day before
+        return (day_in(window->week_mask, today) && at >= start) ||
+               (day_in(window->week_mask, yesterday) && at < end);
+    return 0; // an empty window
+}
+
+namespace tavrin_host {
+
+int64_t clock_wall_offset() { return tavrin_impl::router().wall_offset; }
+
+void clock_shift_wall(int64_t seconds) { tavrin_impl::router().wall_offset += seconds; }
+
+void clock_set_local(const struct tm &when)
+{
+    struct tm copy = when;
+    copy.tm_isdst = -1;
+    time_t target = mktime(&copy);
+    tavrin_impl::RouterState &r = tavrin_impl::router();
+    r.wall_offset = static_cast<int64_t>(target) - machine_wall();
+    r.clock_unset = 0;
+}
+
+void clock_unset() { tavrin_impl::router().clock_unset = 1; }
+
+void clock_follow_real()
+{
+    tavrin_impl::RouterState &r = tavrin_impl::router();
+    r.wall_offset = 0;
+    r.clock_unset = 0;
+}
+
+bool clock_is_unset() { return tavrin_impl::router().clock_unset != 0; }
+
+void clock_advance_uptime(uint32_t seconds) { tavrin_impl::router().uptime_offset += seconds; }
+
+void router_reset()
+{
+    tavrin_impl::RouterState &r = tavrin_impl::router();
+    r.wall_offset = 0;
+    r.uptime_offset = 0;
+    r.clock_unset = 0;
+    std::memset(&r.leds, 0, sizeof r.leds);
+}
+
+} // namespace tavrin_host

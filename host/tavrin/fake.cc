@@ -1,0 +1,121 @@
+#include <deque>
+#include <map>
+
+#include "fake_hooks.h"
+#include "tavrin_host.h"
+
+namespace {
+
+struct Scripted {
+    tavrin_fake::Answer answer;
+    int times; // < 0: for ever
+};
+
+struct Double {
+    bool recording = false;
+    std::vector<tavrin_fake::Call> journal;
+    std::map<std::string, std::deque<Scripted>> scripts;
+    std::map<std::string, tavrin_fake::Service> routes;
+    std::string console;
+};
+
+Double &the_double()
+{
+    static Double d;
+    return d;
+}
+
+} // namespace
+
+namespace tavrin_fake {
+
+void reset()
+{
+    Double &d = the_double();
+    d.journal.clear();
+    d.scripts.clear();
+    d.routes.clear();
+    d.console.clear();
+    d.recording = true;
+    tavrin_host::router_reset();
+}
+
+void record(bool on) { the_double().recording = on; }
+
+const std::vector<Call> &calls() { return the_double().journal; }
+
+std::vector<Call> calls_named(const std::string &name)
+{
+    std::vector<Call> out;
+    for (const Call &c : the_double().journal)
+        if (c.name == name)
+            out.push_back(c);
+    return out;
+}
+
+void clear_calls() { the_double().journal.clear(); }
+
+void script(const std::string &name, Answer answer, int times)
+{
+    the_double().scripts[name].push_back(Scripted{std::move(answer), times});
+}
+
+void fail(const std::string &name, int result, int times)
+{
+    script(name, [result](Call &) { return result; }, times);
+}
+
+const std::string &console() { return the_double().console; }
+
+void route(const std::string &path, Service service) { the_double().routes[path] = std::move(service); }
+
+void unroute(const std::string &path) { the_double().routes.erase(path); }
+
+} // namespace tavrin_fake
+
+namespace tavrin_impl {
+
+bool fake_active()
+{
+    const Double &d = the_double();
+    return d.recording || !d.scripts.empty() || !d.routes.empty();
+}
+
+bool fake_observe(tavrin_fake::Call &call, int *result)
+{
+    Double &d = the_double();
+    auto it = d.scripts.find(call.name);
+    bool answered = false;
+    if (it != d.scripts.end() && !it->second.empty()) {
+        Scripted &s = it->second.front();
+        tavrin_fake::Answer answer = s.answer; // the script may add scripts
+        if (s.times > 0 && --s.times == 0)
+            it->second.pop_front();
+        if (it->second.empty())
+            d.scripts.erase(it);
+        *result = answer(call);
+        answered = true;
+    }
+    if (d.recording) {
+        tavrin_fake::Call kept = call;
+        kept.ptrs.clear(); // they dangle after the call
+        d.journal.push_back(std::move(kept));
+    }
+    return answered;
+}
+
+void fake_console(const std::string &text)
+{
+    Double &d = the_double();
+    if (d.recording)
+        d.console += text;
+}
+
+const tavrin_fake::Service *fake_route(const std::string &path)
+{
+    Double &d = the_double();
+    auto it = d.routes.find(path);
+    return it == d.routes.end() ? nullptr : &it->second;
+}
+
+} // namespace tavrin_impl

@@ -1,0 +1,24 @@
+// How the platform functions of this library talk to the test double.
+#pragma once
+
+#include <string>
+
+#include "tavrin_fake.h"
+
+namespace tavrin_impl {
+
+// True while a test observes or scripts calls; building a Call is skipped
+// otherwise, so a running daemon pays nothing for the double.
+bool fake_active();
+
+// Journals `call` and, when an answer is scripted for its name, runs it and
+// stores its result in *result. Returns whether the call was answered.
+bool fake_observe(tavrin_fake::Call &call, int *result);
+
+// Console text for the double's capture.
+void fake_console(const std::string &text);
+
+// The in-process route for a path, or null.
+const tavrin_fake::Service *fake_route(const std::string &path);
+
+} // namespace tavrin_impl

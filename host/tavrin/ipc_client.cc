@@ -1,0 +1,163 @@
+// Client side of the typed IPC.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "fake_hooks.h"
+#include "ipc_wire.h"
+#include "tavrin_host.h"
+
+namespace {
+
+using tavrin_impl::WireReply;
+using tavrin_impl::WireRequest;
+
+constexpr int kTransportFailure = -1;
+
+ipc_arg empty_arg() { return ipc_arg{IPC_KIND_INT, 4, 0}; }
+
+tavrin_fake::Call describe(const char *name, ipc_arg *const *args)
+{
+    tavrin_fake::Call call{name, {}, {}, {}, {}};
+    bool have_data = false;
+    for (int i = 0; i < tavrin_impl::kArgs; ++i) {
+        const ipc_arg a = args[i] ? *args[i] : empty_arg();
+        call.ints.push_back(a.kind);
+        call.ints.push_back(a.length);
+        call.ints.push_back(a.kind == IPC_KIND_BUFFER ? 0 : static_cast<long long>(a.value));
+        call.ptrs.push_back(args[i]);
+        if (!have_data && args[i] && a.kind == IPC_KIND_BUFFER && a.value) {
+            const auto *bytes = reinterpret_cast<const uint8_t *>(static_cast<uintptr_t>(a.value));
+            call.data.assign(bytes, bytes + a.length);
+            have_data = true;
+        }
+    }
+    return call;
+}
+
+int connect_to(const char *path)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (std::strlen(path) >= sizeof addr.sun_path)
+        return -1;
+    std::strcpy(addr.sun_path, path);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int call_over_socket(const char *path, uint32_t command, int argc, ipc_arg *const *args)
+{
+    WireRequest request{};
+    request.magic = tavrin_impl::kRequestMagic;
+    request.command = command;
+    request.argc = static_cast<uint32_t>(argc);
+    for (int i = 0; i < tavrin_impl::kArgs; ++i) {
+        const ipc_arg a = (args[i] && i < argc) ? *args[i] : empty_arg();
+        request.args[i].kind = a.kind;
+        request.args[i].length = a.length;
+        request.args[i].value = a.kind == IPC_KIND_BUFFER ? 0 : static_cast<uint64_t>(a.value);
+        if (a.kind == IPC_KIND_BUFFER && a.length && !a.value)
+            return kTransportFailure;
+    }
+    if (tavrin_impl::request_payload(request) < 0)
+        return kTransportFailure;
+
+    int fd = connect_to(path);
+    if (fd < 0)
+        return kTransportFailure;
+    const int64_t deadline = tavrin_impl::monotonic_ms() + tavrin_impl::kCallDeadlineMs;
+    bool ok = tavrin_impl::write_full(fd, &request, sizeof request, deadline);
+    for (int i = 0; ok && i < tavrin_impl::kArgs; ++i)
+        if (request.args[i].kind == IPC_KIND_BUFFER && request.args[i].length)
+            ok = tavrin_impl::write_full(
+                fd, reinterpret_cast<const void *>(static_cast<uintptr_t>(args[i]->value)),
+                request.args[i].length, deadline);
+    WireReply reply{};
+    ok = ok && tavrin_impl::read_full(fd, &reply, sizeof reply, deadline) &&
+         reply.magic == tavrin_impl::kReplyMagic;
+    // The reply's buffers go to the caller only when the whole reply arrived.
+    static unsigned char staging[IPC_MAX_BUFFER];
+    size_t offset = 0;
+    for (int i = 0; ok && i < tavrin_impl::kArgs; ++i)
+        if (request.args[i].kind == IPC_KIND_BUFFER && request.args[i].length) {
+            ok = tavrin_impl::read_full(fd, staging + offset, request.args[i].length, deadline);
+            offset += request.args[i].length;
+        }
+    close(fd);
+    if (!ok)
+        return kTransportFailure;
+    offset = 0;
+    for (int i = 0; i < tavrin_impl::kArgs; ++i)
+        if (request.args[i].kind == IPC_KIND_BUFFER && request.args[i].length) {
+            std::memcpy(reinterpret_cast<void *>(static_cast<uintptr_t>(args[i]->value)),
+                        staging + offset, request.args[i].length);
+            offset += request.args[i].length;
+        }
+    return reply.result;
+}
+
+int call_in_process(const tavrin_fake::Service &service, uint32_t command, int argc,
+                    ipc_arg *const *args)
+{
+    ipc_arg copy[tavrin_impl::kArgs];
+    for (int i = 0; i < tavrin_impl::kArgs; ++i)
+        copy[i] = (args[i] && i < argc) ? *args[i] : empty_arg();
+    return service(command, copy);
+}
+
+int client_call(const char *name, const char *path, uint32_t command, int argc, ipc_arg *a1,
+                ipc_arg *a2, ipc_arg *a3, long long service)
+{
+    ipc_arg *args[tavrin_impl::kArgs] = {a1, a2, a3};
+    if (!path || argc < 0 || argc > tavrin_impl::kArgs)
+        return kTransportFailure;
+    if (tavrin_impl::fake_active()) {
+        tavrin_fake::Call call = describe(name, args);
+        call.text = path;
+        call.ints.insert(call.ints.begin(), {service, command, argc});
+        int result = 0;
+        if (tavrin_impl::fake_observe(call, &result))
+            return result;
+        if (const tavrin_fake::Service *s = tavrin_impl::fake_route(path))
+            return call_in_process(*s, command, argc, args);
+    }
+    return call_over_socket(path, command, argc, args);
+}
+
+} // namespace
+
+extern "C" int qv_ipc(const char *path, uint32_t command, int argc, struct ipc_arg *arg1,
+                      struct ipc_arg *arg2, struct ipc_arg *arg3)
+{
+    return client_call("qv_ipc", path, command, argc, arg1, arg2, arg3, 0);
+}
+
+extern "C" int ipc_clientcall(int service, uint32_t command, int argc, struct ipc_arg *arg1,
+                              struct ipc_arg *arg2, struct ipc_arg *arg3)
+{
+    return client_call("ipc_clientcall", tavrin_host::service_path(service), command, argc, arg1,
+                       arg2, arg3, service);
+}
+
+namespace tavrin_host {
+
+const char *service_path(int service)
+{
+    switch (service) {
+    case 1:
+        return "/tmp/wireless_ipc";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace tavrin_host

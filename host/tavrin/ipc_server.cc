@@ -1,0 +1,193 @@
+// Server side of the typed IPC. One request per connection; the server is
+// single-threaded, so every read and write is bounded by a deadline and a
+// misbehaving client is dropped rather than waited for.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "ipc_wire.h"
+#include "tavrin_host.h"
+
+int g_ipcserver_sock = -1;
+
+namespace {
+
+using tavrin_impl::WireReply;
+using tavrin_impl::WireRequest;
+
+// Every copy handed to a handler lives here: up to IPC_MAX_BUFFER bytes in
+// all, each padded with zeros to at least IPC_MIN_HANDLER_COPY.
+alignas(8) unsigned char g_arena[IPC_MAX_BUFFER + tavrin_impl::kArgs * IPC_MIN_HANDLER_COPY];
+
+bool fill_address(sockaddr_un &addr, const char *path)
+{
+    addr = sockaddr_un{};
+    addr.sun_family = AF_UNIX;
+    if (!path || std::strlen(path) >= sizeof addr.sun_path)
+        return false;
+    std::strcpy(addr.sun_path, path);
+    return true;
+}
+
+// A path that holds a socket nobody listens on is stale.
+bool is_stale_socket(const char *path)
+{
+    struct stat st{};
+    if (lstat(path, &st) != 0)
+        return errno == ENOENT;
+    if (!S_ISSOCK(st.st_mode))
+        return false; // never replace anything but a socket
+    sockaddr_un addr{};
+    fill_address(addr, path);
+    int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return false;
+    bool live = connect(probe, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    close(probe);
+    return !live;
+}
+
+void serve_connection(int fd, tavrin_host::ServiceHandler handler, void *context)
+{
+    const int64_t deadline = tavrin_impl::monotonic_ms() + tavrin_impl::kRequestDeadlineMs;
+    WireRequest request{};
+    if (!tavrin_impl::read_full(fd, &request, sizeof request, deadline) ||
+        tavrin_impl::request_payload(request) < 0)
+        return;
+    ipc_arg args[tavrin_impl::kArgs];
+    unsigned char *copy[tavrin_impl::kArgs] = {};
+    size_t used = 0;
+    for (int i = 0; i < tavrin_impl::kArgs; ++i) {
+        const tavrin_impl::WireArg &w = request.args[i];
+        if (static_cast<uint32_t>(i) >= request.argc) {
+            args[i] = ipc_arg{IPC_KIND_INT, 4, 0};
+            continue;
+        }
+        if (w.kind == IPC_KIND_INT) {
+            args[i] = ipc_arg{IPC_KIND_INT, 4, static_cast<ipc_word>(w.value)};
+            continue;
+        }
+        const size_t room = w.length < IPC_MIN_HANDLER_COPY ? IPC_MIN_HANDLER_COPY : w.length;
+        copy[i] = g_arena + used;
+        used += (room + 7u) & ~size_t{7};
+        std::memset(copy[i], 0, room);
+        if (!tavrin_impl::read_full(fd, copy[i], w.length, deadline))
+            return;
+        args[i] = ipc_arg{IPC_KIND_BUFFER, w.length,
+                          static_cast<ipc_word>(reinterpret_cast<uintptr_t>(copy[i]))};
+    }
+    WireReply reply{};
+    reply.magic = tavrin_impl::kReplyMagic;
+    reply.result = handler(context, request.command, args);
+    const int64_t reply_deadline = tavrin_impl::monotonic_ms() + tavrin_impl::kReplyDeadlineMs;
+    if (!tavrin_impl::write_full(fd, &reply, sizeof reply, reply_deadline))
+        return;
+    for (int i = 0; i < tavrin_impl::kArgs; ++i)
+        if (copy[i] && request.args[i].length &&
+            !tavrin_impl::write_full(fd, copy[i], request.args[i].length, reply_deadline))
+            return;
+}
+
+ipc_handler g_handler = nullptr;
+
+int control_adapter(void *, uint32_t command, ipc_arg *args)
+{
+    if (!g_handler)
+        return -1;
+    // Arguments 2 and 3 reach a control handler as 32-bit integers.
+    return g_handler(command, reinterpret_cast<void *>(static_cast<uintptr_t>(args[0].value)),
+                     static_cast<int32_t>(args[1].value), static_cast<int32_t>(args[2].value));
+}
+
+volatile sig_atomic_t g_stop = 0;
+
+void on_stop(int) { g_stop = 1; }
+
+} // namespace
+
+namespace tavrin_host {
+
+int service_listen(const char *path)
+{
+    sockaddr_un final_addr{};
+    if (!fill_address(final_addr, path) || !is_stale_socket(path))
+        return -1;
+    // Bind under a temporary name, owner-only, then move it into place: the
+    // path never names a socket that others could reach first.
+    char temp[sizeof final_addr.sun_path];
+    if (std::snprintf(temp, sizeof temp, "%s.%d.new", path, static_cast<int>(getpid())) >=
+        static_cast<int>(sizeof temp))
+        return -1;
+    sockaddr_un temp_addr{};
+    fill_address(temp_addr, temp);
+    unlink(temp);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    mode_t old_mask = umask(0177);
+    int bound = bind(fd, reinterpret_cast<sockaddr *>(&temp_addr), sizeof temp_addr);
+    umask(old_mask);
+    if (bound != 0 || listen(fd, 64) != 0 || rename(temp, path) != 0) {
+        unlink(temp);
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int service_serve_one(int listen_fd, ServiceHandler handler, void *context)
+{
+    if (listen_fd < 0 || !handler)
+        return -1;
+    int fd = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    serve_connection(fd, handler, context);
+    close(fd);
+    return 0;
+}
+
+int service_run(int listen_fd, ServiceHandler handler, void *context)
+{
+    struct sigaction sa{};
+    sa.sa_handler = on_stop;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    while (!g_stop) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(listen_fd, &readable);
+        timeval tv{0, 200000};
+        if (select(listen_fd + 1, &readable, nullptr, nullptr, &tv) > 0)
+            service_serve_one(listen_fd, handler, context);
+    }
+    return 0;
+}
+
+} // namespace tavrin_host
+
+extern "C" int kw_ipcserver_init2(const char *path, ipc_handler handler)
+{
+    if (!handler)
+        return -1;
+    int fd = tavrin_host::service_listen(path);
+    if (fd < 0)
+        return -1;
+    if (g_ipcserver_sock >= 0)
+        close(g_ipcserver_sock);
+    g_ipcserver_sock = fd;
+    g_handler = handler;
+    return 0;
+}
+
+extern "C" int ipc_server_accept2(void)
+{
+    return tavrin_host::service_serve_one(g_ipcserver_sock, control_adapter, nullptr);
+}

@@ -1,0 +1,86 @@
+/* Typed IPC of the platform: local request/reply servers on AF_UNIX sockets.
+ *
+ * A call carries a command number and three typed arguments (ipc_arg).
+ * Kind 4 passes a 32-bit integer by value; kind 5 passes a buffer, which
+ * travels to the server, is handed to the server's handler as a copy, and
+ * travels back so that after a successful call the caller's buffer holds
+ * the server's reply. An empty argument is {4, 4, 0}. */
+#ifndef TAVRIN_IPC_H
+#define TAVRIN_IPC_H
+
+#include "tavrin_abi.h"
+
+TAVRIN_BEGIN_DECLS
+
+#define IPC_KIND_INT 4u
+#define IPC_KIND_BUFFER 5u
+
+/* The value word holds an integer (kind 4) or a buffer address (kind 5), so
+ * it is as wide as an address on the target: 32 bits on the router, 64 bits
+ * on a 64-bit host. */
+#if UINTPTR_MAX == 0xFFFFFFFFu
+typedef uint32_t ipc_word;
+#else
+typedef uint64_t ipc_word;
+#endif
+
+struct ipc_arg {
+    uint32_t kind;   /* IPC_KIND_INT or IPC_KIND_BUFFER */
+    uint32_t length; /* 4 for kind 4; the buffer's size for kind 5 */
+    ipc_word value;  /* the integer, or the buffer's address */
+};
+TAVRIN_CHECK_OFFSET(struct ipc_arg, kind, 0);
+TAVRIN_CHECK_OFFSET(struct ipc_arg, length, 4);
+TAVRIN_CHECK_OFFSET(struct ipc_arg, value, 8);
+TAVRIN_STATIC_ASSERT(sizeof(ipc_word) >= sizeof(void *), "ipc_arg.value must hold an address");
+TAVRIN_STATIC_ASSERT(sizeof(struct ipc_arg) == 8 + sizeof(ipc_word), "ipc_arg is three words");
+#if UINTPTR_MAX == 0xFFFFFFFFu
+TAVRIN_CHECK_SIZE(struct ipc_arg, 12);
+#else
+TAVRIN_CHECK_SIZE(struct ipc_arg, 16);
+#endif
+
+/* Largest buffer one argument may carry; larger requests are refused. */
+#define IPC_MAX_BUFFER (256u * 1024u)
+/* The copy a handler sees is never shorter than this: a shorter buffer from
+ * the client is padded with zero bytes, so a handler that reads a record of
+ * up to this size never reads past the copy. Only the client's own length
+ * travels back. */
+#define IPC_MIN_HANDLER_COPY 4096u
+
+/* Calls the server listening at `path` with `command` and `argc` arguments
+ * (the platform's callers always pass 3; unused ones are {4, 4, 0}).
+ * Returns the handler's result: 0 means success. A transport failure (no
+ * server, refused, timed out, malformed reply) returns a negative value. On
+ * success every kind-5 buffer holds the server's reply. */
+int qv_ipc(const char *path, uint32_t command, int argc,
+           struct ipc_arg *arg1, struct ipc_arg *arg2, struct ipc_arg *arg3);
+
+/* The same against a platform service by number; service 1 is the wireless
+ * service. Returns the service's result (0 = success, except where a
+ * command's description says otherwise), negative on transport failure. */
+int ipc_clientcall(int service, uint32_t command, int argc,
+                   struct ipc_arg *arg1, struct ipc_arg *arg2, struct ipc_arg *arg3);
+
+/* A server's request handler: argument 1's value (the integer, or the
+ * address of the server's copy of a kind-5 buffer, at least
+ * IPC_MIN_HANDLER_COPY bytes), then arguments 2 and 3 as 32-bit values.
+ * A non-zero result reaches the client as its call's result. */
+typedef int (*ipc_handler)(uint32_t command, void *arg1, int32_t arg2, int32_t arg3);
+
+/* Listening socket of this process's server, -1 before kw_ipcserver_init2. */
+extern int g_ipcserver_sock;
+
+/* Opens the listening socket at `path` (owner-only; a stale socket file is
+ * replaced) and remembers `handler`. 0 = success. */
+int kw_ipcserver_init2(const char *path, ipc_handler handler);
+
+/* Serves one request when g_ipcserver_sock is readable: accepts, reads the
+ * request, calls the handler, sends the reply and closes. A client that
+ * stalls, sends a malformed request or goes away is dropped within a
+ * bounded time (see the wire document). 0 = a request was served. */
+int ipc_server_accept2(void);
+
+TAVRIN_END_DECLS
+
+#endif

@@ -1,0 +1,164 @@
+#include "live.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+namespace live {
+namespace {
+
+std::string env_or(const char *name, const char *fallback)
+{
+    const char *v = std::getenv(name);
+    return v && *v ? v : fallback;
+}
+
+std::vector<std::string> split_words(const std::string &line)
+{
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    std::string w;
+    while (in >> w)
+        words.push_back(w);
+    return words;
+}
+
+int64_t now_ms()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+int next_log = 0;
+
+} // namespace
+
+std::string built(const std::string &relative) { return env_or("ORVANE_BUILD_DIR", ".") + "/" + relative; }
+
+std::string source(const std::string &relative) { return env_or("ORVANE_SOURCE_DIR", ".") + "/" + relative; }
+
+void sleep_ms(int ms)
+{
+    timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0) {
+    }
+}
+
+std::string Process::output() const
+{
+    std::ifstream in(log_path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool Process::wait_output(const std::string &text, int timeout_ms) const
+{
+    const int64_t end = now_ms() + timeout_ms;
+    do {
+        if (output().find(text) != std::string::npos)
+            return true;
+        sleep_ms(20);
+    } while (now_ms() < end);
+    return output().find(text) != std::string::npos;
+}
+
+Process start(const std::vector<std::string> &argv)
+{
+    std::vector<std::string> full = split_words(env_or("ORVANE_EMULATOR", ""));
+    full.insert(full.end(), argv.begin(), argv.end());
+    Process p;
+    p.log_path = "/tmp/live-" + std::to_string(getpid()) + "-" + std::to_string(++next_log) + ".log";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(p.log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+            close(fd);
+        }
+        std::vector<char *> args;
+        for (std::string &s : full)
+            args.push_back(s.data());
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    p.pid = pid;
+    return p;
+}
+
+int wait_exit(Process &process, int timeout_ms)
+{
+    if (process.pid <= 0)
+        return -1;
+    const int64_t end = now_ms() + timeout_ms;
+    for (;;) {
+        int status = 0;
+        pid_t r = waitpid(process.pid, &status, WNOHANG);
+        if (r == process.pid) {
+            process.pid = -1;
+            if (WIFEXITED(status))
+                return WEXITSTATUS(status);
+            return 128 + WTERMSIG(status);
+        }
+        if (now_ms() >= end)
+            return -1;
+        sleep_ms(10);
+    }
+}
+
+void stop(Process &process, int grace_ms)
+{
+    if (process.pid <= 0)
+        return;
+    kill(process.pid, SIGTERM);
+    if (wait_exit(process, grace_ms) == -1 && process.pid > 0) {
+        kill(process.pid, SIGKILL);
+        wait_exit(process, 5000);
+    }
+}
+
+bool running(const Process &process)
+{
+    if (process.pid <= 0)
+        return false;
+    int status = 0;
+    return waitpid(process.pid, &status, WNOHANG) == 0;
+}
+
+bool wait_path(const std::string &path, int timeout_ms)
+{
+    const int64_t end = now_ms() + timeout_ms;
+    struct stat st{};
+    do {
+        if (stat(path.c_str(), &st) == 0)
+            return true;
+        sleep_ms(10);
+    } while (now_ms() < end);
+    return stat(path.c_str(), &st) == 0;
+}
+
+int run(const std::vector<std::string> &argv, std::string *out, int timeout_ms)
+{
+    Process p = start(argv);
+    int status = wait_exit(p, timeout_ms);
+    if (status == -1) {
+        stop(p);
+        status = -1;
+    }
+    if (out)
+        *out = p.output();
+    unlink(p.log_path.c_str());
+    return status;
+}
+
+} // namespace live

@@ -1,0 +1,45 @@
+// Helpers for tests that start the built programs inside the test's sandbox.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace live {
+
+// Path of a built file, relative to the build tree ($ORVANE_BUILD_DIR).
+std::string built(const std::string &relative);
+// Path of a file of the checkout ($ORVANE_SOURCE_DIR).
+std::string source(const std::string &relative);
+
+// A started program whose standard output and error go to a file.
+struct Process {
+    pid_t pid = -1;
+    std::string log_path;
+    // Everything it printed so far.
+    std::string output() const;
+    // Waits until its output contains `text`; false after `timeout_ms`.
+    bool wait_output(const std::string &text, int timeout_ms) const;
+};
+
+// Starts `argv` (argv[0] a built program) through the emulator of a cross
+// build ($ORVANE_EMULATOR) when there is one.
+Process start(const std::vector<std::string> &argv);
+// Waits for it to end; its exit status, or -1 after `timeout_ms`, or
+// 128 + signal when a signal ended it.
+int wait_exit(Process &process, int timeout_ms);
+// Sends SIGTERM, then SIGKILL after `grace_ms`, and reaps it.
+void stop(Process &process, int grace_ms = 2000);
+bool running(const Process &process);
+
+// Waits until `path` exists; false after `timeout_ms`.
+bool wait_path(const std::string &path, int timeout_ms);
+// Runs a program to its end and returns its exit status; its output in *out.
+int run(const std::vector<std::string> &argv, std::string *out = nullptr, int timeout_ms = 60000);
+
+// Sleeps `ms` milliseconds.
+void sleep_ms(int ms);
+
+} // namespace live

@@ -1,0 +1,60 @@
+// tavrin clock: reads and sets the simulated router's clocks.
+#include <cstdio>
+#include <ctime>
+
+#include "command.h"
+#include "tavrin_host.h"
+#include "tavrin_time.h"
+
+namespace {
+
+void show()
+{
+    struct tm now{};
+    get_now_tm(&now);
+    std::printf("local %04d-%02d-%02d %02d:%02d:%02d wday %d%s\n", now.tm_year + 1900,
+                now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec, now.tm_wday,
+                tavrin_host::clock_is_unset() ? " (unset)" : "");
+    std::printf("uptime %u\n", get_run_time());
+    std::printf("wall-offset %lld\n", static_cast<long long>(tavrin_host::clock_wall_offset()));
+}
+
+int run(const tool::Args &args)
+{
+    long long n = 0;
+    if (args.empty()) {
+    } else if (args[0] == "set" && args.size() == 2) {
+        struct tm when{};
+        int year, mon, day, hour, min, sec = 0;
+        if (std::sscanf(args[1].c_str(), "%d-%d-%d %d:%d:%d", &year, &mon, &day, &hour, &min, &sec) < 5) {
+            std::fprintf(stderr, "tavrin clock set: want \"YYYY-MM-DD HH:MM[:SS]\"\n");
+            return 2;
+        }
+        when.tm_year = year - 1900;
+        when.tm_mon = mon - 1;
+        when.tm_mday = day;
+        when.tm_hour = hour;
+        when.tm_min = min;
+        when.tm_sec = sec;
+        tavrin_host::clock_set_local(when);
+    } else if (args[0] == "unset" && args.size() == 1) {
+        tavrin_host::clock_unset();
+    } else if (args[0] == "real" && args.size() == 1) {
+        tavrin_host::clock_follow_real();
+    } else if (args[0] == "shift" && args.size() == 2 && tool::parse_number(args[1], &n)) {
+        tavrin_host::clock_shift_wall(n);
+    } else if (args[0] == "uptime" && args.size() == 2 && tool::parse_number(args[1], &n) && n >= 0) {
+        tavrin_host::clock_advance_uptime(static_cast<uint32_t>(n));
+    } else {
+        std::fprintf(stderr, "tavrin clock: bad arguments\n");
+        return 2;
+    }
+    show();
+    return 0;
+}
+
+const bool registered = tool::add({"clock",
+    "  clock [set \"YYYY-MM-DD HH:MM[:SS]\" | unset | real | shift SECONDS | uptime SECONDS]\n",
+    run});
+
+} // namespace
