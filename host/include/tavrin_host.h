@@ -53,6 +53,14 @@ void clock_advance_uptime(uint32_t seconds);
 // Returns the number of subscribers reached, or -1.
 int event_post(const void *message, uint32_t length);
 
+// ---- Counted platform calls ----------------------------------------------
+
+// How often every process of this sandbox called `name` ("get_run_time",
+// "ipc_server_accept2" or "nlk_msg_recv"; 0 for others), and the order
+// number of its latest call (larger = later, across all counted calls).
+uint32_t counted_calls(const char *name);
+uint32_t counted_last(const char *name);
+
 // ---- The whole router -----------------------------------------------------
 
 // Puts the simulated router of this sandbox back to its first state (clock,

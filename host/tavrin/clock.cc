@@ -56,6 +56,7 @@ extern "C" int process_timer(void)
 
 extern "C" uint32_t get_run_time(void)
 {
+    tavrin_impl::count_call(tavrin_impl::kCountRunTime);
     if (tavrin_impl::fake_active()) {
         tavrin_fake::Call call{"get_run_time", {}, {}, {}, {}};
         int result = 0;
@@ -141,6 +142,9 @@ void router_reset()
     r.uptime_offset = 0;
     r.clock_unset = 0;
     std::memset(&r.leds, 0, sizeof r.leds);
+    std::memset(r.call_count, 0, sizeof r.call_count);
+    std::memset(r.last_seq, 0, sizeof r.last_seq);
+    r.call_seq = 0;
 }
 
 } // namespace tavrin_host

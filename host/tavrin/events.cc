@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "fake_hooks.h"
+#include "router_state.h"
 #include "tavrin_event.h"
 #include "tavrin_host.h"
 
@@ -107,6 +108,7 @@ extern "C" int __nlk_msg_init(struct nlk_handle *handle, uint32_t group_mask, in
 
 extern "C" int nlk_msg_recv(struct nlk_handle *handle, void *buffer, uint32_t size)
 {
+    tavrin_impl::count_call(tavrin_impl::kCountEventReceive);
     if (tavrin_impl::fake_active()) {
         tavrin_fake::Call call{"nlk_msg_recv", {size}, {}, {}, {handle, buffer}};
         int result = 0;

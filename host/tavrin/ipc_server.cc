@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fake_hooks.h"
 #include "ipc_wire.h"
+#include "router_state.h"
 #include "tavrin_host.h"
 
 int g_ipcserver_sock = -1;
@@ -189,5 +191,12 @@ extern "C" int kw_ipcserver_init2(const char *path, ipc_handler handler)
 
 extern "C" int ipc_server_accept2(void)
 {
+    tavrin_impl::count_call(tavrin_impl::kCountServerAccept);
+    if (tavrin_impl::fake_active()) {
+        tavrin_fake::Call call{"ipc_server_accept2", {}, {}, {}, {}};
+        int result = 0;
+        if (tavrin_impl::fake_observe(call, &result))
+            return result;
+    }
     return tavrin_host::service_serve_one(g_ipcserver_sock, control_adapter, nullptr);
 }

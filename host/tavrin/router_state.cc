@@ -1,5 +1,7 @@
 #include "router_state.h"
 
+#include "tavrin_host.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -11,7 +13,7 @@ namespace tavrin_impl {
 namespace {
 
 constexpr uint32_t kMagic = 0x52545653; // "SVTR"
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 
 RouterState *map_state()
 {
@@ -45,4 +47,41 @@ RouterState &router()
     return *state;
 }
 
+void count_call(CallCounter counter)
+{
+    RouterState &r = router();
+    __atomic_add_fetch(&r.call_count[counter], 1u, __ATOMIC_RELAXED);
+    r.last_seq[counter] = __atomic_add_fetch(&r.call_seq, 1u, __ATOMIC_RELAXED);
+}
+
 } // namespace tavrin_impl
+
+namespace tavrin_host {
+namespace {
+
+int counter_of(const char *name)
+{
+    if (std::strcmp(name, "get_run_time") == 0)
+        return tavrin_impl::kCountRunTime;
+    if (std::strcmp(name, "ipc_server_accept2") == 0)
+        return tavrin_impl::kCountServerAccept;
+    if (std::strcmp(name, "nlk_msg_recv") == 0)
+        return tavrin_impl::kCountEventReceive;
+    return -1;
+}
+
+} // namespace
+
+uint32_t counted_calls(const char *name)
+{
+    int c = name ? counter_of(name) : -1;
+    return c < 0 ? 0 : __atomic_load_n(&tavrin_impl::router().call_count[c], __ATOMIC_RELAXED);
+}
+
+uint32_t counted_last(const char *name)
+{
+    int c = name ? counter_of(name) : -1;
+    return c < 0 ? 0 : __atomic_load_n(&tavrin_impl::router().last_seq[c], __ATOMIC_RELAXED);
+}
+
+} // namespace tavrin_host

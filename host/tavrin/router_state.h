@@ -15,6 +15,15 @@ struct LedState {
     uint32_t withdraws; // zel_del_led_set calls seen
 };
 
+// Platform calls counted across processes, so a test can watch a running
+// program at work (for example, a daemon reads uptime once per tick).
+enum CallCounter : int {
+    kCountRunTime,        // get_run_time
+    kCountServerAccept,   // ipc_server_accept2
+    kCountEventReceive,   // nlk_msg_recv
+    kCounters = 16,
+};
+
 struct RouterState {
     uint32_t magic;
     uint32_t version;
@@ -23,11 +32,17 @@ struct RouterState {
     int32_t clock_unset;   // non-zero: local time reads 1970
     int32_t reserved0;
     LedState leds;
-    uint8_t reserved[4096];
+    uint32_t call_count[kCounters]; // by CallCounter
+    uint32_t call_seq;              // numbers the counted calls in order
+    uint32_t last_seq[kCounters];   // call_seq of each counter's latest call
+    uint8_t reserved[3960];
 };
 
 // The state of this sandbox, mapped on first use (created zeroed). Falls back
 // to memory of this process when the file cannot be mapped.
 RouterState &router();
+
+// Counts one call of `counter`.
+void count_call(CallCounter counter);
 
 } // namespace tavrin_impl
