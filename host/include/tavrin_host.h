@@ -38,6 +38,9 @@ int64_t clock_wall_offset();
 void clock_shift_wall(int64_t seconds);
 // Makes the local time read `when` (fields of struct tm, local zone) now.
 void clock_set_local(const struct tm &when);
+// Stops the wall clock at the current second (true) or lets it run again
+// (false); shifts still move it.
+void clock_hold(bool held);
 // Makes the router's clock unset: local time reads 1970 (tm_year 70) until
 // clock_set_local or clock_follow_real.
 void clock_unset();

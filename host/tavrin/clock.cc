@@ -27,7 +27,11 @@ int64_t machine_uptime()
     return ts.tv_sec;
 }
 
-int64_t sim_wall() { return machine_wall() + tavrin_impl::router().wall_offset; }
+int64_t sim_wall()
+{
+    const tavrin_impl::RouterState &r = tavrin_impl::router();
+    return (r.wall_held ? r.held_wall : machine_wall()) + r.wall_offset;
+}
 
 int minutes_of(int hour, int minute) { return hour * 60 + minute; }
 
@@ -118,8 +122,15 @@ void clock_set_local(const struct tm &when)
     copy.tm_isdst = -1;
     time_t target = mktime(&copy);
     tavrin_impl::RouterState &r = tavrin_impl::router();
-    r.wall_offset = static_cast<int64_t>(target) - machine_wall();
+    r.wall_offset = static_cast<int64_t>(target) - (r.wall_held ? r.held_wall : machine_wall());
     r.clock_unset = 0;
+}
+
+void clock_hold(bool held)
+{
+    tavrin_impl::RouterState &r = tavrin_impl::router();
+    r.held_wall = machine_wall();
+    r.wall_held = held ? 1 : 0;
 }
 
 void clock_unset() { tavrin_impl::router().clock_unset = 1; }
@@ -141,6 +152,7 @@ void router_reset()
     r.wall_offset = 0;
     r.uptime_offset = 0;
     r.clock_unset = 0;
+    r.wall_held = 0;
     std::memset(&r.leds, 0, sizeof r.leds);
     std::memset(r.call_count, 0, sizeof r.call_count);
     std::memset(r.last_seq, 0, sizeof r.last_seq);

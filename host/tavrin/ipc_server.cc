@@ -179,11 +179,13 @@ extern "C" int kw_ipcserver_init2(const char *path, ipc_handler handler)
 {
     if (!handler)
         return -1;
+    if (g_ipcserver_sock >= 0) { // a second start replaces this process's own server
+        close(g_ipcserver_sock);
+        g_ipcserver_sock = -1;
+    }
     int fd = tavrin_host::service_listen(path);
     if (fd < 0)
         return -1;
-    if (g_ipcserver_sock >= 0)
-        close(g_ipcserver_sock);
     g_ipcserver_sock = fd;
     g_handler = handler;
     return 0;

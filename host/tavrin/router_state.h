@@ -30,7 +30,8 @@ struct RouterState {
     int64_t wall_offset;   // seconds added to the machine's wall clock
     int64_t uptime_offset; // seconds added to the machine's uptime
     int32_t clock_unset;   // non-zero: local time reads 1970
-    int32_t reserved0;
+    int32_t wall_held;     // non-zero: the machine's wall clock reads held_wall
+    int64_t held_wall;
     LedState leds;
     uint32_t call_count[kCounters]; // by CallCounter
     uint32_t call_seq;              // numbers the counted calls in order
