@@ -1,0 +1,70 @@
+// The daemon's loop, watched from outside while it runs in the sandbox.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "daemon_fixture.h"
+#include "tavrin_host.h"
+
+namespace {
+
+// The daemon reads uptime exactly once per tick, so the count of those
+// reads counts its ticks.
+uint32_t ticks() { return tavrin_host::counted_calls("get_run_time"); }
+
+TEST_F(RunningDaemon, AnswersATickOverIpcAndKeepsItsSocketOwnerOnly)
+{
+    EXPECT_EQ(request(9), 0);
+    struct stat st{};
+    ASSERT_EQ(lstat("/tmp/.orvane.ipc", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(RunningDaemon, TicksOncePerSecondWithoutTrafficAndAfterTheClockIsSetBack)
+{
+    uint32_t before = ticks();
+    live::sleep_ms(3500);
+    uint32_t during = ticks() - before;
+    EXPECT_GE(during, 2u);
+    EXPECT_LE(during, 4u); // once per second, not once per pass
+
+    tavrin_host::clock_shift_wall(-3600);
+    before = ticks();
+    live::sleep_ms(2500);
+    EXPECT_GE(ticks() - before, 1u);
+}
+
+TEST_F(RunningDaemon, ServesTheRequestBeforeTheEventOfTheSamePass)
+{
+    ASSERT_EQ(kill(daemon.pid, SIGSTOP), 0);
+    ASSERT_EQ(post(5, 1), 1);
+    pid_t client = fork();
+    if (client == 0)
+        _exit(request(9) == 0 ? 0 : 1);
+    live::sleep_ms(300); // connected and sent; both wait for the daemon
+    const uint32_t accepted = tavrin_host::counted_calls("ipc_server_accept2");
+    const uint32_t received = tavrin_host::counted_calls("nlk_msg_recv");
+    ASSERT_EQ(kill(daemon.pid, SIGCONT), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(client, &status, 0), client);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int i = 0; i < 100 && tavrin_host::counted_calls("nlk_msg_recv") == received; ++i)
+        live::sleep_ms(20);
+    EXPECT_EQ(tavrin_host::counted_calls("ipc_server_accept2"), accepted + 1);
+    EXPECT_EQ(tavrin_host::counted_calls("nlk_msg_recv"), received + 1);
+    EXPECT_LT(tavrin_host::counted_last("ipc_server_accept2"), tavrin_host::counted_last("nlk_msg_recv"));
+}
+
+TEST_F(RunningDaemon, OnlyTheShutdownCodeOfTheSystemGroupEndsIt)
+{
+    ASSERT_EQ(post(8, 4), 1); // another system code goes to the modules
+    live::sleep_ms(300);
+    EXPECT_TRUE(live::running(daemon));
+    EXPECT_EQ(request(9), 0);
+
+    ASSERT_EQ(post(8, 3), 1);
+    EXPECT_EQ(live::wait_exit(daemon, 10000), 0) << daemon.output();
+}
+
+} // namespace
