@@ -1,0 +1,26 @@
+// Band names and fixed-field texts shared by the exported families.
+#pragma once
+
+#include <cstring>
+
+namespace assist {
+
+constexpr int kBands = 2;
+
+// "2.4G" is band 0, "5G" band 1, compared exactly; anything else is -1.
+inline int band_from_text(const char *text)
+{
+    if (std::strcmp(text, "2.4G") == 0)
+        return 0;
+    if (std::strcmp(text, "5G") == 0)
+        return 1;
+    return -1;
+}
+
+inline const char *band_text(int band) { return band == 0 ? "2.4G" : "5G"; }
+
+// Writes `text` with its NUL and nothing more: the rest of the field keeps
+// what it held. The caller makes sure the text fits.
+inline void put_text(char *field, const char *text) { std::memcpy(field, text, std::strlen(text) + 1); }
+
+} // namespace assist

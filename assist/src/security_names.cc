@@ -1,0 +1,52 @@
+#include "security_names.h"
+
+#include <cstring>
+
+#include "bands.h"
+
+namespace {
+
+// Indexed by code; null where the code has no name.
+const char *const kSecurityNames[assist::kMaxSecurityCode + 1] = {
+    "open", "share", nullptr, "wpa", "wpa2", nullptr, "wpapsk", "wpa2psk", "wpapskwpa2psk",
+};
+const char *const kCipherNames[assist::kMaxCipherCode + 1] = {
+    "none", "wep", "tkip", "aes", "aestkip",
+};
+
+int find(const char *const *names, unsigned count, const char *name)
+{
+    if (!name)
+        return -1;
+    for (unsigned code = 0; code < count; ++code)
+        if (names[code] && std::strcmp(names[code], name) == 0)
+            return static_cast<int>(code);
+    return -1;
+}
+
+int copy_name(const char *const *names, unsigned count, unsigned code, char *out)
+{
+    if (!out || code >= count || !names[code])
+        return -1;
+    assist::put_text(out, names[code]);
+    return 0;
+}
+
+} // namespace
+
+int security_to_code(const char *name)
+{
+    return find(kSecurityNames, assist::kMaxSecurityCode + 1, name);
+}
+
+int cipher_to_code(const char *name) { return find(kCipherNames, assist::kMaxCipherCode + 1, name); }
+
+int code_to_security(unsigned code, char *out)
+{
+    return copy_name(kSecurityNames, assist::kMaxSecurityCode + 1, code, out);
+}
+
+int code_to_cipher(unsigned code, char *out)
+{
+    return copy_name(kCipherNames, assist::kMaxCipherCode + 1, code, out);
+}

@@ -1,0 +1,21 @@
+// Security-mode and cipher names of the phone app and the one-byte codes of
+// the platform's records. Names are lower case and matched byte for byte.
+#pragma once
+
+namespace assist {
+
+// Highest codes that exist; security codes 2 and 5 have no name.
+constexpr unsigned kMaxSecurityCode = 8;
+constexpr unsigned kMaxCipherCode = 4;
+
+} // namespace assist
+
+// The code of a name; -1 for null or a name not in the table.
+int security_to_code(const char *name);
+int cipher_to_code(const char *name);
+
+// Copies the code's name with its NUL (at most 14 bytes) to `out` and
+// returns 0; -1 with nothing written for a null `out` or a code without a
+// name.
+int code_to_security(unsigned code, char *out);
+int code_to_cipher(unsigned code, char *out);

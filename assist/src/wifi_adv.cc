@@ -1,0 +1,118 @@
+// Advanced radio settings: the channel and bandwidth of each band, read from
+// and written to the wireless service's wl_radio_cfg.
+#include <cstring>
+
+#include "assist.h"
+#include "bands.h"
+#include "wireless_service.h"
+
+namespace {
+
+using assist::put_text;
+
+struct BandwidthName {
+    uint8_t code;
+    const char *text;
+};
+
+// Both directions. Code 0 reads back as the text that writes it, so a read
+// after such a write reports what was written.
+const BandwidthName kBandwidths[] = {
+    {assist::kBandwidth20, "20"},        {assist::kBandwidth40, "40"},
+    {assist::kBandwidth20_40, "20/40"},  {assist::kBandwidth80, "80"},
+    {assist::kBandwidthAuto, "20/40/80"},
+};
+
+const char *bandwidth_text(uint8_t code)
+{
+    for (const BandwidthName &b : kBandwidths)
+        if (b.code == code)
+            return b.text;
+    return nullptr;
+}
+
+// The code of a text, or -1 for a text outside the table. The field need
+// not hold a NUL: at most its 16 bytes are compared.
+int bandwidth_code(const char (&field)[16])
+{
+    for (const BandwidthName &b : kBandwidths)
+        if (std::strncmp(field, b.text, sizeof field) == 0)
+            return b.code;
+    return -1;
+}
+
+// What a failed step of reading one band returns.
+struct ReadCodes {
+    int unavailable; // the band query answered 0
+    int read_failed; // reading wl_radio_cfg failed
+    bool band_first; // write `band` before reading the block
+};
+
+int read_band(int band, ass_wifi_adv_conf *out, const ReadCodes &codes)
+{
+    if (assist::band_query(band) == 0)
+        return codes.unavailable;
+    if (codes.band_first)
+        put_text(out->band, assist::band_text(band));
+    assist::RadioBlock block;
+    if (!block.get() || assist::radio_read(band, block.get()) != 0)
+        return codes.read_failed;
+    put_text(out->band, assist::band_text(band));
+    out->channel = block.get()->channel;
+    out->aux_value = block.get()->aux_value;
+    if (const char *text = bandwidth_text(block.get()->bandwidth_code))
+        put_text(out->bandwidth, text);
+    return 0;
+}
+
+} // namespace
+
+extern "C" ASS_API int get_ass_wifi_adv_conf_by_mode(ass_wifi_adv_conf *out, const char *band)
+{
+    if (!out || !band)
+        return -1;
+    const int b = assist::band_from_text(band);
+    if (b < 0)
+        return -2;
+    return read_band(b, out, ReadCodes{-4, -5, false});
+}
+
+extern "C" ASS_API int get_all_ass_wifi_adv_conf(ass_wifi_adv_conf *out, int count)
+{
+    if (count <= 0 || !out)
+        return -1;
+    const ReadCodes codes{-2, -3, true};
+    int result = read_band(0, &out[0], codes);
+    if (result != 0)
+        return result;
+    if (count == 1)
+        return 1;
+    result = read_band(1, &out[1], codes);
+    return result != 0 ? result : 2;
+}
+
+extern "C" ASS_API int set_ass_wifi_adv_conf(const ass_wifi_adv_conf *conf)
+{
+    if (!conf)
+        return -1;
+    const int band = assist::band_from_text(conf->band);
+    if (band < 0)
+        return -2;
+
+    ass_wifi_adv_conf current;
+    std::memset(&current, 0, sizeof current);
+    if (get_ass_wifi_adv_conf_by_mode(&current, conf->band) != 0)
+        return -3;
+    current.aux_value = conf->aux_value; // never counts as a change
+    if (std::memcmp(&current, conf, sizeof current) == 0)
+        return -4;
+
+    assist::RadioBlock block;
+    if (!block.get() || assist::radio_read(band, block.get()) != 0)
+        return -5;
+    block.get()->channel = static_cast<uint8_t>(conf->channel & 0xffu);
+    const int code = bandwidth_code(conf->bandwidth);
+    if (code >= 0)
+        block.get()->bandwidth_code = static_cast<uint8_t>(code);
+    return assist::radio_write(band, block.get()) == 0 ? 0 : -6;
+}

@@ -1,0 +1,45 @@
+#include "wireless_service.h"
+
+#include <cstring>
+
+#include "tavrin_ipc.h"
+
+namespace assist {
+namespace {
+
+constexpr int kWirelessService = 1;
+
+ipc_arg int_arg(uint32_t value) { return ipc_arg{IPC_KIND_INT, 4, value}; }
+
+ipc_arg buffer_arg(void *buffer, uint32_t length)
+{
+    return ipc_arg{IPC_KIND_BUFFER, length, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(buffer))};
+}
+
+int block_call(uint32_t command, int band, wl_radio_cfg *block)
+{
+    ipc_arg a1 = int_arg(static_cast<uint32_t>(band));
+    ipc_arg a2 = buffer_arg(block, sizeof *block);
+    ipc_arg a3 = int_arg(0);
+    return ipc_clientcall(kWirelessService, command, 3, &a1, &a2, &a3);
+}
+
+} // namespace
+
+int band_query(int band)
+{
+    ipc_arg a1 = int_arg(static_cast<uint32_t>(band));
+    ipc_arg a2 = int_arg(0);
+    ipc_arg a3 = int_arg(0);
+    return ipc_clientcall(kWirelessService, kWlBandQuery, 3, &a1, &a2, &a3);
+}
+
+int radio_read(int band, wl_radio_cfg *block)
+{
+    std::memset(block, 0, sizeof *block);
+    return block_call(kWlRadioRead, band, block);
+}
+
+int radio_write(int band, wl_radio_cfg *block) { return block_call(kWlRadioWrite, band, block); }
+
+} // namespace assist

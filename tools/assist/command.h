@@ -1,0 +1,55 @@
+// Subcommands of the `assist` tool register themselves here, one file per
+// family of exported functions (cmd_*.cc).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "output.h"
+
+namespace cli {
+
+using Args = std::vector<std::string>;
+
+// What a subcommand works with: the loaded library and the output.
+struct Context {
+    void *library = nullptr;
+    Output *out = nullptr;
+    // The exported function `name`, or null (and a message) when the
+    // library does not export it.
+    void *symbol(const char *name) const;
+    // The same, typed: cli::fn<int (*)(const char *)>(ctx, "name").
+    template <typename F> F fn(const char *name) const { return reinterpret_cast<F>(symbol(name)); }
+};
+
+// Runs one subcommand; its result is the tool's exit status (see main.cc).
+using Run = int (*)(Context &ctx, const Args &args);
+
+struct Command {
+    const char *name;
+    const char *usage; // one line per form, without the tool's name
+    Run run;
+};
+
+// Registers a subcommand; call from a namespace-scope object's initialiser.
+bool add(const Command &command);
+
+// Exit statuses shared by all subcommands.
+constexpr int kExitOk = 0;        // the call returned 0 or a count
+constexpr int kExitFailed = 1;    // the call returned a negative code
+constexpr int kExitUsage = 2;     // bad command line
+constexpr int kExitNoLibrary = 3; // library or function not found
+
+// Exit status for a call's result.
+inline int status_of(int result) { return result < 0 ? kExitFailed : kExitOk; }
+
+// Parses a whole decimal or 0x-hexadecimal number; false when it is none.
+bool parse_number(const std::string &text, long long *out);
+// Copies `text` with its NUL into a fixed field; false when it does not fit.
+bool put_field(char *field, size_t size, const std::string &text);
+
+// Usage error with a message; returns kExitUsage.
+int usage_error(const char *command, const char *message);
+
+} // namespace cli
