@@ -1,5 +1,6 @@
 // Client side of the typed IPC.
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -75,27 +76,28 @@ int call_over_socket(const char *path, uint32_t command, int argc, ipc_arg *cons
     if (fd < 0)
         return kTransportFailure;
     const int64_t deadline = tavrin_impl::monotonic_ms() + tavrin_impl::kCallDeadlineMs;
-    bool ok = tavrin_impl::write_full(fd, &request, sizeof request, deadline);
-    for (int i = 0; ok && i < tavrin_impl::kArgs; ++i)
+    // Head and buffers leave in one write, so the server finds the whole
+    // request at once.
+    iovec parts[1 + tavrin_impl::kArgs];
+    int count = 0;
+    parts[count++] = iovec{&request, sizeof request};
+    for (int i = 0; i < tavrin_impl::kArgs; ++i)
         if (request.args[i].kind == IPC_KIND_BUFFER && request.args[i].length)
-            ok = tavrin_impl::write_full(
-                fd, reinterpret_cast<const void *>(static_cast<uintptr_t>(args[i]->value)),
-                request.args[i].length, deadline);
-    WireReply reply{};
-    ok = ok && tavrin_impl::read_full(fd, &reply, sizeof reply, deadline) &&
-         reply.magic == tavrin_impl::kReplyMagic;
+            parts[count++] = iovec{reinterpret_cast<void *>(static_cast<uintptr_t>(args[i]->value)),
+                                   request.args[i].length};
+    bool ok = tavrin_impl::write_parts(fd, parts, count, deadline);
     // The reply's buffers go to the caller only when the whole reply arrived.
-    static unsigned char staging[IPC_MAX_BUFFER];
-    size_t offset = 0;
-    for (int i = 0; ok && i < tavrin_impl::kArgs; ++i)
-        if (request.args[i].kind == IPC_KIND_BUFFER && request.args[i].length) {
-            ok = tavrin_impl::read_full(fd, staging + offset, request.args[i].length, deadline);
-            offset += request.args[i].length;
-        }
+    static unsigned char staging[sizeof(WireReply) + IPC_MAX_BUFFER];
+    const size_t expected = sizeof(WireReply) + static_cast<size_t>(tavrin_impl::request_payload(request));
+    ok = ok && tavrin_impl::read_blocking(fd, staging, expected, deadline);
     close(fd);
+    WireReply reply{};
+    if (ok)
+        std::memcpy(&reply, staging, sizeof reply);
+    ok = ok && reply.magic == tavrin_impl::kReplyMagic;
     if (!ok)
         return kTransportFailure;
-    offset = 0;
+    size_t offset = sizeof(WireReply);
     for (int i = 0; i < tavrin_impl::kArgs; ++i)
         if (request.args[i].kind == IPC_KIND_BUFFER && request.args[i].length) {
             std::memcpy(reinterpret_cast<void *>(static_cast<uintptr_t>(args[i]->value)),

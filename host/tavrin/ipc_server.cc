@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -59,10 +60,18 @@ bool is_stale_socket(const char *path)
 void serve_connection(int fd, tavrin_host::ServiceHandler handler, void *context)
 {
     const int64_t deadline = tavrin_impl::monotonic_ms() + tavrin_impl::kRequestDeadlineMs;
+    // A small request arrives whole in the first read; larger buffers are
+    // read on into their copies.
+    alignas(8) unsigned char first[sizeof(WireRequest) + IPC_MIN_HANDLER_COPY];
+    size_t got = 0;
     WireRequest request{};
-    if (!tavrin_impl::read_full(fd, &request, sizeof request, deadline) ||
-        tavrin_impl::request_payload(request) < 0)
+    if (!tavrin_impl::read_at_least(fd, first, sizeof request, sizeof first, &got, deadline))
         return;
+    std::memcpy(&request, first, sizeof request);
+    const long payload = tavrin_impl::request_payload(request);
+    if (payload < 0 || got > sizeof request + static_cast<size_t>(payload))
+        return; // malformed, or more bytes than the head announced
+    size_t early = sizeof request; // next unread byte of `first`
     ipc_arg args[tavrin_impl::kArgs];
     unsigned char *copy[tavrin_impl::kArgs] = {};
     size_t used = 0;
@@ -80,7 +89,11 @@ void serve_connection(int fd, tavrin_host::ServiceHandler handler, void *context
         copy[i] = g_arena + used;
         used += (room + 7u) & ~size_t{7};
         std::memset(copy[i], 0, room);
-        if (!tavrin_impl::read_full(fd, copy[i], w.length, deadline))
+        const size_t from_first = got - early < w.length ? got - early : w.length;
+        std::memcpy(copy[i], first + early, from_first);
+        early += from_first;
+        if (from_first < w.length &&
+            !tavrin_impl::read_full(fd, copy[i] + from_first, w.length - from_first, deadline))
             return;
         args[i] = ipc_arg{IPC_KIND_BUFFER, w.length,
                           static_cast<ipc_word>(reinterpret_cast<uintptr_t>(copy[i]))};
@@ -89,12 +102,13 @@ void serve_connection(int fd, tavrin_host::ServiceHandler handler, void *context
     reply.magic = tavrin_impl::kReplyMagic;
     reply.result = handler(context, request.command, args);
     const int64_t reply_deadline = tavrin_impl::monotonic_ms() + tavrin_impl::kReplyDeadlineMs;
-    if (!tavrin_impl::write_full(fd, &reply, sizeof reply, reply_deadline))
-        return;
+    iovec parts[1 + tavrin_impl::kArgs];
+    int count = 0;
+    parts[count++] = iovec{&reply, sizeof reply};
     for (int i = 0; i < tavrin_impl::kArgs; ++i)
-        if (copy[i] && request.args[i].length &&
-            !tavrin_impl::write_full(fd, copy[i], request.args[i].length, reply_deadline))
-            return;
+        if (copy[i] && request.args[i].length)
+            parts[count++] = iovec{copy[i], request.args[i].length};
+    tavrin_impl::write_parts(fd, parts, count, reply_deadline);
 }
 
 ipc_handler g_handler = nullptr;

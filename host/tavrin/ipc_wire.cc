@@ -100,4 +100,74 @@ bool write_full(int fd, const void *buffer, size_t length, int64_t deadline_ms)
     return true;
 }
 
+bool read_at_least(int fd, void *buffer, size_t least, size_t most, size_t *got, int64_t deadline_ms)
+{
+    auto *p = static_cast<unsigned char *>(buffer);
+    size_t done = 0;
+    while (done < least) {
+        ssize_t n = recv(fd, p + done, most - done, MSG_DONTWAIT);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n == 0)
+            return false;
+        if (errno == EINTR)
+            continue;
+        if ((errno != EAGAIN && errno != EWOULDBLOCK) || !wait_for(fd, POLLIN, deadline_ms))
+            return false;
+    }
+    *got = done;
+    return true;
+}
+
+bool write_parts(int fd, iovec *parts, int count, int64_t deadline_ms)
+{
+    while (count > 0) {
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = static_cast<decltype(message.msg_iovlen)>(count);
+        ssize_t n = sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if ((errno != EAGAIN && errno != EWOULDBLOCK) || !wait_for(fd, POLLOUT, deadline_ms))
+                return false;
+            continue;
+        }
+        size_t done = static_cast<size_t>(n);
+        while (count > 0 && done >= parts->iov_len) {
+            done -= parts->iov_len;
+            ++parts;
+            --count;
+        }
+        if (count > 0) {
+            parts->iov_base = static_cast<char *>(parts->iov_base) + done;
+            parts->iov_len -= done;
+        }
+    }
+    return true;
+}
+
+bool read_blocking(int fd, void *buffer, size_t length, int64_t deadline_ms)
+{
+    auto *p = static_cast<unsigned char *>(buffer);
+    size_t done = 0;
+    while (done < length) {
+        const int64_t left = deadline_ms - monotonic_ms();
+        if (left <= 0)
+            return false;
+        timeval timeout{static_cast<time_t>(left / 1000), static_cast<suseconds_t>((left % 1000) * 1000)};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        ssize_t n = recv(fd, p + done, length - done, MSG_WAITALL);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n == 0 || errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
 } // namespace tavrin_impl

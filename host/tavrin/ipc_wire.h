@@ -6,6 +6,9 @@
 //            (the server's copy, the request's length each)
 #pragma once
 
+#include <sys/uio.h>
+
+#include <cstddef>
 #include <cstdint>
 
 #include "tavrin_ipc.h"
@@ -53,6 +56,14 @@ long request_payload(const WireRequest &request);
 bool read_full(int fd, void *buffer, size_t length, int64_t deadline_ms);
 // Writes exactly `length` bytes before the deadline; never raises SIGPIPE.
 bool write_full(int fd, const void *buffer, size_t length, int64_t deadline_ms);
+// Reads at least `least` and at most `most` bytes before the deadline; the
+// count read in *got. Lets a server take a small request in one read.
+bool read_at_least(int fd, void *buffer, size_t least, size_t most, size_t *got, int64_t deadline_ms);
+// Writes every part in order, as few writes as the socket allows.
+bool write_parts(int fd, iovec *parts, int count, int64_t deadline_ms);
+// Reads exactly `length` bytes with blocking reads, each bounded by the time
+// left before the deadline (for clients, which have nothing else to do).
+bool read_blocking(int fd, void *buffer, size_t length, int64_t deadline_ms);
 int64_t monotonic_ms();
 
 } // namespace tavrin_impl
