@@ -1,0 +1,264 @@
+#include "wireless_model.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "tavrin_fake.h"
+#include "tavrin_host.h"
+
+namespace tavrin_sim {
+namespace {
+
+std::map<uint32_t, WirelessCommand> &command_table()
+{
+    static std::map<uint32_t, WirelessCommand> table;
+    return table;
+}
+
+constexpr int kBadRequest = -22;
+
+// Argument 1 of a request as a band number, or -1.
+int band_of(const ipc_arg *args)
+{
+    if (args[0].kind != IPC_KIND_INT || args[0].value >= WirelessModel::kBands)
+        return -1;
+    return static_cast<int>(args[0].value);
+}
+
+// The band's block argument (arg 2, exactly one wl_radio_cfg), or null.
+uint8_t *radio_buffer(const ipc_arg *args)
+{
+    if (args[1].kind != IPC_KIND_BUFFER || args[1].length != sizeof(wl_radio_cfg) || !args[1].value)
+        return nullptr;
+    return reinterpret_cast<uint8_t *>(static_cast<uintptr_t>(args[1].value));
+}
+
+template <int Band> void init_radio(uint8_t *data, size_t)
+{
+    WirelessModel::initial_radio(Band, reinterpret_cast<wl_radio_cfg *>(data));
+}
+
+const BlockKind kRadioBlocks[WirelessModel::kBands] = {
+    {"radio0", sizeof(wl_radio_cfg), init_radio<0>},
+    {"radio1", sizeof(wl_radio_cfg), init_radio<1>},
+};
+
+int band_query(WirelessModel &model, ipc_arg *args)
+{
+    const int band = band_of(args);
+    return band < 0 ? 0 : model.band_answer(band);
+}
+
+int radio_read(WirelessModel &model, ipc_arg *args)
+{
+    const int band = band_of(args);
+    uint8_t *out = radio_buffer(args);
+    if (band < 0 || !out)
+        return kBadRequest;
+    const std::vector<uint8_t> &stored = model.block(kRadioBlocks[band]);
+    std::memcpy(out, stored.data(), stored.size());
+    return 0;
+}
+
+int radio_write(WirelessModel &model, ipc_arg *args)
+{
+    const int band = band_of(args);
+    const uint8_t *in = radio_buffer(args);
+    if (band < 0 || !in)
+        return kBadRequest;
+    std::vector<uint8_t> &stored = model.block(kRadioBlocks[band]);
+    std::memcpy(stored.data(), in, stored.size());
+    auto *cfg = reinterpret_cast<wl_radio_cfg *>(stored.data());
+    cfg->aux_value = WirelessModel::channel_in_use(band, cfg->channel);
+    model.save(kRadioBlocks[band]);
+    return 0;
+}
+
+const bool registered = add_wireless_command(WirelessModel::kBandQuery, band_query) &&
+                        add_wireless_command(WirelessModel::kRadioRead, radio_read) &&
+                        add_wireless_command(WirelessModel::kRadioWrite, radio_write);
+
+bool write_file(const std::string &path, const std::vector<uint8_t> &data)
+{
+    const std::string temp = path + ".new";
+    FILE *f = std::fopen(temp.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    ok = std::fclose(f) == 0 && ok;
+    return ok && std::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+bool read_file(const std::string &path, std::vector<uint8_t> *data)
+{
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    std::vector<uint8_t> content(data->size() + 1);
+    const size_t n = std::fread(content.data(), 1, content.size(), f);
+    std::fclose(f);
+    if (n != data->size())
+        return false; // missing or malformed: keep the initial content
+    std::memcpy(data->data(), content.data(), n);
+    return true;
+}
+
+void make_dirs(const std::string &dir)
+{
+    for (size_t slash = dir.find('/', 1); ; slash = dir.find('/', slash + 1)) {
+        mkdir(dir.substr(0, slash).c_str(), 0700);
+        if (slash == std::string::npos)
+            break;
+    }
+}
+
+} // namespace
+
+bool add_wireless_command(uint32_t command, WirelessCommand run)
+{
+    return command_table().emplace(command, run).second;
+}
+
+WirelessModel::WirelessModel(std::string dir) : dir_(std::move(dir)) {}
+
+void WirelessModel::initial_radio(int band, wl_radio_cfg *block)
+{
+    auto *bytes = reinterpret_cast<uint8_t *>(block);
+    for (size_t i = 0; i < sizeof *block; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + 3 * band + 1);
+    block->radio_on = 1;
+    block->channel = band == 0 ? 6 : 36;
+    block->bandwidth_code = band == 0 ? assist::kBandwidth20_40 : assist::kBandwidth80;
+    block->aux_value = channel_in_use(band, block->channel);
+}
+
+uint8_t WirelessModel::channel_in_use(int band, uint8_t setting)
+{
+    if (setting != 0)
+        return setting;
+    return band == 0 ? 6 : 36;
+}
+
+std::vector<uint8_t> &WirelessModel::block(const BlockKind &kind)
+{
+    auto it = blocks_.find(kind.name);
+    if (it != blocks_.end())
+        return it->second;
+    std::vector<uint8_t> data(kind.size);
+    kind.init(data.data(), data.size());
+    read_file(dir_ + "/" + kind.name, &data);
+    return blocks_.emplace(kind.name, std::move(data)).first->second;
+}
+
+void WirelessModel::save(const BlockKind &kind)
+{
+    make_dirs(dir_);
+    write_file(dir_ + "/" + kind.name, block(kind));
+}
+
+const wl_radio_cfg &WirelessModel::radio(int band)
+{
+    return *reinterpret_cast<const wl_radio_cfg *>(block(kRadioBlocks[band == 1 ? 1 : 0]).data());
+}
+
+void WirelessModel::fail(uint32_t command, int result, int times, int band)
+{
+    if (result == 0)
+        failures_.erase(command);
+    else
+        failures_[command] = Failure{result, times, band};
+}
+
+void WirelessModel::set_band_answer(int band, int answer)
+{
+    if (band >= 0 && band < kBands)
+        band_answer_[band] = answer;
+}
+
+int WirelessModel::band_answer(int band) const
+{
+    return band >= 0 && band < kBands ? band_answer_[band] : 0;
+}
+
+void WirelessModel::reset()
+{
+    blocks_.clear();
+    failures_.clear();
+    for (int &answer : band_answer_)
+        answer = 1;
+    if (DIR *d = opendir(dir_.c_str())) {
+        while (const dirent *e = readdir(d))
+            if (e->d_name[0] != '.')
+                unlink((dir_ + "/" + e->d_name).c_str());
+        closedir(d);
+    }
+}
+
+bool WirelessModel::injected_failure(uint32_t command, const ipc_arg *args, int *result)
+{
+    for (uint32_t key : {command, 0u}) {
+        auto it = failures_.find(key);
+        if (it == failures_.end())
+            continue;
+        Failure &f = it->second;
+        if (f.band >= 0 && band_of(args) != f.band)
+            continue;
+        *result = f.result;
+        if (f.times > 0 && --f.times == 0)
+            failures_.erase(it);
+        return true;
+    }
+    return false;
+}
+
+int WirelessModel::control(uint32_t command, const ipc_arg *args)
+{
+    for (int i = 0; i < 3; ++i)
+        if (args[i].kind != IPC_KIND_INT)
+            return kBadRequest;
+    const auto value = [args](int i) { return static_cast<int32_t>(args[i].value); };
+    switch (command) {
+    case kCtlFail:
+        fail(static_cast<uint32_t>(value(0)), value(1), value(2));
+        return 0;
+    case kCtlBand:
+        if (value(0) < 0 || value(0) >= kBands)
+            return kBadRequest;
+        set_band_answer(value(0), value(1));
+        return 0;
+    default: // kCtlReset
+        reset();
+        return 0;
+    }
+}
+
+int WirelessModel::handle(uint32_t command, ipc_arg *args)
+{
+    if (command == kCtlFail || command == kCtlBand || command == kCtlReset)
+        return control(command, args);
+    auto it = command_table().find(command);
+    if (it == command_table().end())
+        return kBadRequest;
+    int result = 0;
+    if (injected_failure(command, args, &result))
+        return result;
+    return it->second(*this, args);
+}
+
+int WirelessModel::serve(void *context, uint32_t command, ipc_arg *args)
+{
+    return static_cast<WirelessModel *>(context)->handle(command, args);
+}
+
+void route_in_process(WirelessModel &model)
+{
+    tavrin_fake::route(tavrin_host::service_path(1),
+                       [&model](uint32_t command, ipc_arg *args) { return model.handle(command, args); });
+}
+
+} // namespace tavrin_sim

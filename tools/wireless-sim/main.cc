@@ -1,0 +1,38 @@
+// `wireless-sim`: the simulated wireless service as a process of its own. It
+// serves the shared model at the wireless service's socket until SIGTERM or
+// SIGINT (exit status 0); its blocks are kept in files, so a restart finds
+// them again.
+//
+//   wireless-sim [--dir DIR]     (default /app/sim/wireless)
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tavrin_host.h"
+#include "wireless_model.h"
+
+int main(int argc, char **argv)
+{
+    std::string dir = tavrin_sim::WirelessModel::kDefaultDir;
+    if (argc == 3 && std::strcmp(argv[1], "--dir") == 0) {
+        dir = argv[2];
+    } else if (argc != 1) {
+        std::fprintf(stderr, "usage: wireless-sim [--dir DIR]\n");
+        return 2;
+    }
+    tavrin_sim::WirelessModel model(dir);
+    const char *path = tavrin_host::service_path(1);
+    const int fd = tavrin_host::service_listen(path);
+    if (fd < 0) {
+        std::fprintf(stderr, "wireless-sim: cannot listen on %s\n", path);
+        return 1;
+    }
+    std::printf("wireless-sim: listening on %s\n", path);
+    std::fflush(stdout);
+    const int status = tavrin_host::service_run(fd, tavrin_sim::WirelessModel::serve, &model);
+    close(fd);
+    unlink(path);
+    return status;
+}
