@@ -81,6 +81,98 @@ ASS_API int get_all_ass_wifi_adv_conf(ass_wifi_adv_conf *out, int count);
  * text outside the table keeps the band's bandwidth. */
 ASS_API int set_ass_wifi_adv_conf(const ass_wifi_adv_conf *conf);
 
+/* ======================================================================
+ * Switches and schedules: the Wi-Fi switch, the LED mode and the weekly
+ * Wi-Fi and LED schedules.
+ *
+ * A schedule is a list of switching points. For each day, the k-th "0"
+ * point of the day is paired with the k-th "1" point of the same day, in
+ * the order given (nothing is sorted), into a window from the "0" time to
+ * the "1" time, which may pass midnight. Equal windows on several days
+ * become one window with several days, and at most six windows are kept:
+ * further ones are dropped without an error. A "0" point without a "1"
+ * point to pair with on its day is dropped, since a window without an end
+ * cannot be kept; a spare "1" point is ignored. Conversion fails for a day
+ * outside "1" to "7", a time of negative minutes, or an onoff other than
+ * "0" and "1". A read lists, window by window, each day of the window
+ * (Sunday first) as its "0" point followed by its "1" point, at most 100
+ * points.
+ * ====================================================================== */
+
+#define ASS_TIMER_ITEMS_MAX 100
+
+/* One switching point (48 bytes). */
+typedef struct ass_timer_item {
+    char day[16];   /* "1" Monday .. "6" Saturday, "7" Sunday */
+    char time[16];  /* "HH:MM" */
+    char onoff[16]; /* "0": a window starts (switched off); "1": it ends */
+} ass_timer_item;
+ASS_CHECK_SIZE(ass_timer_item, 48);
+ASS_CHECK_OFFSET(ass_timer_item, day, 0);
+ASS_CHECK_OFFSET(ass_timer_item, time, 16);
+ASS_CHECK_OFFSET(ass_timer_item, onoff, 32);
+
+/* The switches and both schedules (9640 bytes). */
+typedef struct ass_switch_conf {
+    char wifi_switch[16];   /* "ON" or "OFF" */
+    char led_mode[16];      /* "ON", "OFF" or "TIMER" */
+    int32_t wifi_timer_num; /* points in wifi_timer, 0-100 */
+    ass_timer_item wifi_timer[ASS_TIMER_ITEMS_MAX];
+    int32_t led_timer_num;  /* points in led_timer, 0-100 */
+    ass_timer_item led_timer[ASS_TIMER_ITEMS_MAX];
+} ass_switch_conf;
+ASS_CHECK_SIZE(ass_switch_conf, 9640);
+ASS_CHECK_OFFSET(ass_switch_conf, wifi_switch, 0);
+ASS_CHECK_OFFSET(ass_switch_conf, led_mode, 16);
+ASS_CHECK_OFFSET(ass_switch_conf, wifi_timer_num, 32);
+ASS_CHECK_OFFSET(ass_switch_conf, wifi_timer, 36);
+ASS_CHECK_OFFSET(ass_switch_conf, led_timer_num, 4836);
+ASS_CHECK_OFFSET(ass_switch_conf, led_timer, 4840);
+
+/* Switches Wi-Fi (the 2.4G radio) on for "ON", off for "OFF"; any other
+ * text, and a switch already in that state, writes nothing and gives 0.
+ * 0 success; -1 null; -2 reading the radio settings failed; -3 writing
+ * them failed. */
+ASS_API int set_ass_switch_conf_wifi(const char *wifi_switch);
+
+/* Writes "ON" or "OFF" into `out` (16 bytes; may be wifi_switch).
+ * 0 success; -1 null; -3 reading the radio settings failed. */
+ASS_API int get_ass_wifi_switch_conf(char *out);
+
+/* Replaces the Wi-Fi schedule with the windows made of wifi_timer.
+ * 0 success; -1 null or wifi_timer_num outside 0-100; -2 clearing the old
+ * schedule failed; -3 the points do not convert (the schedule is left
+ * empty); -4 adding a window failed (the windows added before stay). */
+ASS_API int set_ass_switch_conf_wtimer(const ass_switch_conf *conf);
+
+/* Fills wifi_timer and wifi_timer_num from the stored Wi-Fi schedule.
+ * 0 success, also when the 100-point limit cut the list; -1 null or
+ * reading the schedule failed. */
+ASS_API int get_ass_wifi_timer(ass_switch_conf *conf);
+
+/* Sets the LED mode: "ON" stores no window, "OFF" one window over the
+ * whole week (00:00-23:59 every day), "TIMER" the windows made of
+ * led_timer (none for zero points, which acts like "ON"). Only the
+ * schedule of the daemon's LED record changes.
+ * 0 success; -1 null or led_timer_num outside 0-100; -2 led_mode none of
+ * the three texts; -3 reading the LED record failed; -4 writing it failed
+ * ("ON", "OFF"); -5 the points do not convert; -6 writing it failed
+ * ("TIMER"). */
+ASS_API int set_ass_switch_conf_led(const ass_switch_conf *conf);
+
+/* Fills led_timer and led_timer_num from the LED schedule, and led_mode:
+ * "TIMER" when any window is stored (so a mode set to "OFF" reads back as
+ * "TIMER" with 14 points), else "OFF" while the daemon holds the LEDs
+ * dark, else "ON".
+ * 0 success; -1 null; -2 reading the LED record failed. */
+ASS_API int get_ass_led_timer(ass_switch_conf *conf);
+
+/* get_ass_wifi_timer, get_ass_led_timer, then get_ass_wifi_switch_conf
+ * into wifi_switch; the first failure ends the call.
+ * 0 success; -1 null; -2 the Wi-Fi schedule, -3 the LED schedule, -4 the
+ * Wi-Fi switch could not be read. */
+ASS_API int get_ass_switch_conf(ass_switch_conf *conf);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,44 @@
+// The Wi-Fi switch: the radio-on byte of the 2.4 GHz band's block in the
+// wireless service, read and written whole.
+#include "assist.h"
+#include "bands.h"
+#include "switch_ipc.h"
+#include "wireless_service.h"
+
+namespace {
+
+constexpr int kBand24 = 0;
+constexpr uint32_t kSwitchText = sizeof(ass_switch_conf::wifi_switch);
+
+} // namespace
+
+extern "C" int set_ass_switch_conf_wifi(const char *wifi_switch)
+{
+    if (!wifi_switch)
+        return -1;
+    assist::RadioBlock block;
+    if (!block.get() || assist::radio_read(kBand24, block.get()) != 0)
+        return -2;
+    uint8_t on;
+    if (switch_text_is(wifi_switch, kSwitchText, "ON"))
+        on = 1;
+    else if (switch_text_is(wifi_switch, kSwitchText, "OFF"))
+        on = 0;
+    else
+        return 0; // not a switch text: nothing to do
+    if (block.get()->radio_on == on)
+        return 0;
+    block.get()->radio_on = on;
+    return assist::radio_write(kBand24, block.get()) == 0 ? 0 : -3;
+}
+
+extern "C" int get_ass_wifi_switch_conf(char *out)
+{
+    if (!out)
+        return -1;
+    assist::RadioBlock block;
+    if (!block.get() || assist::radio_read(kBand24, block.get()) != 0)
+        return -3;
+    assist::put_text(out, block.get()->radio_on ? "ON" : "OFF");
+    return 0;
+}

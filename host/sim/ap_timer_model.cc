@@ -1,0 +1,217 @@
+#include "ap_timer_model.h"
+
+#include "tavrin_fake.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace tavrin_sim {
+namespace {
+
+constexpr int kBadArgument = -1;
+constexpr int kTableFull = -2;
+constexpr int kUnknownCommand = -1;
+
+void *buffer_of(const ipc_arg &arg, uint32_t need)
+{
+    if (arg.kind != IPC_KIND_BUFFER || arg.length < need || !arg.value)
+        return nullptr;
+    return reinterpret_cast<void *>(static_cast<uintptr_t>(arg.value));
+}
+
+// Creates every missing directory above `path`.
+void make_parents(const std::string &path)
+{
+    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+        const std::string dir = path.substr(0, at);
+        if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+            return;
+    }
+}
+
+bool plausible(const ap_timer_table &t)
+{
+    if (t.head.window_count < 0 || t.head.window_count > AP_TIMER_WINDOWS)
+        return false;
+    for (int i = 0; i < AP_TIMER_WINDOWS; ++i) {
+        const int32_t index = t.records[i].index;
+        if (index != -1 && index != i)
+            return false;
+        if ((index == i) != (i < t.head.window_count))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ApTimerModel::ApTimerModel(std::string store_path) : store_path_(std::move(store_path)) { load(); }
+
+int ApTimerModel::serve(void *context, uint32_t command, ipc_arg *args)
+{
+    return static_cast<ApTimerModel *>(context)->handle(command, args);
+}
+
+int ApTimerModel::handle(uint32_t command, ipc_arg *args)
+{
+    if (!args)
+        return kBadArgument;
+    switch (command) {
+    case kCtlFail:
+        fail(static_cast<uint32_t>(args[0].value), static_cast<int>(static_cast<int32_t>(args[1].value)),
+             static_cast<int>(static_cast<int32_t>(args[2].value)));
+        return 0;
+    case kCtlReset:
+        reset();
+        return 0;
+    case kCtlHold:
+        return hold(static_cast<int>(static_cast<int32_t>(args[0].value)),
+                    static_cast<int>(static_cast<int32_t>(args[1].value)),
+                    static_cast<uint8_t>(args[2].value))
+                   ? 0
+                   : kBadArgument;
+    default:
+        break;
+    }
+    int result = 0;
+    if (injected_failure(command, &result))
+        return result;
+    switch (command) {
+    case AP_TIMER_CMD_CLEAR:
+        return clear();
+    case AP_TIMER_CMD_ADD:
+        return add(args[0]);
+    case AP_TIMER_CMD_READ:
+        return read(args[1]);
+    default:
+        return kUnknownCommand;
+    }
+}
+
+void ApTimerModel::fail(uint32_t command, int result, int times)
+{
+    if (result == 0)
+        failures_.erase(command);
+    else
+        failures_[command] = Failure{result, times};
+}
+
+bool ApTimerModel::injected_failure(uint32_t command, int *result)
+{
+    for (uint32_t key : {command, 0u}) {
+        auto it = failures_.find(key);
+        if (it == failures_.end())
+            continue;
+        *result = it->second.result;
+        if (it->second.times > 0 && --it->second.times == 0)
+            failures_.erase(it);
+        return true;
+    }
+    return false;
+}
+
+bool ApTimerModel::hold(int band, int ssid, uint8_t value)
+{
+    if (band < 0 || band >= AP_TIMER_BANDS || ssid < 0 || ssid >= AP_TIMER_SSIDS_PER_BAND)
+        return false;
+    table_.head.ssid_held[band][ssid] = value;
+    store();
+    return true;
+}
+
+void ApTimerModel::reset()
+{
+    empty(table_);
+    failures_.clear();
+    std::remove(store_path_.c_str());
+}
+
+void ApTimerModel::empty(ap_timer_table &table)
+{
+    std::memset(&table, 0, sizeof table);
+    for (ap_timer_record &r : table.records)
+        r.index = -1;
+}
+
+int ApTimerModel::clear()
+{
+    // Without windows the schedule holds no SSID off either.
+    empty(table_);
+    store();
+    return 0;
+}
+
+int ApTimerModel::add(const ipc_arg &arg)
+{
+    const auto *entry = static_cast<const ap_timer_entry *>(buffer_of(arg, sizeof(ap_timer_entry)));
+    if (!entry)
+        return kBadArgument;
+    const int i = table_.head.window_count;
+    if (i >= AP_TIMER_WINDOWS)
+        return kTableFull;
+    ap_timer_record &r = table_.records[i];
+    std::memset(&r, 0, sizeof r);
+    r.window.flags = entry->enable ? TIME_UNION_ENABLED : 0;
+    // The entry lists Monday first; the window's mask has Sunday at bit 0.
+    for (int d = 0; d < 7; ++d)
+        if (entry->days[d])
+            r.window.week_mask |= static_cast<uint8_t>(1u << ((d + 1) % 7));
+    r.window.start_hour = entry->start_hour;
+    r.window.start_min = entry->start_min;
+    r.window.end_hour = entry->end_hour;
+    r.window.end_min = entry->end_min;
+    r.index = i;
+    table_.head.window_count = i + 1;
+    store();
+    return 0;
+}
+
+int ApTimerModel::read(ipc_arg &arg) const
+{
+    void *out = buffer_of(arg, sizeof(ap_timer_table));
+    if (!out)
+        return kBadArgument;
+    std::memcpy(out, &table_, sizeof table_);
+    return 0;
+}
+
+void ApTimerModel::load()
+{
+    empty(table_);
+    FILE *in = std::fopen(store_path_.c_str(), "rb");
+    if (!in)
+        return;
+    ap_timer_table loaded{};
+    const bool whole = std::fread(&loaded, 1, sizeof loaded, in) == sizeof loaded &&
+                       std::fgetc(in) == EOF;
+    std::fclose(in);
+    if (whole && plausible(loaded))
+        table_ = loaded;
+}
+
+void ApTimerModel::store() const
+{
+    make_parents(store_path_);
+    const std::string temp = store_path_ + ".new";
+    FILE *out = std::fopen(temp.c_str(), "wb");
+    if (!out)
+        return;
+    const bool written = std::fwrite(&table_, 1, sizeof table_, out) == sizeof table_;
+    if (std::fclose(out) == 0 && written)
+        std::rename(temp.c_str(), store_path_.c_str());
+    else
+        std::remove(temp.c_str());
+}
+
+void route_in_process(ApTimerModel &model)
+{
+    tavrin_fake::route(AP_TIMER_PATH, [&model](uint32_t command, ipc_arg *args) {
+        return model.handle(command, args);
+    });
+}
+
+} // namespace tavrin_sim
