@@ -56,6 +56,13 @@ void clock_advance_uptime(uint32_t seconds);
 // Returns the number of subscribers reached, or -1.
 int event_post(const void *message, uint32_t length);
 
+// ---- Parameter file -------------------------------------------------------
+
+// Why the latest txt_read_parame or txt_write_parame of this process failed,
+// e.g. "line 4: text longer than its field (15 bytes at most)"; empty after
+// a success.
+std::string param_last_error();
+
 // ---- Counted platform calls ----------------------------------------------
 
 // How often every process of this sandbox called `name` ("get_run_time",

@@ -1,0 +1,300 @@
+// Reading a parameter file. The whole file is checked before any record is
+// touched: on failure no record changes, on success only the keys the file
+// names change.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "fake_hooks.h"
+#include "param_codec.h"
+#include "param_tree.h"
+
+namespace tavrin_impl {
+namespace param {
+namespace {
+
+constexpr size_t kMaxFile = 1024 * 1024;
+
+// Results of txt_read_parame, in the order of its checks.
+enum ReadResult : int {
+    kNullArgument = -1,
+    kUnreadable = -2,
+    kBinary = -3,
+    kSyntax = -4,
+    kBadValue = -5,
+    kNoSuchElement = -6,
+    kDuplicate = -7,
+    kBrokenTree = -8,
+};
+
+struct Failure {
+    int code;
+    std::string why;
+};
+
+struct Write {
+    uint8_t *at;
+    std::vector<uint8_t> bytes;
+};
+
+// The block that key lines belong to: a known section's element, a known
+// section without elements, or something this tree does not have.
+struct Block {
+    bool open = false;
+    Section *section = nullptr; // null: ignored
+    uint8_t *record = nullptr;  // null: keys ignored
+    std::vector<Key *> keys;
+    std::set<std::string> names_seen;
+};
+
+bool read_all(FILE *stream, std::string *out)
+{
+    char chunk[4096];
+    for (;;) {
+        const size_t n = std::fread(chunk, 1, sizeof chunk, stream);
+        out->append(chunk, n);
+        if (out->size() > kMaxFile)
+            return false;
+        if (n < sizeof chunk)
+            return !std::ferror(stream);
+    }
+}
+
+// Text only: printable ASCII, tabs, line ends and well-formed UTF-8.
+bool find_binary(const std::string &file, size_t *line)
+{
+    const uint8_t *p = reinterpret_cast<const uint8_t *>(file.data());
+    *line = 1;
+    for (size_t i = 0; i < file.size(); ++i) {
+        const uint8_t c = p[i];
+        if (c == '\n') {
+            ++*line;
+        } else if (c == '\r') {
+            if (i + 1 >= file.size() || p[i + 1] != '\n')
+                return true;
+        } else if (c >= 0x80) {
+            const size_t n = utf8_sequence(p, file.size(), i);
+            if (n == 0)
+                return true;
+            i += n - 1;
+        } else if ((c < 0x20 && c != '\t') || c == 0x7f) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string trim(const std::string &s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
+        --e;
+    return s.substr(b, e - b);
+}
+
+class Reader {
+public:
+    explicit Reader(txt_list *root) : root_(root) {}
+
+    bool line(size_t number, const std::string &raw, Failure *failure)
+    {
+        const std::string text = trim(raw);
+        if (text.empty() || text[0] == '#')
+            return true;
+        number_ = number;
+        if (text[0] == '[')
+            return header(text, failure);
+        return key_line(text, failure);
+    }
+
+    const std::vector<Write> &writes() const { return writes_; }
+
+private:
+    bool fail(Failure *failure, int code, const std::string &why)
+    {
+        *failure = Failure{code, "line " + std::to_string(number_) + ": " + why};
+        return false;
+    }
+
+    bool header(const std::string &text, Failure *failure)
+    {
+        if (text.size() < 3 || text.back() != ']')
+            return fail(failure, kSyntax, "a section header is [name], [parent/name] or [name N]");
+        const std::string inner = text.substr(1, text.size() - 2);
+        const size_t space = inner.find_first_of(" \t");
+        const std::string path = inner.substr(0, space);
+        std::string index_text;
+        if (space != std::string::npos) {
+            index_text = trim(inner.substr(space));
+            if (index_text.empty() || index_text.find_first_not_of("0123456789") != std::string::npos ||
+                index_text.size() > 9)
+                return fail(failure, kSyntax, "an element number is a decimal number");
+        }
+        std::vector<std::string> names;
+        for (size_t start = 0;;) {
+            const size_t slash = path.find('/', start);
+            names.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+            if (!valid_name(names.back().c_str()))
+                return fail(failure, kSyntax, "a section name is letters, digits, '_', '-' and '.'");
+            if (slash == std::string::npos)
+                break;
+            start = slash + 1;
+        }
+
+        block_ = Block{};
+        block_.open = true;
+        Section *found = nullptr;
+        const txt_list *list = root_;
+        for (const std::string &name : names) {
+            std::vector<Section *> sections;
+            if (!sections_of(*list, &sections))
+                return fail(failure, kBrokenTree, "the registered sections are broken");
+            found = nullptr;
+            for (Section *s : sections)
+                if (name == s->head.name)
+                    found = s;
+            if (!found)
+                break;
+            list = &found->head.subheads;
+        }
+        if (!found) { // a section this tree lacks: its block is ignored
+            if (!unknown_seen_.insert(path + " " + index_text).second)
+                return fail(failure, kDuplicate, "section [" + inner + "] appears twice");
+            return true;
+        }
+
+        const uint32_t index = index_text.empty() ? 0 : static_cast<uint32_t>(std::stoul(index_text));
+        if (found->head.count == 0 && index_text.empty()) {
+            block_.section = found; // a section without elements holds no keys
+        } else if (index >= found->head.count) {
+            return fail(failure, kNoSuchElement,
+                        "[" + path + "] has " + std::to_string(found->head.count) + " elements, no element " +
+                            index_text);
+        } else {
+            block_.section = found;
+            block_.record = element(*found, index);
+            if (!block_.record || !keys_of(found->head.keys, &block_.keys))
+                return fail(failure, kBrokenTree, "the registered section [" + path + "] is broken");
+        }
+        if (!seen_[found].insert(index).second)
+            return fail(failure, kDuplicate, "section [" + inner + "] appears twice");
+        return true;
+    }
+
+    bool key_line(const std::string &text, Failure *failure)
+    {
+        if (!block_.open)
+            return fail(failure, kSyntax, "a key line before the first section header");
+        const size_t equals = text.find('=');
+        if (equals == std::string::npos)
+            return fail(failure, kSyntax, "a line is a [section] header, a key=value line or a # comment");
+        const std::string name = trim(text.substr(0, equals));
+        const std::string value = trim(text.substr(equals + 1));
+        if (!valid_name(name.c_str()))
+            return fail(failure, kSyntax, "a key name is letters, digits, '_', '-' and '.'");
+        if (!block_.names_seen.insert(name).second)
+            return fail(failure, kDuplicate, "key " + name + " appears twice in its section");
+        if (!block_.record)
+            return true;
+        for (const Key *k : block_.keys) {
+            if (name != k->name)
+                continue;
+            if (static_cast<uint64_t>(k->offset) + k->width > block_.section->head.size)
+                return fail(failure, kBrokenTree, "key " + name + " lies outside its element");
+            Write w{block_.record + k->offset, {}};
+            std::string why;
+            if (!decode(*k, value, &w.bytes, &why))
+                return fail(failure, kBadValue, name + ": " + why);
+            writes_.push_back(std::move(w));
+            return true;
+        }
+        return true; // a key this section lacks
+    }
+
+    txt_list *root_;
+    size_t number_ = 0;
+    Block block_;
+    std::map<const Section *, std::set<uint32_t>> seen_;
+    std::set<std::string> unknown_seen_;
+    std::vector<Write> writes_;
+};
+
+int read_tree(FILE *stream, txt_list *root)
+{
+    std::string file;
+    if (!read_all(stream, &file)) {
+        set_error("the file cannot be read or is larger than " + std::to_string(kMaxFile) + " bytes");
+        return kUnreadable;
+    }
+    size_t bad_line = 0;
+    if (find_binary(file, &bad_line)) {
+        set_error("line " + std::to_string(bad_line) + ": binary data (control bytes or broken UTF-8)");
+        return kBinary;
+    }
+    Reader reader(root);
+    size_t number = 0;
+    for (size_t start = 0; start < file.size();) {
+        size_t end = file.find('\n', start);
+        if (end == std::string::npos)
+            end = file.size();
+        std::string line = file.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        Failure failure{};
+        if (!reader.line(++number, line, &failure)) {
+            set_error(failure.why);
+            return failure.code;
+        }
+        start = end + 1;
+    }
+    for (const Write &w : reader.writes())
+        std::memcpy(w.at, w.bytes.data(), w.bytes.size());
+    set_error("");
+    return 0;
+}
+
+} // namespace
+} // namespace param
+} // namespace tavrin_impl
+
+extern "C" FILE *load_openparamefile(const char *path)
+{
+    if (tavrin_impl::fake_active()) {
+        // A scripted answer makes the call fail: the file cannot be opened.
+        tavrin_fake::Call call{"load_openparamefile", {}, path ? path : "", {}, {}};
+        int result = 0;
+        if (tavrin_impl::fake_observe(call, &result))
+            return nullptr;
+    }
+    if (!path)
+        return nullptr;
+    FILE *stream = std::fopen(path, "re");
+    if (!stream)
+        return nullptr;
+    struct stat st{};
+    if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(stream);
+        return nullptr;
+    }
+    return stream;
+}
+
+extern "C" int txt_read_parame(FILE *stream, struct txt_list *root)
+{
+    if (tavrin_impl::fake_active()) {
+        tavrin_fake::Call call{"txt_read_parame", {}, {}, {}, {stream, root}};
+        int result = 0;
+        if (tavrin_impl::fake_observe(call, &result))
+            return result;
+    }
+    if (!stream || !root) {
+        tavrin_impl::param::set_error("no stream or no root list");
+        return tavrin_impl::param::kNullArgument;
+    }
+    return tavrin_impl::param::read_tree(stream, root);
+}

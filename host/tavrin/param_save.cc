@@ -1,0 +1,272 @@
+// Durable saving: the new content goes to a temporary file beside the target
+// (".<name>.<pid>.<n>.tmp"), which is flushed to disk and then renamed over
+// the target, and the directory is flushed too. A kill or a power cut at any
+// instant leaves the complete old file or the complete new one. Temporary
+// files of saves that never finished (their process is gone, or this
+// process gave them up) are removed by the next save and by save_param.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fake_hooks.h"
+#include "param_format.h"
+#include "param_tree.h"
+
+namespace tavrin_impl {
+namespace param {
+namespace {
+
+// A save between save_openparamefile and its txt_write_parame.
+struct Pending {
+    int fd;
+    dev_t device;
+    ino_t inode;
+    std::string temp;
+    std::string target;
+    std::string dir;
+};
+
+std::vector<Pending> g_pending;
+// Directories and file names saved by this process, for save_param's sweep.
+std::set<std::pair<std::string, std::string>> g_saved;
+unsigned g_sequence = 0;
+
+// Results of txt_write_parame, in the order of its checks.
+enum WriteResult : int {
+    kNoSave = -1,
+    kBrokenTree = -2,
+    kWriteFailed = -3,
+    kSyncFailed = -4,
+    kRenameFailed = -5,
+};
+
+void split(const std::string &path, std::string *dir, std::string *name)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        *dir = ".";
+        *name = path;
+    } else {
+        *dir = slash == 0 ? "/" : path.substr(0, slash);
+        *name = path.substr(slash + 1);
+    }
+}
+
+// Creates `dir` and its missing parents.
+bool make_dirs(const std::string &dir)
+{
+    struct stat st{};
+    if (stat(dir.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    const size_t slash = dir.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !make_dirs(dir.substr(0, slash)))
+        return false;
+    return mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+// The pid in a temporary file name of `name`, or 0 when `entry` is none.
+pid_t temp_owner(const std::string &entry, const std::string &name)
+{
+    const std::string head = "." + name + ".";
+    const std::string tail = ".tmp";
+    if (entry.size() <= head.size() + tail.size() || entry.compare(0, head.size(), head) != 0 ||
+        entry.compare(entry.size() - tail.size(), tail.size(), tail) != 0)
+        return 0;
+    const std::string middle = entry.substr(head.size(), entry.size() - head.size() - tail.size());
+    const size_t dot = middle.find('.');
+    if (dot == 0 || dot == std::string::npos || dot + 1 == middle.size() ||
+        middle.find_first_not_of("0123456789.") != std::string::npos || middle.find('.', dot + 1) != std::string::npos ||
+        dot > 9)
+        return 0;
+    return static_cast<pid_t>(std::stol(middle.substr(0, dot)));
+}
+
+bool is_pending(const std::string &temp)
+{
+    for (const Pending &p : g_pending)
+        if (p.temp == temp)
+            return true;
+    return false;
+}
+
+// Removes the temporary files of `name` in `dir` that no save will finish.
+void sweep(const std::string &dir, const std::string &name)
+{
+    DIR *d = opendir(dir.c_str());
+    if (!d)
+        return;
+    std::vector<std::string> stale;
+    while (const dirent *e = readdir(d)) {
+        const pid_t owner = temp_owner(e->d_name, name);
+        if (owner <= 0)
+            continue;
+        const std::string path = dir + "/" + e->d_name;
+        const bool gone = owner == getpid() ? !is_pending(path) : (kill(owner, 0) != 0 && errno == ESRCH);
+        if (gone)
+            stale.push_back(path);
+    }
+    closedir(d);
+    for (const std::string &path : stale)
+        unlink(path.c_str());
+}
+
+bool write_all(int fd, const std::string &text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void sync_dir(const std::string &dir)
+{
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd); // the rename is already done: a failure here cannot be undone
+    close(fd);
+}
+
+int open_save(const char *path_text)
+{
+    if (!path_text || !*path_text || std::strlen(path_text) >= PATH_MAX)
+        return 0;
+    const std::string path = path_text;
+    std::string dir, name;
+    split(path, &dir, &name);
+    if (name.empty() || !make_dirs(dir))
+        return 0;
+    sweep(dir, name);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temp = dir + "/." + name + "." + std::to_string(getpid()) + "." +
+                                 std::to_string(++g_sequence) + ".tmp";
+        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return 0;
+        if (fd < 3) {
+            // 0 would read as failure, and 1 or 2 would catch stray output.
+            const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+            close(fd);
+            if (moved < 0) {
+                unlink(temp.c_str());
+                return 0;
+            }
+            fd = moved;
+        }
+        struct stat st{};
+        fstat(fd, &st);
+        // A descriptor number in use again: its earlier save was given up.
+        for (auto old = g_pending.begin(); old != g_pending.end();)
+            if (old->fd == fd) {
+                unlink(old->temp.c_str());
+                old = g_pending.erase(old);
+            } else {
+                ++old;
+            }
+        g_pending.push_back(Pending{fd, st.st_dev, st.st_ino, temp, path, dir});
+        g_saved.insert({dir, name});
+        return fd;
+    }
+    return 0;
+}
+
+int commit(int fd, const txt_list *root)
+{
+    struct stat st{};
+    auto it = g_pending.begin();
+    for (; it != g_pending.end(); ++it)
+        if (it->fd == fd)
+            break;
+    if (!root || it == g_pending.end() || fstat(fd, &st) != 0 || st.st_dev != it->device ||
+        st.st_ino != it->inode) {
+        set_error("not a descriptor from save_openparamefile");
+        return kNoSave;
+    }
+    const Pending save = *it;
+    g_pending.erase(it);
+    std::string text, why;
+    int result = 0;
+    if (!format_tree(*root, &text, &why)) {
+        set_error(why);
+        result = kBrokenTree;
+    } else if (!write_all(fd, text)) {
+        set_error(std::string("writing ") + save.temp + ": " + std::strerror(errno));
+        result = kWriteFailed;
+    } else if (fsync(fd) != 0) {
+        set_error(std::string("flushing ") + save.temp + ": " + std::strerror(errno));
+        result = kSyncFailed;
+    } else if (rename(save.temp.c_str(), save.target.c_str()) != 0) {
+        set_error(std::string("renaming to ") + save.target + ": " + std::strerror(errno));
+        result = kRenameFailed;
+    }
+    if (result != 0) {
+        unlink(save.temp.c_str());
+        return result;
+    }
+    sync_dir(save.dir);
+    set_error("");
+    return 0;
+}
+
+} // namespace
+} // namespace param
+} // namespace tavrin_impl
+
+using namespace tavrin_impl::param;
+
+extern "C" int save_openparamefile(const char *path)
+{
+    if (tavrin_impl::fake_active()) {
+        tavrin_fake::Call call{"save_openparamefile", {}, path ? path : "", {}, {}};
+        int result = 0;
+        if (tavrin_impl::fake_observe(call, &result))
+            return result;
+    }
+    return open_save(path);
+}
+
+extern "C" int txt_write_parame(int fd, struct txt_list *root)
+{
+    if (tavrin_impl::fake_active()) {
+        tavrin_fake::Call call{"txt_write_parame", {fd}, {}, {}, {root}};
+        int result = 0;
+        if (tavrin_impl::fake_observe(call, &result))
+            return result;
+    }
+    return commit(fd, root);
+}
+
+extern "C" int save_param(void)
+{
+    if (tavrin_impl::fake_active()) {
+        tavrin_fake::Call call{"save_param", {}, {}, {}, {}};
+        int result = 0;
+        if (tavrin_impl::fake_observe(call, &result))
+            return result;
+    }
+    // Saves opened but never written are given up; their files go.
+    for (const Pending &p : g_pending)
+        unlink(p.temp.c_str());
+    g_pending.clear();
+    for (const auto &saved : g_saved)
+        sweep(saved.first, saved.second);
+    return 0;
+}

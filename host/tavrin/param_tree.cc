@@ -1,0 +1,325 @@
+// Registration of sections and keys into fixed pools.
+//
+// A list that is emptied and filled again (the daemon rebuilds its root list
+// on every schema request) releases what was added to it before, with the
+// children and keys of those sections, so repeated rebuilding never fills
+// the pools.
+#include <cstdio>
+#include <cstring>
+
+#include "fake_hooks.h"
+#include "param_tree.h"
+#include "tavrin_host.h"
+
+namespace tavrin_impl {
+namespace param {
+namespace {
+
+Section g_sections[kMaxSections];
+Key g_keys[kMaxKeys];
+std::string g_error;
+
+constexpr uint32_t kWindowKeys = 4;
+
+void release_keys_of(const txt_list *list)
+{
+    for (Key &k : g_keys)
+        if (k.used && k.owner == list)
+            k = Key{};
+}
+
+void release_sections_of(const txt_list *list)
+{
+    for (Section &s : g_sections) {
+        if (!s.used || s.owner != list)
+            continue;
+        release_keys_of(&s.head.keys);
+        release_sections_of(&s.head.subheads);
+        s = Section{};
+    }
+}
+
+template <typename T, uint32_t N>
+uint32_t free_slots(const T (&pool)[N])
+{
+    uint32_t n = 0;
+    for (const T &entry : pool)
+        n += entry.used ? 0 : 1;
+    return n;
+}
+
+template <typename T, uint32_t N>
+uint32_t take_slot(T (&pool)[N])
+{
+    for (uint32_t i = 0; i < N; ++i)
+        if (!pool[i].used) {
+            pool[i] = T{};
+            pool[i].used = true;
+            return i + 1;
+        }
+    return 0;
+}
+
+bool key_named(const txt_list &list, const char *name)
+{
+    std::vector<Key *> keys;
+    keys_of(list, &keys);
+    for (const Key *k : keys)
+        if (std::strcmp(k->name, name) == 0)
+            return true;
+    return false;
+}
+
+// Appends key `handle` to `list`; the list was checked to be whole.
+void append_key(txt_list *list, uint32_t handle)
+{
+    std::vector<Key *> keys;
+    keys_of(*list, &keys);
+    if (keys.empty())
+        list->first = handle;
+    else
+        keys.back()->next = handle;
+    ++list->count;
+}
+
+// Checks what every new key of `list` needs; 0 or the failing step.
+int prepare_keys(txt_list *list, uint32_t offset, uint32_t width, uint32_t needed)
+{
+    std::vector<Key *> keys;
+    if (!keys_of(*list, &keys))
+        return 1;
+    if (const Section *s = section_owning_keys(list))
+        if (static_cast<uint64_t>(offset) + width > s->head.size)
+            return 2;
+    if (list->count == 0 && list->first == 0)
+        release_keys_of(list);
+    if (free_slots(g_keys) < needed)
+        return 3;
+    return 0;
+}
+
+uint32_t add_key(txt_list *list, const char *name, Kind kind, uint32_t width, uint32_t offset)
+{
+    const uint32_t handle = take_slot(g_keys);
+    Key &k = g_keys[handle - 1];
+    std::snprintf(k.name, sizeof k.name, "%s", name);
+    k.kind = kind;
+    k.width = width;
+    k.offset = offset;
+    k.owner = list;
+    append_key(list, handle);
+    return handle;
+}
+
+} // namespace
+
+Section *section(uint32_t handle)
+{
+    if (handle == 0 || handle > kMaxSections || !g_sections[handle - 1].used)
+        return nullptr;
+    return &g_sections[handle - 1];
+}
+
+Key *key(uint32_t handle)
+{
+    if (handle == 0 || handle > kMaxKeys || !g_keys[handle - 1].used)
+        return nullptr;
+    return &g_keys[handle - 1];
+}
+
+bool sections_of(const txt_list &list, std::vector<Section *> *out)
+{
+    out->clear();
+    uint32_t handle = list.first;
+    for (uint32_t i = 0; i < list.count; ++i) {
+        Section *s = section(handle);
+        if (!s || s->head.handle != handle)
+            return false;
+        out->push_back(s);
+        handle = s->head.next;
+    }
+    return handle == 0;
+}
+
+bool keys_of(const txt_list &list, std::vector<Key *> *out)
+{
+    out->clear();
+    uint32_t handle = list.first;
+    for (uint32_t i = 0; i < list.count; ++i) {
+        Key *k = key(handle);
+        if (!k)
+            return false;
+        out->push_back(k);
+        handle = k->next;
+    }
+    return handle == 0;
+}
+
+Section *section_owning_keys(const txt_list *list)
+{
+    for (Section &s : g_sections)
+        if (s.used && &s.head.keys == list)
+            return &s;
+    return nullptr;
+}
+
+bool valid_name(const char *name)
+{
+    const size_t length = std::strlen(name);
+    if (length == 0 || length >= TXT_NAME_MAX)
+        return false;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = name[i];
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '_' || c == '-' || c == '.';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+uint8_t *element(const Section &s, uint32_t index)
+{
+    if (!s.base || index >= s.head.count)
+        return nullptr;
+    return s.base + s.head.data_offset + static_cast<size_t>(index) * s.head.size;
+}
+
+void set_error(const std::string &text) { g_error = text; }
+
+const std::string &last_error() { return g_error; }
+
+} // namespace param
+} // namespace tavrin_impl
+
+using namespace tavrin_impl::param;
+
+extern "C" struct txt_head *txt_head_add(struct txt_list *parent, void *base, const char *name,
+                                         uint32_t count, uint32_t size)
+{
+    if (tavrin_impl::fake_active()) {
+        // A scripted answer makes the call fail: no section can be made up.
+        tavrin_fake::Call call{"txt_head_add", {count, size}, name ? name : "", {}, {parent, base}};
+        int result = 0;
+        if (tavrin_impl::fake_observe(call, &result))
+            return nullptr;
+    }
+    if (!parent || !name || !valid_name(name) || (count > 0 && !base))
+        return nullptr;
+    if (static_cast<uint64_t>(count) * size > UINT32_MAX)
+        return nullptr;
+    std::vector<Section *> siblings;
+    if (!sections_of(*parent, &siblings))
+        return nullptr;
+    for (const Section *s : siblings)
+        if (std::strcmp(s->head.name, name) == 0)
+            return nullptr; // the file could not tell the two apart
+    if (siblings.empty())
+        release_sections_of(parent);
+    const uint32_t handle = take_slot(g_sections);
+    if (handle == 0)
+        return nullptr;
+    Section &s = g_sections[handle - 1];
+    std::snprintf(s.head.name, sizeof s.head.name, "%s", name);
+    s.head.handle = handle;
+    s.head.count = count;
+    s.head.size = size;
+    s.base = static_cast<uint8_t *>(base);
+    s.owner = parent;
+    if (siblings.empty())
+        parent->first = handle;
+    else
+        siblings.back()->head.next = handle;
+    ++parent->count;
+    return &s.head;
+}
+
+extern "C" int txt_add(struct txt_list *keys, const char *name, uint32_t width, uint32_t type,
+                       uint32_t offset)
+{
+    if (tavrin_impl::fake_active()) {
+        tavrin_fake::Call call{"txt_add", {width, type, offset}, name ? name : "", {}, {keys}};
+        int result = 0;
+        if (tavrin_impl::fake_observe(call, &result))
+            return result;
+    }
+    if (!keys || !name)
+        return -1;
+    Kind kind;
+    switch (type) {
+    case TXT_TYPE_TEXT: kind = Kind::Text; break;
+    case TXT_TYPE_IPV4: kind = Kind::Ipv4; break;
+    case TXT_TYPE_INT: kind = Kind::Int; break;
+    default: return -2;
+    }
+    if (kind == Kind::Text ? width == 0 : width != 4)
+        return -3;
+    if (!valid_name(name) || key_named(*keys, name))
+        return -4;
+    switch (prepare_keys(keys, offset, width, 1)) {
+    case 0: break;
+    case 1: return -5;
+    case 2: return -6;
+    default: return -7;
+    }
+    add_key(keys, name, kind, width, offset);
+    return 0;
+}
+
+extern "C" int igd_time_union_param_init(struct txt_list *keys, struct time_union *entry, uint32_t offset)
+{
+    if (tavrin_impl::fake_active()) {
+        tavrin_fake::Call call{"igd_time_union_param_init", {offset}, {}, {}, {keys, entry}};
+        int result = 0;
+        if (tavrin_impl::fake_observe(call, &result))
+            return result;
+    }
+    if (!keys || !entry)
+        return -1;
+    // The first window of a list is "window.*", further ones "window2.*"...
+    if (offset > UINT32_MAX - sizeof(struct time_union))
+        return -2;
+    char prefix[16] = "window";
+    for (unsigned n = 2; n <= kMaxKeys; ++n) {
+        char probe[TXT_NAME_MAX];
+        std::snprintf(probe, sizeof probe, "%s.enabled", prefix);
+        if (!key_named(*keys, probe))
+            break;
+        std::snprintf(prefix, sizeof prefix, "window%u", n);
+    }
+    switch (prepare_keys(keys, offset, sizeof(struct time_union), kWindowKeys)) {
+    case 0: break;
+    case 1: return -3;
+    case 2: return -4;
+    default: return -5;
+    }
+    const struct {
+        const char *suffix;
+        Kind kind;
+        uint32_t at;
+        uint32_t width;
+    } parts[kWindowKeys] = {
+        {"enabled", Kind::WindowEnabled, 0, 1},
+        {"days", Kind::WindowDays, 1, 1},
+        {"start", Kind::WindowStart, 2, 2},
+        {"end", Kind::WindowEnd, 4, 2},
+    };
+    for (const auto &p : parts) {
+        char name[TXT_NAME_MAX];
+        std::snprintf(name, sizeof name, "%s.%s", prefix, p.suffix);
+        if (key_named(*keys, name))
+            return -6; // a plain key already took this name
+    }
+    for (const auto &p : parts) {
+        char name[TXT_NAME_MAX];
+        std::snprintf(name, sizeof name, "%s.%s", prefix, p.suffix);
+        add_key(keys, name, p.kind, p.width, offset + p.at);
+    }
+    return 0;
+}
+
+namespace tavrin_host {
+
+std::string param_last_error() { return tavrin_impl::param::last_error(); }
+
+} // namespace tavrin_host

@@ -1,0 +1,71 @@
+// The parameter-file service's registry: fixed pools of sections and keys
+// that txt_head_add, txt_add and igd_time_union_param_init fill, and the
+// walks over them that reading and writing share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tavrin_param.h"
+
+namespace tavrin_impl {
+namespace param {
+
+constexpr uint32_t kMaxSections = 256;
+constexpr uint32_t kMaxKeys = 2048;
+
+// How a key's bytes look in memory and in the file.
+enum class Kind : uint8_t {
+    Text,          // NUL-terminated text in `width` bytes
+    Ipv4,          // 4 bytes, network order
+    Int,           // signed 32-bit, native order
+    WindowEnabled, // time_union byte 0, bit 0
+    WindowDays,    // time_union byte 1, weekday mask
+    WindowStart,   // time_union bytes 2-3, hour and minute
+    WindowEnd,     // time_union bytes 4-5, hour and minute
+};
+
+struct Key {
+    bool used;
+    char name[TXT_NAME_MAX];
+    Kind kind;
+    uint32_t width;  // bytes it covers
+    uint32_t offset; // inside one element
+    uint32_t next;   // handle of the next key of its list, 0 = last
+    const txt_list *owner;
+};
+
+struct Section {
+    bool used;
+    txt_head head;
+    uint8_t *base;
+    const txt_list *owner; // the list it was added to
+};
+
+// A live section or key by handle; null for 0, a stale or an unknown handle.
+Section *section(uint32_t handle);
+Key *key(uint32_t handle);
+
+// The entries of a list in order. False when the list is broken: a dead
+// handle, a chain longer or shorter than its count.
+bool sections_of(const txt_list &list, std::vector<Section *> *out);
+bool keys_of(const txt_list &list, std::vector<Key *> *out);
+
+// The section whose txt_head holds `list` as its key list, or null.
+Section *section_owning_keys(const txt_list *list);
+
+// Names of sections and keys: 1 to TXT_NAME_MAX - 1 bytes of letters,
+// digits, '_', '-' and '.', so that they stand in the file unquoted.
+bool valid_name(const char *name);
+
+// Address of element `index` of a section; null when the section has no
+// record or no such element.
+uint8_t *element(const Section &s, uint32_t index);
+
+// Why the latest read or write failed (empty after success).
+void set_error(const std::string &text);
+const std::string &last_error();
+
+} // namespace param
+} // namespace tavrin_impl
