@@ -1,0 +1,69 @@
+// tavrin param: prints the daemon's parameter file, or checks a file against
+// the daemon's own sections without starting the daemon.
+#include <cstdio>
+#include <string>
+
+#include "command.h"
+#include "persistence.h"
+#include "tavrin_host.h"
+#include "tavrin_param.h"
+
+namespace {
+
+int show(const std::string &path)
+{
+    FILE *in = std::fopen(path.c_str(), "re");
+    if (!in) {
+        std::perror(("tavrin param: " + path).c_str());
+        return 1;
+    }
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0)
+        std::fwrite(chunk, 1, n, stdout);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    return failed ? 1 : 0;
+}
+
+// The modules register their sections as at the daemon's start; reading the
+// file into them then rejects whatever the daemon would reject.
+int check(const std::string &path)
+{
+    if (config_schema() != 0)
+        std::fprintf(stderr, "tavrin param: warning: not every section of the daemon could be registered\n");
+    FILE *in = load_openparamefile(path.c_str());
+    if (!in) {
+        std::fprintf(stderr, "%s: cannot be opened\n", path.c_str());
+        return 1;
+    }
+    const int result = txt_read_parame(in, &param_root);
+    std::fclose(in);
+    if (result != 0) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), tavrin_host::param_last_error().c_str());
+        return 1;
+    }
+    std::printf("%s: ok\n", path.c_str());
+    return 0;
+}
+
+int run(const tool::Args &args)
+{
+    if (args.size() == 2 && args[0] == "check")
+        return check(args[1]);
+    if (args.empty())
+        return show(CONFIG_PATH);
+    if (args.size() == 1 && args[0] != "show" && args[0] != "check")
+        return show(args[0]);
+    if (args.size() <= 2 && args[0] == "show")
+        return show(args.size() == 2 ? args[1] : CONFIG_PATH);
+    std::fprintf(stderr, "tavrin param: bad arguments\n");
+    return 2;
+}
+
+const bool registered = tool::add({"param",
+    "  param [show] [FILE]      print the parameter file (default: the daemon's)\n"
+    "  param check FILE         check a file against the daemon's sections\n",
+    run});
+
+} // namespace
