@@ -1,0 +1,357 @@
+// Switches and schedules: set-wifi, get-wifi, set-wifi-timer,
+// get-wifi-timer, set-led, set-led-timer, get-led-timer, get-switch-conf.
+//
+// A schedule is written as day lists, each followed by one or more windows
+// during which Wi-Fi or the LEDs are off:
+//   "mon 22:00-06:00 tue 22:00-06:00"    "mon,tue,fri 23:30-07:00"
+//   "all 00:00-06:00"                    "sat,sun 01:00-02:00 13:00-14:00"
+// Days are mon tue wed thu fri sat sun, their numbers 1-7 (7 = Sunday), or
+// all. A window HH:MM-HH:MM becomes two points for each day: its start
+// ("0") and its end ("1"). A token DAY/TIME/ONOFF passes one point through
+// unchanged, e.g. "8/22:00/0" to see how the library treats a bad point.
+// Schedules are printed in the same form, so they can be given back.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "assist.h"
+#include "command.h"
+
+namespace {
+
+using SetText = int (*)(const char *);
+using GetText = int (*)(char *);
+using SetConf = int (*)(const ass_switch_conf *);
+using GetConf = int (*)(ass_switch_conf *);
+
+const char *const kDayNames[8] = {"", "mon", "tue", "wed", "thu", "fri", "sat", "sun"};
+
+std::vector<std::string> split(const std::string &text, char separator)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator))
+        parts.push_back(part);
+    if (!text.empty() && text.back() == separator)
+        parts.emplace_back();
+    return parts;
+}
+
+std::vector<std::string> words(const cli::Args &args)
+{
+    std::vector<std::string> all;
+    for (const std::string &arg : args) {
+        std::istringstream in(arg);
+        std::string w;
+        while (in >> w)
+            all.push_back(w);
+    }
+    return all;
+}
+
+// "mon" or "1" .. "sun" or "7"; 0 when it is neither.
+int day_number(const std::string &word)
+{
+    for (int d = 1; d <= 7; ++d)
+        if (word == kDayNames[d] || word == std::to_string(d))
+            return d;
+    return 0;
+}
+
+bool parse_days(const std::string &token, std::vector<int> *days)
+{
+    days->clear();
+    if (token == "all") {
+        for (int d = 1; d <= 7; ++d)
+            days->push_back(d);
+        return true;
+    }
+    for (const std::string &part : split(token, ',')) {
+        const int d = day_number(part);
+        if (!d)
+            return false;
+        days->push_back(d);
+    }
+    return !days->empty();
+}
+
+bool parse_clock(const std::string &text, int *hour, int *minute)
+{
+    char rest = 0;
+    return text.size() >= 4 && text.size() <= 5 &&
+           std::sscanf(text.c_str(), "%2d:%2d%c", hour, minute, &rest) == 2 && *hour >= 0 &&
+           *hour <= 23 && *minute >= 0 && *minute <= 59 && text[text.size() - 3] == ':';
+}
+
+bool parse_window(const std::string &token, std::string *start, std::string *end)
+{
+    const size_t dash = token.find('-');
+    int h1, m1, h2, m2;
+    if (dash == std::string::npos || !parse_clock(token.substr(0, dash), &h1, &m1) ||
+        !parse_clock(token.substr(dash + 1), &h2, &m2))
+        return false;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", h1, m1);
+    *start = text;
+    std::snprintf(text, sizeof text, "%02d:%02d", h2, m2);
+    *end = text;
+    return true;
+}
+
+bool add_point(std::vector<ass_timer_item> *items, const std::string &day, const std::string &time,
+               const std::string &onoff)
+{
+    ass_timer_item item;
+    std::memset(&item, 0, sizeof item);
+    if (!cli::put_field(item.day, sizeof item.day, day) || !cli::put_field(item.time, sizeof item.time, time) ||
+        !cli::put_field(item.onoff, sizeof item.onoff, onoff))
+        return false;
+    items->push_back(item);
+    return true;
+}
+
+// The schedule's points, or a message in *error.
+bool parse_schedule(const cli::Args &args, std::vector<ass_timer_item> *items, std::string *error)
+{
+    std::vector<int> days;
+    for (const std::string &token : words(args)) {
+        std::string start, end;
+        const std::vector<std::string> fields = split(token, '/');
+        if (fields.size() == 3) {
+            if (!add_point(items, fields[0], fields[1], fields[2])) {
+                *error = "point text too long: " + token;
+                return false;
+            }
+        } else if (parse_window(token, &start, &end)) {
+            if (days.empty()) {
+                *error = "window before any day: " + token;
+                return false;
+            }
+            for (int d : days)
+                add_point(items, std::to_string(d), start, "0") && add_point(items, std::to_string(d), end, "1");
+        } else if (!parse_days(token, &days)) {
+            *error = "neither days nor a window HH:MM-HH:MM: " + token;
+            return false;
+        }
+        if (items->size() > ASS_TIMER_ITEMS_MAX) {
+            *error = "more than 100 points";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string field(const char *text, size_t size)
+{
+    const void *nul = std::memchr(text, 0, size);
+    return std::string(text, nul ? static_cast<const char *>(nul) - text : size);
+}
+
+// The points in the form parse_schedule reads: a start followed by an end
+// on the same day prints as "day HH:MM-HH:MM", any other point as
+// DAY/TIME/ONOFF.
+std::string schedule_text(const ass_timer_item *items, int count)
+{
+    std::string out;
+    auto append = [&out](const std::string &word) { out += (out.empty() ? "" : " ") + word; };
+    for (int i = 0; i < count; ++i) {
+        const std::string day = field(items[i].day, sizeof items[i].day);
+        const int d = day_number(day);
+        if (i + 1 < count && d && field(items[i].onoff, sizeof items[i].onoff) == "0" &&
+            field(items[i + 1].onoff, sizeof items[i + 1].onoff) == "1" &&
+            field(items[i + 1].day, sizeof items[i + 1].day) == day) {
+            append(std::string(kDayNames[d]) + " " + field(items[i].time, sizeof items[i].time) + "-" +
+                   field(items[i + 1].time, sizeof items[i + 1].time));
+            ++i;
+        } else {
+            append(day + "/" + field(items[i].time, sizeof items[i].time) + "/" +
+                   field(items[i].onoff, sizeof items[i].onoff));
+        }
+    }
+    return out;
+}
+
+void print_schedule(cli::Output &out, const char *name, const ass_timer_item *items, int count)
+{
+    const std::string text = schedule_text(items, count < 0 ? 0 : count > ASS_TIMER_ITEMS_MAX ? ASS_TIMER_ITEMS_MAX : count);
+    out.text(name, text.c_str(), text.size() + 1);
+}
+
+// Runs `call` on a zeroed record prepared by `fill`; when it succeeded and
+// `show` is given, prints what `show` selects.
+using Fill = std::function<void(ass_switch_conf &)>;
+using Show = std::function<void(const ass_switch_conf &)>;
+
+int with_conf(cli::Context &ctx, const std::function<int(ass_switch_conf *)> &call, const Fill &fill,
+              const Show &show)
+{
+    std::vector<ass_switch_conf> conf(1); // 9640 bytes: kept off the stack
+    std::memset(conf.data(), 0, sizeof(ass_switch_conf));
+    fill(conf[0]);
+    const int result = call(conf.data());
+    if (result == 0 && show) {
+        ctx.out->begin_record();
+        show(conf[0]);
+        ctx.out->end_record();
+    }
+    ctx.out->result(result);
+    return cli::status_of(result);
+}
+
+int set_wifi(cli::Context &ctx, const cli::Args &args)
+{
+    if (args.size() != 1)
+        return cli::usage_error("set-wifi", "ON or OFF expected");
+    auto set = ctx.fn<SetText>("set_ass_switch_conf_wifi");
+    if (!set)
+        return cli::kExitNoLibrary;
+    const int result = set(args[0].c_str());
+    ctx.out->result(result);
+    return cli::status_of(result);
+}
+
+int get_wifi(cli::Context &ctx, const cli::Args &args)
+{
+    if (!args.empty())
+        return cli::usage_error("get-wifi", "no arguments expected");
+    auto get = ctx.fn<GetText>("get_ass_wifi_switch_conf");
+    if (!get)
+        return cli::kExitNoLibrary;
+    char text[16] = {};
+    const int result = get(text);
+    if (result == 0) {
+        ctx.out->begin_record();
+        ctx.out->text("wifi_switch", text, sizeof text);
+        ctx.out->end_record();
+    }
+    ctx.out->result(result);
+    return cli::status_of(result);
+}
+
+int set_wifi_timer(cli::Context &ctx, const cli::Args &args)
+{
+    std::vector<ass_timer_item> items;
+    std::string error;
+    if (!parse_schedule(args, &items, &error))
+        return cli::usage_error("set-wifi-timer", error.c_str());
+    auto set = ctx.fn<SetConf>("set_ass_switch_conf_wtimer");
+    if (!set)
+        return cli::kExitNoLibrary;
+    return with_conf(
+        ctx, set,
+        [&](ass_switch_conf &c) {
+            c.wifi_timer_num = static_cast<int32_t>(items.size());
+            std::copy(items.begin(), items.end(), c.wifi_timer);
+        },
+        nullptr);
+}
+
+void show_wifi_timer(cli::Output &out, const ass_switch_conf &c)
+{
+    out.number("wifi_timer_num", c.wifi_timer_num);
+    print_schedule(out, "wifi_timer", c.wifi_timer, c.wifi_timer_num);
+}
+
+void show_led_timer(cli::Output &out, const ass_switch_conf &c)
+{
+    out.text("led_mode", c.led_mode, sizeof c.led_mode);
+    out.number("led_timer_num", c.led_timer_num);
+    print_schedule(out, "led_timer", c.led_timer, c.led_timer_num);
+}
+
+int get_wifi_timer(cli::Context &ctx, const cli::Args &args)
+{
+    if (!args.empty())
+        return cli::usage_error("get-wifi-timer", "no arguments expected");
+    auto get = ctx.fn<GetConf>("get_ass_wifi_timer");
+    if (!get)
+        return cli::kExitNoLibrary;
+    cli::Output &out = *ctx.out;
+    return with_conf(ctx, get, [](ass_switch_conf &) {},
+                     [&out](const ass_switch_conf &c) { show_wifi_timer(out, c); });
+}
+
+int set_led_mode(cli::Context &ctx, const char *command, const std::string &mode, const cli::Args &schedule)
+{
+    std::vector<ass_timer_item> items;
+    std::string error;
+    if (!parse_schedule(schedule, &items, &error))
+        return cli::usage_error(command, error.c_str());
+    auto set = ctx.fn<SetConf>("set_ass_switch_conf_led");
+    if (!set)
+        return cli::kExitNoLibrary;
+    ass_switch_conf probe;
+    if (mode.size() >= sizeof probe.led_mode)
+        return cli::usage_error(command, "mode text too long");
+    return with_conf(
+        ctx, set,
+        [&](ass_switch_conf &c) {
+            cli::put_field(c.led_mode, sizeof c.led_mode, mode);
+            c.led_timer_num = static_cast<int32_t>(items.size());
+            std::copy(items.begin(), items.end(), c.led_timer);
+        },
+        nullptr);
+}
+
+// set-led MODE [SCHEDULE]: the mode text goes to the library as given.
+int set_led(cli::Context &ctx, const cli::Args &args)
+{
+    if (args.empty())
+        return cli::usage_error("set-led", "ON, OFF or TIMER expected");
+    return set_led_mode(ctx, "set-led", args[0], cli::Args(args.begin() + 1, args.end()));
+}
+
+int set_led_timer(cli::Context &ctx, const cli::Args &args)
+{
+    return set_led_mode(ctx, "set-led-timer", "TIMER", args);
+}
+
+int get_led_timer(cli::Context &ctx, const cli::Args &args)
+{
+    if (!args.empty())
+        return cli::usage_error("get-led-timer", "no arguments expected");
+    auto get = ctx.fn<GetConf>("get_ass_led_timer");
+    if (!get)
+        return cli::kExitNoLibrary;
+    cli::Output &out = *ctx.out;
+    return with_conf(ctx, get, [](ass_switch_conf &) {},
+                     [&out](const ass_switch_conf &c) { show_led_timer(out, c); });
+}
+
+int get_switch_conf(cli::Context &ctx, const cli::Args &args)
+{
+    if (!args.empty())
+        return cli::usage_error("get-switch-conf", "no arguments expected");
+    auto get = ctx.fn<GetConf>("get_ass_switch_conf");
+    if (!get)
+        return cli::kExitNoLibrary;
+    cli::Output &out = *ctx.out;
+    return with_conf(ctx, get, [](ass_switch_conf &) {}, [&out](const ass_switch_conf &c) {
+        out.text("wifi_switch", c.wifi_switch, sizeof c.wifi_switch);
+        show_wifi_timer(out, c);
+        show_led_timer(out, c);
+    });
+}
+
+const bool registered =
+    cli::add({"set-wifi", "  set-wifi ON|OFF                   (any other text goes to the library as it is)\n",
+              set_wifi}) &&
+    cli::add({"get-wifi", "  get-wifi\n", get_wifi}) &&
+    cli::add({"set-wifi-timer",
+              "  set-wifi-timer \"SCHEDULE\"         SCHEDULE: windows when Wi-Fi is off, e.g.\n"
+              "                                    \"mon,tue 22:00-06:00 sun 01:00-05:00\"; days mon..sun,\n"
+              "                                    1..7 or all; DAY/TIME/ONOFF passes one point as it is\n",
+              set_wifi_timer}) &&
+    cli::add({"get-wifi-timer", "  get-wifi-timer\n", get_wifi_timer}) &&
+    cli::add({"set-led", "  set-led ON|OFF|TIMER [\"SCHEDULE\"] (windows when the LEDs are dark)\n", set_led}) &&
+    cli::add({"set-led-timer", "  set-led-timer \"SCHEDULE\"          the same as set-led TIMER \"SCHEDULE\"\n",
+              set_led_timer}) &&
+    cli::add({"get-led-timer", "  get-led-timer\n", get_led_timer}) &&
+    cli::add({"get-switch-conf", "  get-switch-conf\n", get_switch_conf});
+
+} // namespace
