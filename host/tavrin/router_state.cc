@@ -13,7 +13,7 @@ namespace tavrin_impl {
 namespace {
 
 constexpr uint32_t kMagic = 0x52545653; // "SVTR"
-constexpr uint32_t kVersion = 3;
+constexpr uint32_t kVersion = 4;
 
 RouterState *map_state()
 {

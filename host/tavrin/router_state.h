@@ -8,9 +8,22 @@ namespace tavrin_impl {
 
 constexpr const char *kStateDir = "/tmp/.tavrin";
 
+// One LED setting that zel_set_led applied and no zel_del_led_set has
+// withdrawn yet; a setting is known by its LED number and group.
+struct LedHold {
+    uint8_t used;
+    uint8_t value;   // 2 = dark, 0 = normal
+    uint16_t led;    // the platform's LED number; 10 = every LED
+    uint32_t group;  // the group of the setting
+    uint32_t order;  // applies when it was applied, so holds list in order
+};
+
+constexpr int kLedHolds = 24;
+
+// The LEDs as the platform's LED calls left them: an LED is dark while a
+// held setting darkens it (its own number, or 10 for every LED).
 struct LedState {
-    uint8_t dark[16];   // 1 while the LED is held dark
-    uint8_t group[16];  // the group of the setting that darkened it
+    LedHold holds[kLedHolds];
     uint32_t applies;   // zel_set_led calls seen
     uint32_t withdraws; // zel_del_led_set calls seen
 };
@@ -36,7 +49,7 @@ struct RouterState {
     uint32_t call_count[kCounters]; // by CallCounter
     uint32_t call_seq;              // numbers the counted calls in order
     uint32_t last_seq[kCounters];   // call_seq of each counter's latest call
-    uint8_t reserved[3960];
+    uint8_t reserved[3704];
 };
 
 // The state of this sandbox, mapped on first use (created zeroed). Falls back

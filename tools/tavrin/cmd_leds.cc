@@ -1,0 +1,45 @@
+// tavrin leds: shows which LEDs of the simulated router are dark, and which
+// held settings keep them dark.
+#include <cstdio>
+#include <string>
+
+#include "command.h"
+#include "tavrin_host_leds.h"
+
+namespace {
+
+std::string describe(const tavrin_host::LedSetting &s)
+{
+    const char *group = s.group == 9 ? "wired ports" : s.group == 10 ? "all LEDs" : "another group";
+    char text[96];
+    std::snprintf(text, sizeof text, "%s (group %d, LED %d, value %d)", group, s.group, s.led, s.value);
+    return text;
+}
+
+int run(const tool::Args &args)
+{
+    if (!args.empty()) {
+        std::fprintf(stderr, "tavrin leds: takes no arguments\n");
+        return 2;
+    }
+    for (const tavrin_host::Led &led : tavrin_host::leds()) {
+        const auto why = tavrin_host::led_darkened_by(led.number);
+        std::string reasons;
+        for (const auto &s : why)
+            reasons += (reasons.empty() ? "held by " : "; ") + describe(s);
+        if (why.empty())
+            std::printf("%-2d %-10s lit\n", led.number, led.name);
+        else
+            std::printf("%-2d %-10s dark %s\n", led.number, led.name, reasons.c_str());
+    }
+    const auto held = tavrin_host::led_settings();
+    std::printf("held settings: %zu, applied %u times, withdrawn %u times\n", held.size(),
+                tavrin_host::led_applies(), tavrin_host::led_withdraws());
+    for (const auto &s : held)
+        std::printf("  %s\n", describe(s).c_str());
+    return 0;
+}
+
+const bool registered = tool::add({"leds", "  leds\n", run});
+
+} // namespace
