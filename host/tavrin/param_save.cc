@@ -62,16 +62,29 @@ void split(const std::string &path, std::string *dir, std::string *name)
     }
 }
 
-// Creates `dir` and its missing parents.
+void sync_dir(const std::string &dir)
+{
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd); // not reported: nothing done before it could be undone
+    close(fd);
+}
+
+// Creates `dir` and its missing parents, each one flushed into its parent.
 bool make_dirs(const std::string &dir)
 {
     struct stat st{};
     if (stat(dir.c_str(), &st) == 0)
         return S_ISDIR(st.st_mode);
     const size_t slash = dir.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !make_dirs(dir.substr(0, slash)))
+    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+    if (slash != std::string::npos && slash > 0 && !make_dirs(parent))
         return false;
-    return mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
+    if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST)
+        return false;
+    sync_dir(parent);
+    return true;
 }
 
 // The pid in a temporary file name of `name`, or 0 when `entry` is none.
@@ -132,15 +145,6 @@ bool write_all(int fd, const std::string &text)
         done += static_cast<size_t>(n);
     }
     return true;
-}
-
-void sync_dir(const std::string &dir)
-{
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    fsync(fd); // the rename is already done: a failure here cannot be undone
-    close(fd);
 }
 
 int open_save(const char *path_text)
