@@ -1,7 +1,9 @@
 #include "module_table.h"
 
+#include "led/led_module.h"
+
 const module_desc module_table[MODULE_COUNT] = {
-    {1, "led_ctrl", nullptr, nullptr},
+    {1, "led_ctrl", led_ctrl_handler, led_event_handler},
     {2, "skyvane_ctrl", nullptr, nullptr},
     {3, "vpn_route_ctrl", nullptr, nullptr},
     {4, "boa_deny_ctrl", nullptr, nullptr},
