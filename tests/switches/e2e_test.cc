@@ -1,0 +1,138 @@
+// The whole road of an LED schedule in one sandbox: the `assist` tool sets
+// it through libassist, the running daemon darkens the simulated LEDs
+// inside its window, and libassist reads the same points back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assist.h"
+#include "live.h"
+#include "switch_items.h"
+#include "tavrin_host.h"
+#include "tavrin_host_leds.h"
+#include "tavrin_ipc.h"
+
+namespace {
+
+using switches_test::texts_of;
+using Texts = std::vector<std::string>;
+
+const char *const kDaemonSocket = "/tmp/.orvane.ipc";
+constexpr int kSystemLed = 5;
+
+struct Outcome {
+    int status;
+    std::string out;
+};
+
+Outcome run_tool(const std::string &tool, const std::vector<std::string> &args)
+{
+    std::vector<std::string> argv{live::built(tool)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Outcome r{};
+    r.status = live::run(argv, &r.out);
+    return r;
+}
+
+Outcome assist(const std::vector<std::string> &args) { return run_tool("tools/assist/assist", args); }
+
+// 2026-03-04 is a Wednesday.
+void clock_at(int hour, int minute)
+{
+    struct tm when{};
+    when.tm_year = 2026 - 1900;
+    when.tm_mon = 2;
+    when.tm_mday = 4;
+    when.tm_hour = hour;
+    when.tm_min = minute;
+    tavrin_host::clock_set_local(when);
+}
+
+// Waits (bounded) until the system LED is dark or lit as wanted.
+bool system_led_becomes(bool dark)
+{
+    for (int i = 0; i < 300; ++i) {
+        if (tavrin_host::led_dark(kSystemLed) == dark)
+            return true;
+        live::sleep_ms(20);
+    }
+    return false;
+}
+
+class LedScheduleEndToEnd : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        tavrin_host::router_reset();
+        clock_at(23, 30);
+        daemon = live::start({live::built("daemon/orvane")});
+        ASSERT_TRUE(live::wait_path(kDaemonSocket, 30000)) << daemon.output();
+        // The daemon answers once it serves; the socket may appear just before.
+        led_ctrl_probe();
+    }
+    void TearDown() override { live::stop(daemon); }
+
+    void led_ctrl_probe()
+    {
+        for (int i = 0; i < 500; ++i) {
+            auto conf = std::make_unique<ass_switch_conf>();
+            if (get_ass_led_timer(conf.get()) == 0)
+                return;
+            live::sleep_ms(20);
+        }
+        FAIL() << "the daemon does not answer\n" << daemon.output();
+    }
+
+    live::Process daemon;
+};
+
+TEST_F(LedScheduleEndToEnd, ToolSetsTheScheduleAndTheDaemonDarkensInsideTheWindow)
+{
+    ASSERT_FALSE(tavrin_host::led_dark(kSystemLed));
+
+    Outcome r = assist({"set-led-timer", "wed 23:00-01:00 sat,sun 02:00-06:30"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(system_led_becomes(true)) << daemon.output();
+    const Outcome leds = run_tool("tools/tavrin/tavrin", {"leds"});
+    EXPECT_NE(leds.out.find("dark"), std::string::npos) << leds.out;
+    EXPECT_EQ(leds.out.find("lit"), std::string::npos) << leds.out;
+
+    auto conf = std::make_unique<ass_switch_conf>();
+    std::memset(conf.get(), 0, sizeof *conf);
+    ASSERT_EQ(get_ass_led_timer(conf.get()), 0);
+    EXPECT_STREQ(conf->led_mode, "TIMER");
+    EXPECT_EQ(texts_of(conf->led_timer, conf->led_timer_num),
+              (Texts{"3 23:00 0", "3 01:00 1", "7 02:00 0", "7 06:30 1", "6 02:00 0", "6 06:30 1"}));
+
+    r = assist({"get-led-timer"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("led_timer          wed 23:00-01:00 sun 02:00-06:30 sat 02:00-06:30\n"), std::string::npos)
+        << r.out;
+
+    r = assist({"set-led", "ON"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(system_led_becomes(false));
+}
+
+TEST_F(LedScheduleEndToEnd, TheDaemonLooksAgainAsTheClockMovesIntoTheWindow)
+{
+    clock_at(21, 0);
+    Outcome r = assist({"set-led-timer", "wed 22:00-23:00"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    live::sleep_ms(200);
+    EXPECT_FALSE(tavrin_host::led_dark(kSystemLed));
+
+    // The module evaluates every 30 s of uptime.
+    clock_at(22, 15);
+    tavrin_host::clock_advance_uptime(31);
+    EXPECT_TRUE(system_led_becomes(true)) << daemon.output();
+    clock_at(23, 5);
+    tavrin_host::clock_advance_uptime(31);
+    EXPECT_TRUE(system_led_becomes(false)) << daemon.output();
+}
+
+} // namespace
