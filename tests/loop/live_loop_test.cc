@@ -1,8 +1,12 @@
 // The daemon's loop, watched from outside while it runs in the sandbox.
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <string>
 
 #include "daemon_fixture.h"
 #include "tavrin_host.h"
@@ -12,6 +16,22 @@ namespace {
 // The daemon reads uptime exactly once per tick, so the count of those
 // reads counts its ticks.
 uint32_t ticks() { return tavrin_host::counted_calls("get_run_time"); }
+
+// Waits until the process is really stopped (state T in /proc).
+bool wait_stopped(pid_t pid)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream in(path);
+        std::string stat;
+        std::getline(in, stat);
+        size_t close_paren = stat.rfind(')');
+        if (close_paren != std::string::npos && close_paren + 2 < stat.size() && stat[close_paren + 2] == 'T')
+            return true;
+        live::sleep_ms(10);
+    }
+    return false;
+}
 
 TEST_F(RunningDaemon, AnswersATickOverIpcAndKeepsItsSocketOwnerOnly)
 {
@@ -37,18 +57,24 @@ TEST_F(RunningDaemon, TicksOncePerSecondWithoutTrafficAndAfterTheClockIsSetBack)
 
 TEST_F(RunningDaemon, ServesTheRequestBeforeTheEventOfTheSamePass)
 {
+    // With the daemon stopped, queue an event and a whole request (a tick,
+    // three empty arguments, as the wire document lays it out).
     ASSERT_EQ(kill(daemon.pid, SIGSTOP), 0);
+    ASSERT_TRUE(wait_stopped(daemon.pid));
     ASSERT_EQ(post(5, 1), 1);
-    pid_t client = fork();
-    if (client == 0)
-        _exit(request(9) == 0 ? 0 : 1);
-    live::sleep_ms(300); // connected and sent; both wait for the daemon
+    int client = connect_raw();
+    ASSERT_GE(client, 0);
+    uint32_t head[16] = {0x3151564f, 9, 3, 0, 4, 4, 0, 0, 4, 4, 0, 0, 4, 4, 0, 0};
+    ASSERT_EQ(send(client, head, sizeof head, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof head));
     const uint32_t accepted = tavrin_host::counted_calls("ipc_server_accept2");
     const uint32_t received = tavrin_host::counted_calls("nlk_msg_recv");
+
     ASSERT_EQ(kill(daemon.pid, SIGCONT), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(client, &status, 0), client);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    uint32_t reply[4] = {};
+    ASSERT_EQ(recv(client, reply, sizeof reply, MSG_WAITALL), static_cast<ssize_t>(sizeof reply));
+    close(client);
+    EXPECT_EQ(reply[0], 0x3152564fu);
+    EXPECT_EQ(reply[1], 0u);
     for (int i = 0; i < 100 && tavrin_host::counted_calls("nlk_msg_recv") == received; ++i)
         live::sleep_ms(20);
     EXPECT_EQ(tavrin_host::counted_calls("ipc_server_accept2"), accepted + 1);
