@@ -13,19 +13,9 @@ namespace {
 
 const std::string kSocket = "/tmp/wireless_ipc";
 
-struct Outcome {
-    int status;
-    std::string out;
-};
+using live::Outcome;
 
-Outcome assist(const std::vector<std::string> &args)
-{
-    std::vector<std::string> argv{live::built("tools/assist/assist")};
-    argv.insert(argv.end(), args.begin(), args.end());
-    Outcome r{};
-    r.status = live::run(argv, &r.out);
-    return r;
-}
+Outcome assist(const std::vector<std::string> &args) { return live::run_built("tools/assist/assist", args); }
 
 // `tavrin ipc` to the service, e.g. one of its simulation controls.
 int service_control(const std::vector<std::string> &args)

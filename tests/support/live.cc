@@ -161,4 +161,13 @@ int run(const std::vector<std::string> &argv, std::string *out, int timeout_ms)
     return status;
 }
 
+Outcome run_built(const std::string &relative, const std::vector<std::string> &args)
+{
+    std::vector<std::string> argv{built(relative)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Outcome r;
+    r.status = run(argv, &r.out);
+    return r;
+}
+
 } // namespace live

@@ -39,6 +39,15 @@ bool wait_path(const std::string &path, int timeout_ms);
 // Runs a program to its end and returns its exit status; its output in *out.
 int run(const std::vector<std::string> &argv, std::string *out = nullptr, int timeout_ms = 60000);
 
+// A built program run to its end: its exit status and what it printed.
+struct Outcome {
+    int status = -1;
+    std::string out;
+    bool has(const std::string &text) const { return out.find(text) != std::string::npos; }
+};
+// Runs the built program at `relative` (e.g. "tools/assist/assist") with `args`.
+Outcome run_built(const std::string &relative, const std::vector<std::string> &args);
+
 // Sleeps `ms` milliseconds.
 void sleep_ms(int ms);
 

@@ -11,19 +11,9 @@
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out;
-};
+using live::Outcome;
 
-Outcome assist(const std::vector<std::string> &args)
-{
-    std::vector<std::string> argv{live::built("tools/assist/assist")};
-    argv.insert(argv.end(), args.begin(), args.end());
-    Outcome r{};
-    r.status = live::run(argv, &r.out);
-    return r;
-}
+Outcome assist(const std::vector<std::string> &args) { return live::run_built("tools/assist/assist", args); }
 
 bool has(const Outcome &r, const std::string &text) { return r.out.find(text) != std::string::npos; }
 

@@ -24,19 +24,9 @@ using Texts = std::vector<std::string>;
 const char *const kDaemonSocket = "/tmp/.orvane.ipc";
 constexpr int kSystemLed = 5;
 
-struct Outcome {
-    int status;
-    std::string out;
-};
+using live::Outcome;
 
-Outcome run_tool(const std::string &tool, const std::vector<std::string> &args)
-{
-    std::vector<std::string> argv{live::built(tool)};
-    argv.insert(argv.end(), args.begin(), args.end());
-    Outcome r{};
-    r.status = live::run(argv, &r.out);
-    return r;
-}
+Outcome run_tool(const std::string &tool, const std::vector<std::string> &args) { return live::run_built(tool, args); }
 
 Outcome assist(const std::vector<std::string> &args) { return run_tool("tools/assist/assist", args); }
 

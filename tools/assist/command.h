@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+
+#include "number.h"
 #include <vector>
 
 #include "output.h"
@@ -45,7 +47,7 @@ constexpr int kExitNoLibrary = 3; // library or function not found
 inline int status_of(int result) { return result < 0 ? kExitFailed : kExitOk; }
 
 // Parses a whole decimal or 0x-hexadecimal number; false when it is none.
-bool parse_number(const std::string &text, long long *out);
+using tool_common::parse_number;
 // Copies `text` with its NUL into a fixed field; false when it does not fit.
 bool put_field(char *field, size_t size, const std::string &text);
 

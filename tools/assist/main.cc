@@ -87,19 +87,6 @@ bool add(const Command &command)
     return true;
 }
 
-bool parse_number(const std::string &text, long long *out)
-{
-    if (text.empty())
-        return false;
-    char *end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(text.c_str(), &end, 0);
-    if (errno != 0 || !end || *end != '\0')
-        return false;
-    *out = v;
-    return true;
-}
-
 bool put_field(char *field, size_t size, const std::string &text)
 {
     if (text.size() >= size)

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+
+#include "number.h"
 #include <vector>
 
 namespace tool {
@@ -20,6 +22,6 @@ struct Command {
 bool add(const Command &command);
 
 // Parses a whole decimal or 0x-hexadecimal number; false when it is none.
-bool parse_number(const std::string &text, long long *out);
+using tool_common::parse_number;
 
 } // namespace tool
