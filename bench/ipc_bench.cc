@@ -134,8 +134,10 @@ void BM_RawRequest(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_DaemonRequest)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_RawRequest)->MinTime(2.0)->UseRealTime();
+// Medians of several runs: single runs swing with where the scheduler puts
+// the two processes.
+BENCHMARK(BM_DaemonRequest)->MinTime(1.0)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawRequest)->MinTime(1.0)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
 
 // Prints the usual table and keeps each benchmark's time per request.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -144,7 +146,8 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs)
-            ns[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.aggregate_name == "median")
+                ns[run.run_name.function_name] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -167,10 +170,10 @@ int main(int argc, char **argv)
     kill(g_raw, SIGTERM);
     waitpid(g_daemon, nullptr, 0);
     waitpid(g_raw, nullptr, 0);
-    double daemon_ns = reporter.ns["BM_DaemonRequest/min_time:2.000/real_time"];
-    double raw_ns = reporter.ns["BM_RawRequest/min_time:2.000/real_time"];
+    double daemon_ns = reporter.ns["BM_DaemonRequest"];
+    double raw_ns = reporter.ns["BM_RawRequest"];
     if (daemon_ns > 0 && raw_ns > 0)
-        std::printf("daemon request %.1f us, raw request %.1f us, ratio %.2fx (goal: within 1.30x)\n",
+        std::printf("median: daemon request %.1f us, raw request %.1f us, ratio %.2fx (goal: within 1.30x)\n",
                     daemon_ns / 1000, raw_ns / 1000, daemon_ns / raw_ns);
     return 0;
 }
