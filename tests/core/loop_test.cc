@@ -1,6 +1,8 @@
 // The tick, event intake and one pass of the loop, in-process against
 // recording modules and the host platform.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,18 +138,20 @@ TEST_F(Loop, OnePassServesIpcBeforeTheEvent)
     ASSERT_EQ(nlk_start_msg(2, 0), 0);
     ASSERT_EQ(__nlk_msg_init(&events, EVENT_GROUPS, 0, 0), 0);
     ASSERT_EQ(kw_ipcserver_init2(IPC_PATH, ipc_tick_answer), 0);
-    tavrin_fake::record(false); // the child's calls are its own
 
+    // Queue an event and a whole request (a tick, three empty arguments, as
+    // the wire document lays it out) before the pass looks at either.
     uint8_t message[12] = {};
     const uint32_t group = 5;
     std::memcpy(message + 8, &group, 4);
     ASSERT_EQ(tavrin_host::event_post(message, sizeof message), 1);
-    pid_t child = fork();
-    if (child == 0) {
-        ipc_arg a{4, 4, 0}, b{4, 4, 0}, c{4, 4, 0};
-        _exit(qv_ipc(IPC_PATH, 9, 3, &a, &b, &c) == 0 ? 0 : 1);
-    }
-    usleep(200000); // the child has connected and sent by now
+    int client = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, IPC_PATH);
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    const uint32_t head[16] = {0x3151564f, 9, 3, 0, 4, 4, 0, 0, 4, 4, 0, 0, 4, 4, 0, 0};
+    ASSERT_EQ(send(client, head, sizeof head, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof head));
 
     const uint32_t accepted = tavrin_host::counted_calls("ipc_server_accept2");
     const uint32_t received = tavrin_host::counted_calls("nlk_msg_recv");
@@ -158,9 +162,10 @@ TEST_F(Loop, OnePassServesIpcBeforeTheEvent)
     EXPECT_LT(tavrin_host::counted_last("ipc_server_accept2"), tavrin_host::counted_last("nlk_msg_recv"));
     EXPECT_EQ(events_seen.size(), 3u);
 
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    uint32_t reply[4] = {};
+    EXPECT_EQ(recv(client, reply, sizeof reply, MSG_WAITALL), static_cast<ssize_t>(sizeof reply));
+    EXPECT_EQ(reply[1], 0u); // the handler's answer to a tick
+    close(client);
     nlk_msg_close(&events);
 }
 
