@@ -2,7 +2,6 @@
 // offset kept in the shared router state; this library also provides time()
 // itself, so that a program linked against it (the daemon) reads the
 // simulated wall clock through the ordinary call, on the router the real one.
-#include <cstdarg>
 #include <cstring>
 #include <ctime>
 
@@ -49,35 +48,26 @@ extern "C" time_t time(time_t *out)
 
 extern "C" int process_timer(void)
 {
-    if (tavrin_impl::fake_active()) {
-        tavrin_fake::Call call{"process_timer", {}, {}, {}, {}};
-        int result = 0;
-        if (tavrin_impl::fake_observe(call, &result))
-            return result;
-    }
+    int scripted = 0;
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"process_timer", {}, {}, {}, {}}; }, &scripted))
+        return scripted;
     return 0;
 }
 
 extern "C" uint32_t get_run_time(void)
 {
     tavrin_impl::count_call(tavrin_impl::kCountRunTime);
-    if (tavrin_impl::fake_active()) {
-        tavrin_fake::Call call{"get_run_time", {}, {}, {}, {}};
-        int result = 0;
-        if (tavrin_impl::fake_observe(call, &result))
-            return static_cast<uint32_t>(result);
-    }
+    int scripted = 0;
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"get_run_time", {}, {}, {}, {}}; }, &scripted))
+        return static_cast<uint32_t>(scripted);
     return static_cast<uint32_t>(machine_uptime() + tavrin_impl::router().uptime_offset);
 }
 
 extern "C" int get_now_tm(struct tm *out)
 {
-    if (tavrin_impl::fake_active()) {
-        tavrin_fake::Call call{"get_now_tm", {}, {}, {}, {out}};
-        int result = 0;
-        if (tavrin_impl::fake_observe(call, &result))
-            return result;
-    }
+    int scripted = 0;
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"get_now_tm", {}, {}, {}, {out}}; }, &scripted))
+        return scripted;
     if (!out)
         return -1;
     if (tavrin_impl::router().clock_unset) {

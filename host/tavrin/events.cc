@@ -59,24 +59,18 @@ uint32_t mask_of(const char *name)
 
 extern "C" int nlk_start_msg(int kind, int flags)
 {
-    if (tavrin_impl::fake_active()) {
-        tavrin_fake::Call call{"nlk_start_msg", {kind, flags}, {}, {}, {}};
-        int result = 0;
-        if (tavrin_impl::fake_observe(call, &result))
-            return result;
-    }
+    int scripted = 0;
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"nlk_start_msg", {kind, flags}, {}, {}, {}}; }, &scripted))
+        return scripted;
     make_bus_dir();
     return 0;
 }
 
 extern "C" int __nlk_msg_init(struct nlk_handle *handle, uint32_t group_mask, int a, int b)
 {
-    if (tavrin_impl::fake_active()) {
-        tavrin_fake::Call call{"__nlk_msg_init", {group_mask, a, b}, {}, {}, {handle}};
-        int result = 0;
-        if (tavrin_impl::fake_observe(call, &result))
-            return result;
-    }
+    int scripted = 0;
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"__nlk_msg_init", {group_mask, a, b}, {}, {}, {handle}}; }, &scripted))
+        return scripted;
     if (!handle || group_mask == 0)
         return -1;
     std::memset(handle, 0, sizeof *handle);
@@ -109,12 +103,9 @@ extern "C" int __nlk_msg_init(struct nlk_handle *handle, uint32_t group_mask, in
 extern "C" int nlk_msg_recv(struct nlk_handle *handle, void *buffer, uint32_t size)
 {
     tavrin_impl::count_call(tavrin_impl::kCountEventReceive);
-    if (tavrin_impl::fake_active()) {
-        tavrin_fake::Call call{"nlk_msg_recv", {size}, {}, {}, {handle, buffer}};
-        int result = 0;
-        if (tavrin_impl::fake_observe(call, &result))
-            return result;
-    }
+    int scripted = 0;
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"nlk_msg_recv", {size}, {}, {}, {handle, buffer}}; }, &scripted))
+        return scripted;
     if (!handle || !buffer || handle->fd < 0)
         return -1;
     for (;;) {

@@ -15,6 +15,18 @@ bool fake_active();
 // stores its result in *result. Returns whether the call was answered.
 bool fake_observe(tavrin_fake::Call &call, int *result);
 
+// The usual hook of a platform call: while a test observes, builds the call
+// with `describe`, journals it and, when it is scripted, stores the scripted
+// result in *result and returns true.
+template <typename Describe>
+bool fake_intercept(Describe describe, int *result)
+{
+    if (!fake_active())
+        return false;
+    tavrin_fake::Call call = describe();
+    return fake_observe(call, result);
+}
+
 // Console text for the double's capture.
 void fake_console(const std::string &text);
 

@@ -88,7 +88,7 @@ void serve_connection(int fd, tavrin_host::ServiceHandler handler, void *context
         const size_t room = w.length < IPC_MIN_HANDLER_COPY ? IPC_MIN_HANDLER_COPY : w.length;
         copy[i] = g_arena + used;
         used += (room + 7u) & ~size_t{7};
-        std::memset(copy[i], 0, room);
+        std::memset(copy[i] + w.length, 0, room - w.length); // the padding; the rest is read
         const size_t from_first = got - early < w.length ? got - early : w.length;
         std::memcpy(copy[i], first + early, from_first);
         early += from_first;
@@ -208,11 +208,8 @@ extern "C" int kw_ipcserver_init2(const char *path, ipc_handler handler)
 extern "C" int ipc_server_accept2(void)
 {
     tavrin_impl::count_call(tavrin_impl::kCountServerAccept);
-    if (tavrin_impl::fake_active()) {
-        tavrin_fake::Call call{"ipc_server_accept2", {}, {}, {}, {}};
-        int result = 0;
-        if (tavrin_impl::fake_observe(call, &result))
-            return result;
-    }
+    int scripted = 0;
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"ipc_server_accept2", {}, {}, {}, {}}; }, &scripted))
+        return scripted;
     return tavrin_host::service_serve_one(g_ipcserver_sock, control_adapter, nullptr);
 }

@@ -58,48 +58,6 @@ bool wait_for(int fd, short events, int64_t deadline_ms)
 
 } // namespace
 
-bool read_full(int fd, void *buffer, size_t length, int64_t deadline_ms)
-{
-    auto *p = static_cast<unsigned char *>(buffer);
-    size_t done = 0;
-    while (done < length) {
-        ssize_t n = recv(fd, p + done, length - done, MSG_DONTWAIT);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            continue;
-        }
-        if (n == 0)
-            return false; // peer closed early
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return false;
-        if (!wait_for(fd, POLLIN, deadline_ms))
-            return false;
-    }
-    return true;
-}
-
-bool write_full(int fd, const void *buffer, size_t length, int64_t deadline_ms)
-{
-    const auto *p = static_cast<const unsigned char *>(buffer);
-    size_t done = 0;
-    while (done < length) {
-        ssize_t n = send(fd, p + done, length - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return false;
-        if (!wait_for(fd, POLLOUT, deadline_ms))
-            return false;
-    }
-    return true;
-}
-
 bool read_at_least(int fd, void *buffer, size_t least, size_t most, size_t *got, int64_t deadline_ms)
 {
     auto *p = static_cast<unsigned char *>(buffer);
@@ -168,6 +126,12 @@ bool read_blocking(int fd, void *buffer, size_t length, int64_t deadline_ms)
             return false;
     }
     return true;
+}
+
+bool read_full(int fd, void *buffer, size_t length, int64_t deadline_ms)
+{
+    size_t got = 0;
+    return read_at_least(fd, buffer, length, length, &got, deadline_ms);
 }
 
 } // namespace tavrin_impl

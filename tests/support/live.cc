@@ -1,5 +1,8 @@
 #include "live.h"
 
+#include "tavrin_host.h"
+#include "tavrin_ipc.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -7,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -159,6 +163,30 @@ int run(const std::vector<std::string> &argv, std::string *out, int timeout_ms)
         *out = p.output();
     unlink(p.log_path.c_str());
     return status;
+}
+
+Process start_daemon()
+{
+    unlink(kDaemonSocket);
+    Process daemon = start({built("daemon/orvane")});
+    if (wait_path(kDaemonSocket, 30000))
+        for (int i = 0; i < 500 && daemon_request(9) != 0; ++i)
+            sleep_ms(20);
+    return daemon;
+}
+
+int daemon_request(uint32_t command)
+{
+    ipc_arg a{IPC_KIND_INT, 4, 0}, b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
+    return qv_ipc(kDaemonSocket, command, 3, &a, &b, &c);
+}
+
+int post_event(uint32_t group, uint32_t code)
+{
+    uint8_t message[12] = {};
+    std::memcpy(message, &code, 4);
+    std::memcpy(message + 8, &group, 4);
+    return tavrin_host::event_post(message, sizeof message);
 }
 
 Outcome run_built(const std::string &relative, const std::vector<std::string> &args)

@@ -39,6 +39,17 @@ bool wait_path(const std::string &path, int timeout_ms);
 // Runs a program to its end and returns its exit status; its output in *out.
 int run(const std::vector<std::string> &argv, std::string *out = nullptr, int timeout_ms = 60000);
 
+// The daemon's IPC socket.
+constexpr const char *kDaemonSocket = "/tmp/.orvane.ipc";
+// Starts the build's daemon and waits (bounded) until it serves requests:
+// its socket appears before its first answer. The caller checks `running`.
+Process start_daemon();
+// A request to the daemon with three empty arguments; its result.
+int daemon_request(uint32_t command);
+// Posts an event with `group` at byte 8 and `code` at byte 0; returns the
+// number of subscribers reached.
+int post_event(uint32_t group, uint32_t code);
+
 // A built program run to its end: its exit status and what it printed.
 struct Outcome {
     int status = -1;
