@@ -22,16 +22,6 @@ int hex_value(char c)
     return -1;
 }
 
-std::string trim(const std::string &s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t'))
-        ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
-        --e;
-    return s.substr(b, e - b);
-}
-
 // A whole decimal number of at most `max_digits` digits.
 bool parse_unsigned(const std::string &s, size_t max_digits, uint64_t *out)
 {
@@ -211,6 +201,16 @@ bool decode_days(const std::string &v, std::vector<uint8_t> *out, std::string *w
 }
 
 } // namespace
+
+std::string trim(const std::string &s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
+        --e;
+    return s.substr(b, e - b);
+}
 
 size_t utf8_sequence(const uint8_t *text, size_t length, size_t i)
 {

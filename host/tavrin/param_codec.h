@@ -19,6 +19,9 @@ std::string encode(const Key &key, const uint8_t *at);
 // with a reason in *why when the value does not fit the key.
 bool decode(const Key &key, const std::string &value, std::vector<uint8_t> *out, std::string *why);
 
+// `s` without the spaces and tabs at its ends.
+std::string trim(const std::string &s);
+
 // Length of the well-formed UTF-8 sequence at text[i] (2 to 4 bytes), or 0.
 size_t utf8_sequence(const uint8_t *text, size_t length, size_t i);
 

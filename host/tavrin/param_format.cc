@@ -20,7 +20,7 @@ bool format_element(const Section &s, const std::string &header, uint32_t index,
     }
     *out += "[" + header + (s.head.count > 1 ? " " + std::to_string(index) : "") + "]\n";
     for (const Key *k : keys) {
-        if (static_cast<uint64_t>(k->offset) + k->width > s.head.size) {
+        if (!fits_element(s.head, k->offset, k->width)) {
             *why = "key " + std::string(k->name) + " lies outside its element in [" + header + "]";
             return false;
         }

@@ -87,16 +87,6 @@ bool find_binary(const std::string &file, size_t *line)
     return false;
 }
 
-std::string trim(const std::string &s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t'))
-        ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
-        --e;
-    return s.substr(b, e - b);
-}
-
 class Reader {
 public:
     explicit Reader(txt_list *root) : root_(root) {}
@@ -204,7 +194,7 @@ private:
         for (const Key *k : block_.keys) {
             if (name != k->name)
                 continue;
-            if (static_cast<uint64_t>(k->offset) + k->width > block_.section->head.size)
+            if (!fits_element(block_.section->head, k->offset, k->width))
                 return fail(failure, kBrokenTree, "key " + name + " lies outside its element");
             Write w{block_.record + k->offset, {}};
             std::string why;

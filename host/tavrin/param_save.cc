@@ -77,9 +77,9 @@ bool make_dirs(const std::string &dir)
     struct stat st{};
     if (stat(dir.c_str(), &st) == 0)
         return S_ISDIR(st.st_mode);
-    const size_t slash = dir.rfind('/');
-    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
-    if (slash != std::string::npos && slash > 0 && !make_dirs(parent))
+    std::string parent, leaf;
+    split(dir, &parent, &leaf);
+    if (parent != dir && !make_dirs(parent))
         return false;
     if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST)
         return false;

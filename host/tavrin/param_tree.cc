@@ -89,7 +89,7 @@ int prepare_keys(txt_list *list, uint32_t offset, uint32_t width, uint32_t neede
     if (!keys_of(*list, &keys))
         return 1;
     if (const Section *s = section_owning_keys(list))
-        if (static_cast<uint64_t>(offset) + width > s->head.size)
+        if (!fits_element(s->head, offset, width))
             return 2;
     if (list->count == 0 && list->first == 0)
         release_keys_of(list);
@@ -176,6 +176,11 @@ bool valid_name(const char *name)
             return false;
     }
     return true;
+}
+
+bool fits_element(const txt_head &head, uint32_t offset, uint32_t width)
+{
+    return static_cast<uint64_t>(offset) + width <= head.size;
 }
 
 uint8_t *element(const Section &s, uint32_t index)

@@ -59,6 +59,9 @@ Section *section_owning_keys(const txt_list *list);
 // digits, '_', '-' and '.', so that they stand in the file unquoted.
 bool valid_name(const char *name);
 
+// Whether `width` bytes at `offset` lie inside one element of `head`.
+bool fits_element(const txt_head &head, uint32_t offset, uint32_t width);
+
 // Address of element `index` of a section; null when the section has no
 // record or no such element.
 uint8_t *element(const Section &s, uint32_t index);
