@@ -37,17 +37,6 @@ int temporary_files()
     return n;
 }
 
-bool wait_ready(int timeout_ms)
-{
-    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (access(kReady.c_str(), F_OK) != 0) {
-        if (Clock::now() > end)
-            return false;
-        usleep(500);
-    }
-    return true;
-}
-
 TEST(ParamCrash, AKilledSaveLeavesTheOldOrTheNewFile)
 {
     txt_list root{};
@@ -72,7 +61,7 @@ TEST(ParamCrash, AKilledSaveLeavesTheOldOrTheNewFile)
     while (kills < 300 && (kills < 40 || Clock::now() < deadline)) {
         unlink(kReady.c_str());
         live::Process saver = live::start({live::built("tests/param/param_saver"), kPath, kReady});
-        ASSERT_TRUE(wait_ready(20000)) << saver.output();
+        ASSERT_TRUE(live::wait_path(kReady, 20000)) << saver.output();
         usleep(static_cast<useconds_t>(delay(random)));
         kill(saver.pid, SIGKILL);
         ASSERT_EQ(live::wait_exit(saver, 10000), 128 + SIGKILL) << saver.output();

@@ -2,14 +2,12 @@
 // load and save steps and the tick's automatic save against small modules
 // that keep settings in the file, through the real parameter-file service.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "control.h"
+#include "fixture.h"
 #include "fixture_modules.h"
 #include "main_loop.h"
 #include "persistence.h"
@@ -20,20 +18,9 @@ namespace {
 
 bool file_exists() { return access(CONFIG_PATH, F_OK) == 0; }
 
-std::string file_text()
-{
-    std::ifstream in(CONFIG_PATH, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string file_text() { return fixture::read_file(CONFIG_PATH); }
 
-void write_file(const std::string &text)
-{
-    mkdir("/app/app_config", 0755);
-    mkdir("/app/app_config/orvane", 0755);
-    std::ofstream(CONFIG_PATH, std::ios::binary | std::ios::trunc) << text;
-}
+void write_file(const std::string &text) { fixture::write_file(CONFIG_PATH, text); }
 
 class Persistence : public ::testing::Test {
 protected:
