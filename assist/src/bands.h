@@ -1,6 +1,7 @@
 // Band names and fixed-field texts shared by the exported families.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 
 namespace assist {
@@ -22,5 +23,12 @@ inline const char *band_text(int band) { return band == 0 ? "2.4G" : "5G"; }
 // Writes `text` with its NUL and nothing more: the rest of the field keeps
 // what it held. The caller makes sure the text fits.
 inline void put_text(char *field, const char *text) { std::memcpy(field, text, std::strlen(text) + 1); }
+
+// Whether the text in `field` (of `size` bytes) is exactly `word`; reads no
+// further than the field even when it holds no NUL.
+inline bool field_is(const char *field, size_t size, const char *word)
+{
+    return std::strlen(word) < size && std::strncmp(field, word, size) == 0;
+}
 
 } // namespace assist

@@ -6,31 +6,33 @@
 #include "assist.h"
 #include "bands.h"
 #include "led_ctrl_cfg.h"
-#include "switch_ipc.h"
+#include "ipc_args.h"
 #include "timer_slots.h"
 
 namespace {
 
 constexpr const char *kDaemonPath = "/tmp/.orvane.ipc";
-constexpr uint32_t kModeText = sizeof(ass_switch_conf::led_mode);
+constexpr size_t kModeText = sizeof(ass_switch_conf::led_mode);
+
+static_assert(TIMER_SLOTS_MAX <= LED_TIMER_COUNT, "every window made has an entry of the record");
 
 enum class mode_kind { on, off, timer, unknown };
 
 mode_kind mode_of(const char *text)
 {
-    if (switch_text_is(text, kModeText, "ON"))
+    if (assist::field_is(text, kModeText, "ON"))
         return mode_kind::on;
-    if (switch_text_is(text, kModeText, "OFF"))
+    if (assist::field_is(text, kModeText, "OFF"))
         return mode_kind::off;
-    if (switch_text_is(text, kModeText, "TIMER"))
+    if (assist::field_is(text, kModeText, "TIMER"))
         return mode_kind::timer;
     return mode_kind::unknown;
 }
 
 int led_record_call(uint32_t command, led_ctrl_cfg *record)
 {
-    return switch_call(kDaemonPath, command, switch_buffer_arg(record, sizeof *record),
-                       switch_int_arg(0), switch_int_arg(0));
+    return assist::local_call(kDaemonPath, command, assist::buffer_arg(record, sizeof *record),
+                              assist::int_arg(0), assist::int_arg(0));
 }
 
 void clear_schedule(led_ctrl_cfg &record)

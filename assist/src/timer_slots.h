@@ -8,7 +8,7 @@
 #include "assist.h"
 #include "tavrin_time.h"
 
-constexpr int TIMER_ITEMS_MAX = 100; // items in one schedule of ass_switch_conf
+constexpr int TIMER_ITEMS_MAX = ASS_TIMER_ITEMS_MAX; // items in one schedule of ass_switch_conf
 constexpr int TIMER_SLOTS_MAX = 6;   // windows a service keeps
 
 // Pairs points into windows. For each day 1-7 the k-th start ("0") of the

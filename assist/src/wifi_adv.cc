@@ -57,7 +57,8 @@ int read_band(int band, ass_wifi_adv_conf *out, const ReadCodes &codes)
     assist::RadioBlock block;
     if (!block.get() || assist::radio_read(band, block.get()) != 0)
         return codes.read_failed;
-    put_text(out->band, assist::band_text(band));
+    if (!codes.band_first)
+        put_text(out->band, assist::band_text(band));
     out->channel = block.get()->channel;
     out->aux_value = block.get()->aux_value;
     if (const char *text = bandwidth_text(block.get()->bandwidth_code))

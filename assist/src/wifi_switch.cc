@@ -2,13 +2,12 @@
 // wireless service, read and written whole.
 #include "assist.h"
 #include "bands.h"
-#include "switch_ipc.h"
 #include "wireless_service.h"
 
 namespace {
 
 constexpr int kBand24 = 0;
-constexpr uint32_t kSwitchText = sizeof(ass_switch_conf::wifi_switch);
+constexpr size_t kSwitchText = sizeof(ass_switch_conf::wifi_switch);
 
 } // namespace
 
@@ -20,9 +19,9 @@ extern "C" int set_ass_switch_conf_wifi(const char *wifi_switch)
     if (!block.get() || assist::radio_read(kBand24, block.get()) != 0)
         return -2;
     uint8_t on;
-    if (switch_text_is(wifi_switch, kSwitchText, "ON"))
+    if (assist::field_is(wifi_switch, kSwitchText, "ON"))
         on = 1;
-    else if (switch_text_is(wifi_switch, kSwitchText, "OFF"))
+    else if (assist::field_is(wifi_switch, kSwitchText, "OFF"))
         on = 0;
     else
         return 0; // not a switch text: nothing to do

@@ -3,14 +3,17 @@
 
 #include "ap_timer_table.h"
 #include "assist.h"
-#include "switch_ipc.h"
+#include "ipc_args.h"
 #include "timer_slots.h"
 
 namespace {
 
+using assist::buffer_arg;
+using assist::int_arg;
+
 int ap_timer_call(uint32_t command, ipc_arg a1, ipc_arg a2)
 {
-    return switch_call(AP_TIMER_PATH, command, a1, a2, switch_int_arg(0));
+    return assist::local_call(AP_TIMER_PATH, command, a1, a2, int_arg(0));
 }
 
 // The service lists days Monday first; the window's mask has Sunday at bit 0.
@@ -34,7 +37,7 @@ extern "C" int set_ass_switch_conf_wtimer(const ass_switch_conf *conf)
 {
     if (!conf || conf->wifi_timer_num < 0 || conf->wifi_timer_num > TIMER_ITEMS_MAX)
         return -1;
-    if (ap_timer_call(AP_TIMER_CMD_CLEAR, switch_int_arg(0), switch_int_arg(0)) != 0)
+    if (ap_timer_call(AP_TIMER_CMD_CLEAR, int_arg(0), int_arg(0)) != 0)
         return -2;
     time_union slots[TIMER_SLOTS_MAX];
     std::memset(slots, 0, sizeof slots);
@@ -43,7 +46,7 @@ extern "C" int set_ass_switch_conf_wtimer(const ass_switch_conf *conf)
         return -3;
     for (int i = 0; i < windows; ++i) {
         ap_timer_entry entry = entry_of(slots[i]);
-        if (ap_timer_call(AP_TIMER_CMD_ADD, switch_buffer_arg(&entry, sizeof entry), switch_int_arg(0)) != 0)
+        if (ap_timer_call(AP_TIMER_CMD_ADD, buffer_arg(&entry, sizeof entry), int_arg(0)) != 0)
             return -4;
     }
     return 0;
@@ -55,7 +58,7 @@ extern "C" int get_ass_wifi_timer(ass_switch_conf *conf)
         return -1;
     ap_timer_table table;
     std::memset(&table, 0, sizeof table);
-    if (ap_timer_call(AP_TIMER_CMD_READ, switch_int_arg(0), switch_buffer_arg(&table, sizeof table)) != 0)
+    if (ap_timer_call(AP_TIMER_CMD_READ, int_arg(0), buffer_arg(&table, sizeof table)) != 0)
         return -1;
     int count = 0;
     for (const ap_timer_record &record : table.records) {

@@ -2,19 +2,12 @@
 
 #include <cstring>
 
-#include "tavrin_ipc.h"
+#include "ipc_args.h"
 
 namespace assist {
 namespace {
 
 constexpr int kWirelessService = 1;
-
-ipc_arg int_arg(uint32_t value) { return ipc_arg{IPC_KIND_INT, 4, value}; }
-
-ipc_arg buffer_arg(void *buffer, uint32_t length)
-{
-    return ipc_arg{IPC_KIND_BUFFER, length, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(buffer))};
-}
 
 int block_call(uint32_t command, int band, wl_radio_cfg *block)
 {
