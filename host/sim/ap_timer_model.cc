@@ -1,13 +1,11 @@
 #include "ap_timer_model.h"
 
-#include "tavrin_fake.h"
-
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
+
+#include "stored_file.h"
+#include "tavrin_fake.h"
 
 namespace tavrin_sim {
 namespace {
@@ -21,16 +19,6 @@ void *buffer_of(const ipc_arg &arg, uint32_t need)
     if (arg.kind != IPC_KIND_BUFFER || arg.length < need || !arg.value)
         return nullptr;
     return reinterpret_cast<void *>(static_cast<uintptr_t>(arg.value));
-}
-
-// Creates every missing directory above `path`.
-void make_parents(const std::string &path)
-{
-    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
-        const std::string dir = path.substr(0, at);
-        if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-            return;
-    }
 }
 
 bool plausible(const ap_timer_table &t)
@@ -78,7 +66,7 @@ int ApTimerModel::handle(uint32_t command, ipc_arg *args)
         break;
     }
     int result = 0;
-    if (injected_failure(command, &result))
+    if (failures_.take(command, -1, &result))
         return result;
     switch (command) {
     case AP_TIMER_CMD_CLEAR:
@@ -92,27 +80,7 @@ int ApTimerModel::handle(uint32_t command, ipc_arg *args)
     }
 }
 
-void ApTimerModel::fail(uint32_t command, int result, int times)
-{
-    if (result == 0)
-        failures_.erase(command);
-    else
-        failures_[command] = Failure{result, times};
-}
-
-bool ApTimerModel::injected_failure(uint32_t command, int *result)
-{
-    for (uint32_t key : {command, 0u}) {
-        auto it = failures_.find(key);
-        if (it == failures_.end())
-            continue;
-        *result = it->second.result;
-        if (it->second.times > 0 && --it->second.times == 0)
-            failures_.erase(it);
-        return true;
-    }
-    return false;
-}
+void ApTimerModel::fail(uint32_t command, int result, int times) { failures_.set(command, result, times); }
 
 bool ApTimerModel::hold(int band, int ssid, uint8_t value)
 {
@@ -182,30 +150,12 @@ int ApTimerModel::read(ipc_arg &arg) const
 void ApTimerModel::load()
 {
     empty(table_);
-    FILE *in = std::fopen(store_path_.c_str(), "rb");
-    if (!in)
-        return;
     ap_timer_table loaded{};
-    const bool whole = std::fread(&loaded, 1, sizeof loaded, in) == sizeof loaded &&
-                       std::fgetc(in) == EOF;
-    std::fclose(in);
-    if (whole && plausible(loaded))
+    if (read_stored(store_path_, &loaded, sizeof loaded) && plausible(loaded))
         table_ = loaded;
 }
 
-void ApTimerModel::store() const
-{
-    make_parents(store_path_);
-    const std::string temp = store_path_ + ".new";
-    FILE *out = std::fopen(temp.c_str(), "wb");
-    if (!out)
-        return;
-    const bool written = std::fwrite(&table_, 1, sizeof table_, out) == sizeof table_;
-    if (std::fclose(out) == 0 && written)
-        std::rename(temp.c_str(), store_path_.c_str());
-    else
-        std::remove(temp.c_str());
-}
+void ApTimerModel::store() const { write_stored(store_path_, &table_, sizeof table_); }
 
 void route_in_process(ApTimerModel &model)
 {

@@ -3,9 +3,8 @@
 // a file so that it survives a restart of the service.
 //
 // One model serves both ways of reaching it: the ap-timer-sim program puts
-// it behind AP_TIMER_PATH (tavrin_host::service_listen + service_run with
-// ApTimerModel::serve), and unit tests route qv_ipc to it in-process with
-// route_in_process(model).
+// it behind AP_TIMER_PATH (serve_program with ApTimerModel::serve), and unit
+// tests route qv_ipc to it in-process with route_in_process(model).
 //
 // Besides the service's own commands (clear 6, add 3, read 7) the model
 // answers three simulation controls, so that a test can steer a running
@@ -24,10 +23,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 
 #include "../../assist/src/ap_timer_table.h"
+#include "injected_failures.h"
 #include "tavrin_ipc.h"
 
 namespace tavrin_sim {
@@ -60,12 +59,6 @@ public:
     void reset();
 
 private:
-    struct Failure {
-        int result;
-        int times; // <= 0: for ever
-    };
-
-    bool injected_failure(uint32_t command, int *result);
     int clear();
     int add(const ipc_arg &entry);
     int read(ipc_arg &out) const;
@@ -75,7 +68,7 @@ private:
 
     std::string store_path_;
     ap_timer_table table_{};
-    std::map<uint32_t, Failure> failures_;
+    InjectedFailures failures_;
 };
 
 // Routes qv_ipc to AP_TIMER_PATH of this process to `model` through the test

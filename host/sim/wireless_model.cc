@@ -1,13 +1,12 @@
 #include "wireless_model.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
+#include "stored_file.h"
 #include "tavrin_fake.h"
 #include "tavrin_host.h"
 
@@ -83,40 +82,6 @@ const bool registered = add_wireless_command(WirelessModel::kBandQuery, band_que
                         add_wireless_command(WirelessModel::kRadioRead, radio_read) &&
                         add_wireless_command(WirelessModel::kRadioWrite, radio_write);
 
-bool write_file(const std::string &path, const std::vector<uint8_t> &data)
-{
-    const std::string temp = path + ".new";
-    FILE *f = std::fopen(temp.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    ok = std::fclose(f) == 0 && ok;
-    return ok && std::rename(temp.c_str(), path.c_str()) == 0;
-}
-
-bool read_file(const std::string &path, std::vector<uint8_t> *data)
-{
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    std::vector<uint8_t> content(data->size() + 1);
-    const size_t n = std::fread(content.data(), 1, content.size(), f);
-    std::fclose(f);
-    if (n != data->size())
-        return false; // missing or malformed: keep the initial content
-    std::memcpy(data->data(), content.data(), n);
-    return true;
-}
-
-void make_dirs(const std::string &dir)
-{
-    for (size_t slash = dir.find('/', 1); ; slash = dir.find('/', slash + 1)) {
-        mkdir(dir.substr(0, slash).c_str(), 0700);
-        if (slash == std::string::npos)
-            break;
-    }
-}
-
 } // namespace
 
 bool add_wireless_command(uint32_t command, WirelessCommand run)
@@ -151,14 +116,14 @@ std::vector<uint8_t> &WirelessModel::block(const BlockKind &kind)
         return it->second;
     std::vector<uint8_t> data(kind.size);
     kind.init(data.data(), data.size());
-    read_file(dir_ + "/" + kind.name, &data);
+    read_stored(dir_ + "/" + kind.name, data.data(), data.size()); // missing or malformed: the initial content
     return blocks_.emplace(kind.name, std::move(data)).first->second;
 }
 
 void WirelessModel::save(const BlockKind &kind)
 {
-    make_dirs(dir_);
-    write_file(dir_ + "/" + kind.name, block(kind));
+    const std::vector<uint8_t> &data = block(kind);
+    write_stored(dir_ + "/" + kind.name, data.data(), data.size());
 }
 
 const wl_radio_cfg &WirelessModel::radio(int band)
@@ -168,10 +133,7 @@ const wl_radio_cfg &WirelessModel::radio(int band)
 
 void WirelessModel::fail(uint32_t command, int result, int times, int band)
 {
-    if (result == 0)
-        failures_.erase(command);
-    else
-        failures_[command] = Failure{result, times, band};
+    failures_.set(command, result, times, band);
 }
 
 void WirelessModel::set_band_answer(int band, int answer)
@@ -197,23 +159,6 @@ void WirelessModel::reset()
                 unlink((dir_ + "/" + e->d_name).c_str());
         closedir(d);
     }
-}
-
-bool WirelessModel::injected_failure(uint32_t command, const ipc_arg *args, int *result)
-{
-    for (uint32_t key : {command, 0u}) {
-        auto it = failures_.find(key);
-        if (it == failures_.end())
-            continue;
-        Failure &f = it->second;
-        if (f.band >= 0 && band_of(args) != f.band)
-            continue;
-        *result = f.result;
-        if (f.times > 0 && --f.times == 0)
-            failures_.erase(it);
-        return true;
-    }
-    return false;
 }
 
 int WirelessModel::control(uint32_t command, const ipc_arg *args)
@@ -245,7 +190,7 @@ int WirelessModel::handle(uint32_t command, ipc_arg *args)
     if (it == command_table().end())
         return kBadRequest;
     int result = 0;
-    if (injected_failure(command, args, &result))
+    if (failures_.take(command, band_of(args), &result))
         return result;
     return it->second(*this, args);
 }

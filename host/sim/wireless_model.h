@@ -3,7 +3,7 @@
 // model's directory so that it survives a restart of the service.
 //
 // One model serves both ways of reaching it: the wireless-sim program puts
-// it behind tavrin_host::service_path(1) (service_listen + service_run with
+// it behind tavrin_host::service_path(1) (serve_program with
 // WirelessModel::serve), and unit tests route ipc_clientcall (1, ...) to it
 // in-process with route_in_process(model).
 //
@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "../../assist/src/wl_radio_cfg.h"
+#include "injected_failures.h"
 #include "tavrin_ipc.h"
 
 namespace tavrin_sim {
@@ -102,18 +103,11 @@ public:
     void save(const BlockKind &kind);
 
 private:
-    struct Failure {
-        int result;
-        int times; // <= 0: for ever
-        int band;  // < 0: any
-    };
-
-    bool injected_failure(uint32_t command, const ipc_arg *args, int *result);
     int control(uint32_t command, const ipc_arg *args);
 
     std::string dir_;
     std::map<std::string, std::vector<uint8_t>> blocks_;
-    std::map<uint32_t, Failure> failures_;
+    InjectedFailures failures_;
     int band_answer_[kBands] = {1, 1};
 };
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ap_timer_model.h"
-#include "tavrin_host.h"
+#include "service_program.h"
 
 int main(int argc, char **argv)
 {
@@ -20,12 +20,5 @@ int main(int argc, char **argv)
         return 2;
     }
     tavrin_sim::ApTimerModel model(store);
-    const int fd = tavrin_host::service_listen(AP_TIMER_PATH);
-    if (fd < 0) {
-        std::fprintf(stderr, "ap-timer-sim: cannot listen on %s\n", AP_TIMER_PATH);
-        return 1;
-    }
-    std::printf("ap-timer-sim: listening on %s\n", AP_TIMER_PATH);
-    std::fflush(stdout);
-    return tavrin_host::service_run(fd, tavrin_sim::ApTimerModel::serve, &model);
+    return tavrin_sim::serve_program("ap-timer-sim", AP_TIMER_PATH, tavrin_sim::ApTimerModel::serve, &model);
 }

@@ -4,13 +4,11 @@
 // them again.
 //
 //   wireless-sim [--dir DIR]     (default /app/sim/wireless)
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "tavrin_host.h"
+#include "service_program.h"
 #include "wireless_model.h"
 
 int main(int argc, char **argv)
@@ -23,16 +21,6 @@ int main(int argc, char **argv)
         return 2;
     }
     tavrin_sim::WirelessModel model(dir);
-    const char *path = tavrin_host::service_path(1);
-    const int fd = tavrin_host::service_listen(path);
-    if (fd < 0) {
-        std::fprintf(stderr, "wireless-sim: cannot listen on %s\n", path);
-        return 1;
-    }
-    std::printf("wireless-sim: listening on %s\n", path);
-    std::fflush(stdout);
-    const int status = tavrin_host::service_run(fd, tavrin_sim::WirelessModel::serve, &model);
-    close(fd);
-    unlink(path);
-    return status;
+    return tavrin_sim::serve_program("wireless-sim", tavrin_host::service_path(1), tavrin_sim::WirelessModel::serve,
+                                     &model);
 }

@@ -1,0 +1,53 @@
+#include "stored_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace tavrin_sim {
+namespace {
+
+// Creates every missing directory above `path`.
+void make_parents(const std::string &path)
+{
+    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+        const std::string dir = path.substr(0, at);
+        if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+            return;
+    }
+}
+
+} // namespace
+
+bool read_stored(const std::string &path, void *data, size_t size)
+{
+    FILE *in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return false;
+    std::vector<unsigned char> content(size + 1); // one more byte shows a longer file
+    const size_t n = std::fread(content.data(), 1, content.size(), in);
+    std::fclose(in);
+    if (n != size)
+        return false;
+    std::memcpy(data, content.data(), size);
+    return true;
+}
+
+bool write_stored(const std::string &path, const void *data, size_t size)
+{
+    make_parents(path);
+    const std::string temp = path + ".new";
+    FILE *out = std::fopen(temp.c_str(), "wb");
+    if (!out)
+        return false;
+    const bool written = std::fwrite(data, 1, size, out) == size;
+    if (std::fclose(out) == 0 && written && std::rename(temp.c_str(), path.c_str()) == 0)
+        return true;
+    std::remove(temp.c_str());
+    return false;
+}
+
+} // namespace tavrin_sim

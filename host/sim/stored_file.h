@@ -1,0 +1,18 @@
+// A simulated service's state kept whole in a file, so that it survives a
+// restart of the service.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace tavrin_sim {
+
+// Fills `data` from `path` when the file holds exactly `size` bytes; false,
+// with `data` untouched, when it is missing or of another size.
+bool read_stored(const std::string &path, void *data, size_t size);
+
+// Writes `size` bytes to `path`, creating the directories above it: through
+// a temporary file renamed into place, so a reader never sees half of it.
+bool write_stored(const std::string &path, const void *data, size_t size);
+
+} // namespace tavrin_sim
