@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -146,11 +146,7 @@ bool parse_schedule(const cli::Args &args, std::vector<ass_timer_item> *items, s
     return true;
 }
 
-std::string field(const char *text, size_t size)
-{
-    const void *nul = std::memchr(text, 0, size);
-    return std::string(text, nul ? static_cast<const char *>(nul) - text : size);
-}
+template <size_t N> std::string field(const char (&text)[N]) { return cli::field_text(text, N); }
 
 // The points in the form parse_schedule reads: a start followed by an end
 // on the same day prints as "day HH:MM-HH:MM", any other point as
@@ -160,17 +156,15 @@ std::string schedule_text(const ass_timer_item *items, int count)
     std::string out;
     auto append = [&out](const std::string &word) { out += (out.empty() ? "" : " ") + word; };
     for (int i = 0; i < count; ++i) {
-        const std::string day = field(items[i].day, sizeof items[i].day);
+        const ass_timer_item &point = items[i];
+        const std::string day = field(point.day);
         const int d = day_number(day);
-        if (i + 1 < count && d && field(items[i].onoff, sizeof items[i].onoff) == "0" &&
-            field(items[i + 1].onoff, sizeof items[i + 1].onoff) == "1" &&
-            field(items[i + 1].day, sizeof items[i + 1].day) == day) {
-            append(std::string(kDayNames[d]) + " " + field(items[i].time, sizeof items[i].time) + "-" +
-                   field(items[i + 1].time, sizeof items[i + 1].time));
+        if (i + 1 < count && d && field(point.onoff) == "0" && field(items[i + 1].onoff) == "1" &&
+            field(items[i + 1].day) == day) {
+            append(std::string(kDayNames[d]) + " " + field(point.time) + "-" + field(items[i + 1].time));
             ++i;
         } else {
-            append(day + "/" + field(items[i].time, sizeof items[i].time) + "/" +
-                   field(items[i].onoff, sizeof items[i].onoff));
+            append(day + "/" + field(point.time) + "/" + field(point.onoff));
         }
     }
     return out;
@@ -178,29 +172,40 @@ std::string schedule_text(const ass_timer_item *items, int count)
 
 void print_schedule(cli::Output &out, const char *name, const ass_timer_item *items, int count)
 {
-    const std::string text = schedule_text(items, count < 0 ? 0 : count > ASS_TIMER_ITEMS_MAX ? ASS_TIMER_ITEMS_MAX : count);
+    const std::string text = schedule_text(items, std::clamp(count, 0, ASS_TIMER_ITEMS_MAX));
     out.text(name, text.c_str(), text.size() + 1);
 }
 
-// Runs `call` on a zeroed record prepared by `fill`; when it succeeded and
-// `show` is given, prints what `show` selects.
-using Fill = std::function<void(ass_switch_conf &)>;
-using Show = std::function<void(const ass_switch_conf &)>;
+// A zeroed record, 9640 bytes: kept off the stack.
+std::unique_ptr<ass_switch_conf> zeroed_conf() { return std::make_unique<ass_switch_conf>(); }
 
-int with_conf(cli::Context &ctx, const std::function<int(ass_switch_conf *)> &call, const Fill &fill,
-              const Show &show)
+// Prints a call's result; the tool's exit status.
+int finish(cli::Context &ctx, int result)
 {
-    std::vector<ass_switch_conf> conf(1); // 9640 bytes: kept off the stack
-    std::memset(conf.data(), 0, sizeof(ass_switch_conf));
-    fill(conf[0]);
-    const int result = call(conf.data());
-    if (result == 0 && show) {
-        ctx.out->begin_record();
-        show(conf[0]);
-        ctx.out->end_record();
-    }
     ctx.out->result(result);
     return cli::status_of(result);
+}
+
+// What a read command prints of the record.
+using Show = void (*)(cli::Output &out, const ass_switch_conf &conf);
+
+// A read command: calls `function` on a zeroed record and, when it
+// succeeded, prints what `show` selects.
+int get_conf(cli::Context &ctx, const cli::Args &args, const char *command, const char *function, Show show)
+{
+    if (!args.empty())
+        return cli::usage_error(command, "no arguments expected");
+    auto get = ctx.fn<GetConf>(function);
+    if (!get)
+        return cli::kExitNoLibrary;
+    const std::unique_ptr<ass_switch_conf> conf = zeroed_conf();
+    const int result = get(conf.get());
+    if (result == 0) {
+        ctx.out->begin_record();
+        show(*ctx.out, *conf);
+        ctx.out->end_record();
+    }
+    return finish(ctx, result);
 }
 
 int set_wifi(cli::Context &ctx, const cli::Args &args)
@@ -210,9 +215,7 @@ int set_wifi(cli::Context &ctx, const cli::Args &args)
     auto set = ctx.fn<SetText>("set_ass_switch_conf_wifi");
     if (!set)
         return cli::kExitNoLibrary;
-    const int result = set(args[0].c_str());
-    ctx.out->result(result);
-    return cli::status_of(result);
+    return finish(ctx, set(args[0].c_str()));
 }
 
 int get_wifi(cli::Context &ctx, const cli::Args &args)
@@ -229,8 +232,7 @@ int get_wifi(cli::Context &ctx, const cli::Args &args)
         ctx.out->text("wifi_switch", text, sizeof text);
         ctx.out->end_record();
     }
-    ctx.out->result(result);
-    return cli::status_of(result);
+    return finish(ctx, result);
 }
 
 int set_wifi_timer(cli::Context &ctx, const cli::Args &args)
@@ -242,13 +244,10 @@ int set_wifi_timer(cli::Context &ctx, const cli::Args &args)
     auto set = ctx.fn<SetConf>("set_ass_switch_conf_wtimer");
     if (!set)
         return cli::kExitNoLibrary;
-    return with_conf(
-        ctx, set,
-        [&](ass_switch_conf &c) {
-            c.wifi_timer_num = static_cast<int32_t>(items.size());
-            std::copy(items.begin(), items.end(), c.wifi_timer);
-        },
-        nullptr);
+    const std::unique_ptr<ass_switch_conf> conf = zeroed_conf();
+    conf->wifi_timer_num = static_cast<int32_t>(items.size());
+    std::copy(items.begin(), items.end(), conf->wifi_timer);
+    return finish(ctx, set(conf.get()));
 }
 
 void show_wifi_timer(cli::Output &out, const ass_switch_conf &c)
@@ -264,16 +263,16 @@ void show_led_timer(cli::Output &out, const ass_switch_conf &c)
     print_schedule(out, "led_timer", c.led_timer, c.led_timer_num);
 }
 
+void show_switch_conf(cli::Output &out, const ass_switch_conf &c)
+{
+    out.text("wifi_switch", c.wifi_switch, sizeof c.wifi_switch);
+    show_wifi_timer(out, c);
+    show_led_timer(out, c);
+}
+
 int get_wifi_timer(cli::Context &ctx, const cli::Args &args)
 {
-    if (!args.empty())
-        return cli::usage_error("get-wifi-timer", "no arguments expected");
-    auto get = ctx.fn<GetConf>("get_ass_wifi_timer");
-    if (!get)
-        return cli::kExitNoLibrary;
-    cli::Output &out = *ctx.out;
-    return with_conf(ctx, get, [](ass_switch_conf &) {},
-                     [&out](const ass_switch_conf &c) { show_wifi_timer(out, c); });
+    return get_conf(ctx, args, "get-wifi-timer", "get_ass_wifi_timer", show_wifi_timer);
 }
 
 int set_led_mode(cli::Context &ctx, const char *command, const std::string &mode, const cli::Args &schedule)
@@ -285,17 +284,12 @@ int set_led_mode(cli::Context &ctx, const char *command, const std::string &mode
     auto set = ctx.fn<SetConf>("set_ass_switch_conf_led");
     if (!set)
         return cli::kExitNoLibrary;
-    ass_switch_conf probe;
-    if (mode.size() >= sizeof probe.led_mode)
+    const std::unique_ptr<ass_switch_conf> conf = zeroed_conf();
+    if (!cli::put_field(conf->led_mode, sizeof conf->led_mode, mode))
         return cli::usage_error(command, "mode text too long");
-    return with_conf(
-        ctx, set,
-        [&](ass_switch_conf &c) {
-            cli::put_field(c.led_mode, sizeof c.led_mode, mode);
-            c.led_timer_num = static_cast<int32_t>(items.size());
-            std::copy(items.begin(), items.end(), c.led_timer);
-        },
-        nullptr);
+    conf->led_timer_num = static_cast<int32_t>(items.size());
+    std::copy(items.begin(), items.end(), conf->led_timer);
+    return finish(ctx, set(conf.get()));
 }
 
 // set-led MODE [SCHEDULE]: the mode text goes to the library as given.
@@ -313,29 +307,12 @@ int set_led_timer(cli::Context &ctx, const cli::Args &args)
 
 int get_led_timer(cli::Context &ctx, const cli::Args &args)
 {
-    if (!args.empty())
-        return cli::usage_error("get-led-timer", "no arguments expected");
-    auto get = ctx.fn<GetConf>("get_ass_led_timer");
-    if (!get)
-        return cli::kExitNoLibrary;
-    cli::Output &out = *ctx.out;
-    return with_conf(ctx, get, [](ass_switch_conf &) {},
-                     [&out](const ass_switch_conf &c) { show_led_timer(out, c); });
+    return get_conf(ctx, args, "get-led-timer", "get_ass_led_timer", show_led_timer);
 }
 
 int get_switch_conf(cli::Context &ctx, const cli::Args &args)
 {
-    if (!args.empty())
-        return cli::usage_error("get-switch-conf", "no arguments expected");
-    auto get = ctx.fn<GetConf>("get_ass_switch_conf");
-    if (!get)
-        return cli::kExitNoLibrary;
-    cli::Output &out = *ctx.out;
-    return with_conf(ctx, get, [](ass_switch_conf &) {}, [&out](const ass_switch_conf &c) {
-        out.text("wifi_switch", c.wifi_switch, sizeof c.wifi_switch);
-        show_wifi_timer(out, c);
-        show_led_timer(out, c);
-    });
+    return get_conf(ctx, args, "get-switch-conf", "get_ass_switch_conf", show_switch_conf);
 }
 
 const bool registered =

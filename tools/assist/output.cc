@@ -42,6 +42,12 @@ std::string plain_escape(const std::string &s)
 
 } // namespace
 
+std::string field_text(const char *field, size_t size)
+{
+    const void *nul = std::memchr(field, 0, size);
+    return std::string(field, nul ? static_cast<const char *>(nul) - field : size);
+}
+
 void Output::begin_record()
 {
     if (json_) {
@@ -65,8 +71,7 @@ void Output::key(const char *name)
 
 void Output::text(const char *name, const char *field, size_t size)
 {
-    const void *nul = std::memchr(field, 0, size);
-    const std::string value(field, nul ? static_cast<const char *>(nul) - field : size);
+    const std::string value = field_text(field, size);
     key(name);
     if (json_)
         line_ += "\"" + json_escape(value) + "\"";

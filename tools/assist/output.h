@@ -12,13 +12,16 @@
 
 namespace cli {
 
+// The text of a fixed field: the bytes up to its first NUL (all `size` bytes
+// when it has none).
+std::string field_text(const char *field, size_t size);
+
 class Output {
 public:
     explicit Output(bool json) : json_(json) {}
 
     void begin_record();
-    // A fixed text field: the bytes up to its first NUL (all `size` bytes
-    // when it has none).
+    // A fixed text field, as field_text gives it.
     void text(const char *name, const char *field, size_t size);
     void number(const char *name, long long value);
     void end_record();
