@@ -15,8 +15,6 @@ using live::Outcome;
 
 Outcome assist(const std::vector<std::string> &args) { return live::run_built("tools/assist/assist", args); }
 
-bool has(const Outcome &r, const std::string &text) { return r.out.find(text) != std::string::npos; }
-
 class SwitchCommands : public testing::Test {
 protected:
     void SetUp() override
@@ -39,12 +37,12 @@ TEST_F(SwitchCommands, WifiSwitch)
 {
     Outcome r = assist({"get-wifi"});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(has(r, "wifi_switch        ON\n")) << r.out;
+    EXPECT_TRUE(r.has("wifi_switch        ON\n")) << r.out;
 
     EXPECT_EQ(assist({"set-wifi", "OFF"}).status, 0);
     r = assist({"set-wifi", "on"}); // not a switch text: nothing changes
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(has(r, "result 0\n")) << r.out;
+    EXPECT_TRUE(r.has("result 0\n")) << r.out;
     r = assist({"--json", "get-wifi"});
     EXPECT_EQ(r.out, "{\"records\":[{\"wifi_switch\":\"OFF\"}],\"result\":0}\n");
 }
@@ -55,19 +53,19 @@ TEST_F(SwitchCommands, WifiScheduleRoundTripsInTheReadableForm)
     EXPECT_EQ(r.status, 0) << r.out;
     r = assist({"get-wifi-timer"});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(has(r, "wifi_timer_num     6\n")) << r.out;
-    EXPECT_TRUE(has(r, "wifi_timer         mon 22:00-06:00 tue 22:00-06:00 sun 01:30-05:00\n")) << r.out;
+    EXPECT_TRUE(r.has("wifi_timer_num     6\n")) << r.out;
+    EXPECT_TRUE(r.has("wifi_timer         mon 22:00-06:00 tue 22:00-06:00 sun 01:30-05:00\n")) << r.out;
 
     // Several words and several windows per day list work as one schedule.
     EXPECT_EQ(assist({"set-wifi-timer", "all", "00:00-01:00", "sat,sun 12:00-13:00 14:00-15:00"}).status, 0);
     r = assist({"get-wifi-timer"});
-    EXPECT_TRUE(has(r, "wifi_timer_num     22\n")) << r.out;
-    EXPECT_TRUE(has(r, "wifi_timer         sun 00:00-01:00 mon 00:00-01:00")) << r.out;
-    EXPECT_TRUE(has(r, "sat 00:00-01:00 sun 12:00-13:00 sat 12:00-13:00 sun 14:00-15:00 sat 14:00-15:00\n")) << r.out;
+    EXPECT_TRUE(r.has("wifi_timer_num     22\n")) << r.out;
+    EXPECT_TRUE(r.has("wifi_timer         sun 00:00-01:00 mon 00:00-01:00")) << r.out;
+    EXPECT_TRUE(r.has("sat 00:00-01:00 sun 12:00-13:00 sat 12:00-13:00 sun 14:00-15:00 sat 14:00-15:00\n")) << r.out;
 
     EXPECT_EQ(assist({"set-wifi-timer", ""}).status, 0);
     r = assist({"get-wifi-timer"});
-    EXPECT_TRUE(has(r, "wifi_timer_num     0\n")) << r.out;
+    EXPECT_TRUE(r.has("wifi_timer_num     0\n")) << r.out;
 }
 
 TEST_F(SwitchCommands, BadSchedulesAndBadPoints)
@@ -89,14 +87,14 @@ TEST_F(SwitchCommands, BadSchedulesAndBadPoints)
     for (const auto &c : cases) {
         const Outcome r = assist({"set-wifi-timer", c.schedule});
         EXPECT_EQ(r.status, c.status) << c.schedule << "\n" << r.out;
-        EXPECT_TRUE(has(r, c.output)) << c.schedule << "\n" << r.out;
+        EXPECT_TRUE(r.has(c.output)) << c.schedule << "\n" << r.out;
     }
     std::string many;
     for (int i = 0; i < 101; ++i)
         many += "1/01:00/0 ";
     const Outcome r = assist({"set-wifi-timer", many});
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(has(r, "more than 100 points")) << r.out;
+    EXPECT_TRUE(r.has("more than 100 points")) << r.out;
 }
 
 } // namespace

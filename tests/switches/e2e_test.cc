@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "assist.h"
 #include "live.h"
+#include "local_clock.h"
 #include "switch_items.h"
 #include "tavrin_host.h"
 #include "tavrin_host_leds.h"
@@ -18,6 +18,7 @@
 
 namespace {
 
+using switches_test::clock_at;
 using switches_test::texts_of;
 using Texts = std::vector<std::string>;
 
@@ -26,21 +27,7 @@ constexpr int kSystemLed = 5;
 
 using live::Outcome;
 
-Outcome run_tool(const std::string &tool, const std::vector<std::string> &args) { return live::run_built(tool, args); }
-
-Outcome assist(const std::vector<std::string> &args) { return run_tool("tools/assist/assist", args); }
-
-// 2026-03-04 is a Wednesday.
-void clock_at(int hour, int minute)
-{
-    struct tm when{};
-    when.tm_year = 2026 - 1900;
-    when.tm_mon = 2;
-    when.tm_mday = 4;
-    when.tm_hour = hour;
-    when.tm_min = minute;
-    tavrin_host::clock_set_local(when);
-}
+Outcome assist(const std::vector<std::string> &args) { return live::run_built("tools/assist/assist", args); }
 
 // Waits (bounded) until the system LED is dark or lit as wanted.
 bool system_led_becomes(bool dark)
@@ -87,7 +74,7 @@ TEST_F(LedScheduleEndToEnd, ToolSetsTheScheduleAndTheDaemonDarkensInsideTheWindo
     Outcome r = assist({"set-led-timer", "wed 23:00-01:00 sat,sun 02:00-06:30"});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(system_led_becomes(true)) << daemon.output();
-    const Outcome leds = run_tool("tools/tavrin/tavrin", {"leds"});
+    const Outcome leds = live::run_built("tools/tavrin/tavrin", {"leds"});
     EXPECT_NE(leds.out.find("dark"), std::string::npos) << leds.out;
     EXPECT_EQ(leds.out.find("lit"), std::string::npos) << leds.out;
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "assist.h"
 #include "control.h"
 #include "led_ctrl_cfg.h"
+#include "local_clock.h"
 #include "switch_items.h"
 #include "tavrin_fake.h"
 #include "tavrin_host.h"
@@ -21,20 +21,9 @@ namespace {
 
 using switches_test::item;
 using switches_test::Items;
+using switches_test::clock_at;
 using switches_test::texts_of;
 using Texts = std::vector<std::string>;
-
-// 2026-03-04 is a Wednesday.
-void clock_at(int hour, int minute)
-{
-    struct tm when{};
-    when.tm_year = 2026 - 1900;
-    when.tm_mon = 2;
-    when.tm_mday = 4;
-    when.tm_hour = hour;
-    when.tm_min = minute;
-    tavrin_host::clock_set_local(when);
-}
 
 bool all_dark()
 {
@@ -66,14 +55,7 @@ protected:
         std::memset(conf.get(), 0, sizeof *conf);
     }
 
-    int set(const char *mode, const Items &items = {})
-    {
-        std::strcpy(conf->led_mode, mode);
-        conf->led_timer_num = static_cast<int32_t>(items.size());
-        for (size_t i = 0; i < items.size(); ++i)
-            conf->led_timer[i] = items[i];
-        return set_ass_switch_conf_led(conf.get());
-    }
+    int set(const char *mode, const Items &items = {}) { return switches_test::set_led(*conf, mode, items); }
 
     Texts read_back(std::string *mode)
     {

@@ -75,14 +75,7 @@ protected:
         std::memset(conf.get(), 0, sizeof *conf);
     }
 
-    int set(const char *mode, const Items &items = {})
-    {
-        std::strcpy(conf->led_mode, mode);
-        conf->led_timer_num = static_cast<int32_t>(items.size());
-        for (size_t i = 0; i < items.size(); ++i)
-            conf->led_timer[i] = items[i];
-        return set_ass_switch_conf_led(conf.get());
-    }
+    int set(const char *mode, const Items &items = {}) { return switches_test::set_led(*conf, mode, items); }
 
     int requests() const { return static_cast<int>(tavrin_fake::calls_named("qv_ipc").size()); }
 

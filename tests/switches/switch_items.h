@@ -1,4 +1,4 @@
-// Building and showing switching points in tests.
+// Building, setting and showing switching points in tests.
 #pragma once
 
 #include <cstring>
@@ -19,6 +19,17 @@ inline ass_timer_item item(const std::string &day, const std::string &time, cons
     std::strncpy(it.time, time.c_str(), sizeof it.time - 1);
     std::strncpy(it.onoff, onoff.c_str(), sizeof it.onoff - 1);
     return it;
+}
+
+// Puts `mode` and `items` into `conf`'s LED fields and hands it to
+// set_ass_switch_conf_led.
+inline int set_led(ass_switch_conf &conf, const char *mode, const Items &items = {})
+{
+    std::strcpy(conf.led_mode, mode);
+    conf.led_timer_num = static_cast<int32_t>(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        conf.led_timer[i] = items[i];
+    return set_ass_switch_conf_led(&conf);
 }
 
 inline std::string field(const char *f, size_t size)
