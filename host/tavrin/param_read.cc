@@ -254,13 +254,10 @@ int read_tree(FILE *stream, txt_list *root)
 
 extern "C" FILE *load_openparamefile(const char *path)
 {
-    if (tavrin_impl::fake_active()) {
-        // A scripted answer makes the call fail: the file cannot be opened.
-        tavrin_fake::Call call{"load_openparamefile", {}, path ? path : "", {}, {}};
-        int result = 0;
-        if (tavrin_impl::fake_observe(call, &result))
-            return nullptr;
-    }
+    // A scripted answer makes the call fail: the file cannot be opened.
+    int scripted = 0;
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"load_openparamefile", {}, path ? path : "", {}, {}}; }, &scripted))
+        return nullptr;
     if (!path)
         return nullptr;
     FILE *stream = std::fopen(path, "re");
@@ -276,12 +273,9 @@ extern "C" FILE *load_openparamefile(const char *path)
 
 extern "C" int txt_read_parame(FILE *stream, struct txt_list *root)
 {
-    if (tavrin_impl::fake_active()) {
-        tavrin_fake::Call call{"txt_read_parame", {}, {}, {}, {stream, root}};
-        int result = 0;
-        if (tavrin_impl::fake_observe(call, &result))
-            return result;
-    }
+    int scripted = 0;
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"txt_read_parame", {}, {}, {}, {stream, root}}; }, &scripted))
+        return scripted;
     if (!stream || !root) {
         tavrin_impl::param::set_error("no stream or no root list");
         return tavrin_impl::param::kNullArgument;

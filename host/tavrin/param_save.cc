@@ -238,34 +238,25 @@ using namespace tavrin_impl::param;
 
 extern "C" int save_openparamefile(const char *path)
 {
-    if (tavrin_impl::fake_active()) {
-        tavrin_fake::Call call{"save_openparamefile", {}, path ? path : "", {}, {}};
-        int result = 0;
-        if (tavrin_impl::fake_observe(call, &result))
-            return result;
-    }
+    int scripted = 0;
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"save_openparamefile", {}, path ? path : "", {}, {}}; }, &scripted))
+        return scripted;
     return open_save(path);
 }
 
 extern "C" int txt_write_parame(int fd, struct txt_list *root)
 {
-    if (tavrin_impl::fake_active()) {
-        tavrin_fake::Call call{"txt_write_parame", {fd}, {}, {}, {root}};
-        int result = 0;
-        if (tavrin_impl::fake_observe(call, &result))
-            return result;
-    }
+    int scripted = 0;
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"txt_write_parame", {fd}, {}, {}, {root}}; }, &scripted))
+        return scripted;
     return commit(fd, root);
 }
 
 extern "C" int save_param(void)
 {
-    if (tavrin_impl::fake_active()) {
-        tavrin_fake::Call call{"save_param", {}, {}, {}, {}};
-        int result = 0;
-        if (tavrin_impl::fake_observe(call, &result))
-            return result;
-    }
+    int scripted = 0;
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"save_param", {}, {}, {}, {}}; }, &scripted))
+        return scripted;
     // Saves opened but never written are given up; their files go.
     for (const Pending &p : g_pending)
         unlink(p.temp.c_str());

@@ -202,13 +202,10 @@ using namespace tavrin_impl::param;
 extern "C" struct txt_head *txt_head_add(struct txt_list *parent, void *base, const char *name,
                                          uint32_t count, uint32_t size)
 {
-    if (tavrin_impl::fake_active()) {
-        // A scripted answer makes the call fail: no section can be made up.
-        tavrin_fake::Call call{"txt_head_add", {count, size}, name ? name : "", {}, {parent, base}};
-        int result = 0;
-        if (tavrin_impl::fake_observe(call, &result))
-            return nullptr;
-    }
+    // A scripted answer makes the call fail: no section can be made up.
+    int scripted = 0;
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"txt_head_add", {count, size}, name ? name : "", {}, {parent, base}}; }, &scripted))
+        return nullptr;
     if (!parent || !name || !valid_name(name) || (count > 0 && !base))
         return nullptr;
     if (static_cast<uint64_t>(count) * size > UINT32_MAX)
@@ -242,12 +239,9 @@ extern "C" struct txt_head *txt_head_add(struct txt_list *parent, void *base, co
 extern "C" int txt_add(struct txt_list *keys, const char *name, uint32_t width, uint32_t type,
                        uint32_t offset)
 {
-    if (tavrin_impl::fake_active()) {
-        tavrin_fake::Call call{"txt_add", {width, type, offset}, name ? name : "", {}, {keys}};
-        int result = 0;
-        if (tavrin_impl::fake_observe(call, &result))
-            return result;
-    }
+    int scripted = 0;
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"txt_add", {width, type, offset}, name ? name : "", {}, {keys}}; }, &scripted))
+        return scripted;
     if (!keys || !name)
         return -1;
     Kind kind;
@@ -273,12 +267,9 @@ extern "C" int txt_add(struct txt_list *keys, const char *name, uint32_t width, 
 
 extern "C" int igd_time_union_param_init(struct txt_list *keys, struct time_union *entry, uint32_t offset)
 {
-    if (tavrin_impl::fake_active()) {
-        tavrin_fake::Call call{"igd_time_union_param_init", {offset}, {}, {}, {keys, entry}};
-        int result = 0;
-        if (tavrin_impl::fake_observe(call, &result))
-            return result;
-    }
+    int scripted = 0;
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"igd_time_union_param_init", {offset}, {}, {}, {keys, entry}}; }, &scripted))
+        return scripted;
     if (!keys || !entry)
         return -1;
     // The first window of a list is "window.*", further ones "window2.*"...
