@@ -20,15 +20,6 @@ void set_night_window(time_union &w)
     w.end_min = 0;
 }
 
-bool all_zero(const void *bytes, size_t size)
-{
-    const auto *p = static_cast<const uint8_t *>(bytes);
-    for (size_t i = 0; i < size; ++i)
-        if (p[i] != 0)
-            return false;
-    return true;
-}
-
 } // namespace
 
 void led_defaults()
@@ -65,9 +56,10 @@ void led_normalise()
 
 void led_migrate_legacy()
 {
-    if (all_zero(&led_cfg.legacy_timer, sizeof led_cfg.legacy_timer))
+    const time_union none{};
+    if (std::memcmp(&led_cfg.legacy_timer, &none, sizeof none) == 0)
         return;
-    std::memcpy(&led_cfg.timers[0].window, &led_cfg.legacy_timer, sizeof led_cfg.legacy_timer);
+    led_cfg.timers[0].window = led_cfg.legacy_timer;
     led_cfg.timers[0].slot = 0;
-    std::memset(&led_cfg.legacy_timer, 0, sizeof led_cfg.legacy_timer);
+    led_cfg.legacy_timer = none;
 }

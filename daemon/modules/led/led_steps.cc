@@ -18,27 +18,32 @@ constexpr int VALUE_NORMAL = 0;
 // The WAN port first, then the four LAN ports.
 constexpr int WIRED_LEDS[] = {4, 0, 1, 2, 3};
 
+// Applies the settings collected in `set` (the router holds them) or
+// withdraws them (those LEDs return to normal).
+void send(led_set &set, bool hold)
+{
+    if (hold)
+        zel_set_led(&set);
+    else
+        zel_del_led_set(&set);
+}
+
+// The whole-router setting: held to darken every LED, withdrawn to release.
+void whole_router_step(bool dark)
+{
+    led_set set;
+    std::memset(&set, 0, sizeof set);
+    led_add_set(&set, LED_ALL, dark ? VALUE_DARK : VALUE_NORMAL, 0, GROUP_ALL);
+    send(set, dark);
+    led_cfg.leds_off = dark ? 1 : 0;
+    led_cfg.changed_at = uptime_now;
+}
+
 } // namespace
 
-void led_darken_all()
-{
-    led_set set;
-    std::memset(&set, 0, sizeof set);
-    led_add_set(&set, LED_ALL, VALUE_DARK, 0, GROUP_ALL);
-    zel_set_led(&set);
-    led_cfg.leds_off = 1;
-    led_cfg.changed_at = uptime_now;
-}
+void led_darken_all() { whole_router_step(true); }
 
-void led_release_all()
-{
-    led_set set;
-    std::memset(&set, 0, sizeof set);
-    led_add_set(&set, LED_ALL, VALUE_NORMAL, 0, GROUP_ALL);
-    zel_del_led_set(&set);
-    led_cfg.leds_off = 0;
-    led_cfg.changed_at = uptime_now;
-}
+void led_release_all() { whole_router_step(false); }
 
 void led_wired_step(int32_t dark)
 {
@@ -46,10 +51,7 @@ void led_wired_step(int32_t dark)
     std::memset(&set, 0, sizeof set);
     for (int led : WIRED_LEDS)
         led_add_set(&set, led, VALUE_DARK, 0, GROUP_WIRED);
-    if (dark)
-        zel_set_led(&set);
-    else
-        zel_del_led_set(&set);
+    send(set, dark != 0);
     if (led_cfg.close_wired != dark) {
         led_cfg.close_wired = dark;
         config_dirty += 1;
