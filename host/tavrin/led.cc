@@ -5,6 +5,7 @@
 // of the sandbox sees the same LEDs.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "fake_hooks.h"
 #include "router_state.h"
@@ -15,57 +16,51 @@ static_assert(sizeof(tavrin_impl::RouterState) == 4176, "the router state keeps 
 
 namespace {
 
+using tavrin_impl::LedHold;
+
 constexpr int kEveryLed = 10;
 constexpr int kDark = 2;
 
-std::vector<uint8_t> bytes_of(const led_set *set)
+// A call on a set as the test double journals it: the set's bytes as passed.
+tavrin_fake::Call set_call(const char *name, std::vector<long long> ints, led_set *set)
 {
-    if (!set)
-        return {};
-    const auto *p = reinterpret_cast<const uint8_t *>(set);
-    return std::vector<uint8_t>(p, p + sizeof *set);
+    std::vector<uint8_t> bytes;
+    if (set) {
+        const auto *p = reinterpret_cast<const uint8_t *>(set);
+        bytes.assign(p, p + sizeof *set);
+    }
+    return tavrin_fake::Call{name, std::move(ints), {}, std::move(bytes), {set}};
 }
 
-// The set's items, or null when the set is null or its count is broken.
-const led_set_item *items_of(const led_set *set, uint32_t *count)
-{
-    if (!set || set->count > LED_SET_MAX)
-        return nullptr;
-    *count = set->count;
-    return set->items;
-}
+// A set whose count the router can trust.
+bool intact(const led_set *set) { return set && set->count <= LED_SET_MAX; }
 
-tavrin_impl::LedHold *find_hold(tavrin_impl::LedState &s, const led_set_item &item)
+LedHold *find_hold(tavrin_impl::LedState &s, const led_set_item &item)
 {
-    for (tavrin_impl::LedHold &h : s.holds)
+    for (LedHold &h : s.holds)
         if (h.used && h.led == item.led && h.group == item.group)
             return &h;
     return nullptr;
 }
 
-tavrin_impl::LedHold *free_hold(tavrin_impl::LedState &s)
+// The hold of the item's LED and group, else a free one, else null.
+LedHold *hold_for(tavrin_impl::LedState &s, const led_set_item &item)
 {
-    for (tavrin_impl::LedHold &h : s.holds)
+    if (LedHold *h = find_hold(s, item))
+        return h;
+    for (LedHold &h : s.holds)
         if (!h.used)
             return &h;
     return nullptr;
-}
-
-bool darkens(const tavrin_impl::LedHold &h, int number)
-{
-    return h.used && h.value == kDark && (h.led == number || h.led == kEveryLed);
 }
 
 } // namespace
 
 extern "C" int led_add_set(struct led_set *set, int led, int value, int arg, int group)
 {
-    if (tavrin_impl::fake_active()) {
-        tavrin_fake::Call call{"led_add_set", {led, value, arg, group}, {}, bytes_of(set), {set}};
-        int result = 0;
-        if (tavrin_impl::fake_observe(call, &result))
-            return result;
-    }
+    int scripted = 0;
+    if (tavrin_impl::fake_intercept([&] { return set_call("led_add_set", {led, value, arg, group}, set); }, &scripted))
+        return scripted;
     if (!set || set->count >= LED_SET_MAX)
         return -1;
     // A setting the item cannot hold is refused rather than cut short.
@@ -81,30 +76,24 @@ extern "C" int led_add_set(struct led_set *set, int led, int value, int arg, int
 
 extern "C" int zel_set_led(struct led_set *set)
 {
-    if (tavrin_impl::fake_active()) {
-        tavrin_fake::Call call{"zel_set_led", {}, {}, bytes_of(set), {set}};
-        int result = 0;
-        if (tavrin_impl::fake_observe(call, &result))
-            return result;
-    }
-    uint32_t count = 0;
-    const led_set_item *items = items_of(set, &count);
-    if (!items)
+    int scripted = 0;
+    if (tavrin_impl::fake_intercept([&] { return set_call("zel_set_led", {}, set); }, &scripted))
+        return scripted;
+    if (!intact(set))
         return -1;
     tavrin_impl::LedState &s = tavrin_impl::router().leds;
     const uint32_t order = ++s.applies;
     int result = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        tavrin_impl::LedHold *h = find_hold(s, items[i]);
-        if (!h)
-            h = free_hold(s);
+    for (uint32_t i = 0; i < set->count; ++i) {
+        const led_set_item &item = set->items[i];
+        LedHold *h = hold_for(s, item);
         if (!h) {
             result = -1; // the router holds no more settings
             continue;
         }
-        h->led = items[i].led;
-        h->group = items[i].group;
-        h->value = items[i].value;
+        h->led = item.led;
+        h->group = item.group;
+        h->value = item.value;
         h->order = order;
         h->used = 1;
     }
@@ -113,20 +102,15 @@ extern "C" int zel_set_led(struct led_set *set)
 
 extern "C" int zel_del_led_set(struct led_set *set)
 {
-    if (tavrin_impl::fake_active()) {
-        tavrin_fake::Call call{"zel_del_led_set", {}, {}, bytes_of(set), {set}};
-        int result = 0;
-        if (tavrin_impl::fake_observe(call, &result))
-            return result;
-    }
-    uint32_t count = 0;
-    const led_set_item *items = items_of(set, &count);
-    if (!items)
+    int scripted = 0;
+    if (tavrin_impl::fake_intercept([&] { return set_call("zel_del_led_set", {}, set); }, &scripted))
+        return scripted;
+    if (!intact(set))
         return -1;
     tavrin_impl::LedState &s = tavrin_impl::router().leds;
     ++s.withdraws;
-    for (uint32_t i = 0; i < count; ++i)
-        if (tavrin_impl::LedHold *h = find_hold(s, items[i]))
+    for (uint32_t i = 0; i < set->count; ++i)
+        if (LedHold *h = find_hold(s, set->items[i]))
             std::memset(h, 0, sizeof *h);
     return 0;
 }
@@ -144,16 +128,17 @@ const std::vector<Led> &leds()
 
 namespace {
 
-std::vector<LedSetting> held_where(bool (*keep)(const tavrin_impl::LedHold &, int), int number)
+// The held settings that `keep` accepts, oldest first.
+template <typename Keep>
+std::vector<LedSetting> held_where(Keep keep)
 {
-    std::vector<tavrin_impl::LedHold> held;
-    for (const tavrin_impl::LedHold &h : tavrin_impl::router().leds.holds)
-        if (h.used && keep(h, number))
+    std::vector<LedHold> held;
+    for (const LedHold &h : tavrin_impl::router().leds.holds)
+        if (h.used && keep(h))
             held.push_back(h);
-    std::stable_sort(held.begin(), held.end(),
-                     [](const tavrin_impl::LedHold &a, const tavrin_impl::LedHold &b) { return a.order < b.order; });
+    std::stable_sort(held.begin(), held.end(), [](const LedHold &a, const LedHold &b) { return a.order < b.order; });
     std::vector<LedSetting> out;
-    for (const tavrin_impl::LedHold &h : held)
+    for (const LedHold &h : held)
         out.push_back(LedSetting{h.led, h.value, static_cast<int>(h.group)});
     return out;
 }
@@ -162,10 +147,15 @@ std::vector<LedSetting> held_where(bool (*keep)(const tavrin_impl::LedHold &, in
 
 std::vector<LedSetting> led_settings()
 {
-    return held_where([](const tavrin_impl::LedHold &, int) { return true; }, 0);
+    return held_where([](const LedHold &) { return true; });
 }
 
-std::vector<LedSetting> led_darkened_by(int number) { return held_where(darkens, number); }
+std::vector<LedSetting> led_darkened_by(int number)
+{
+    return held_where([number](const LedHold &h) {
+        return h.value == kDark && (h.led == number || h.led == kEveryLed);
+    });
+}
 
 bool led_dark(int number) { return !led_darkened_by(number).empty(); }
 
