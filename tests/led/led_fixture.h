@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "led_ctrl_cfg.h"
+#include "led_window.h"
 
 // One LED call as the double saw it.
 struct LedCall {
@@ -23,9 +24,6 @@ std::vector<LedCall> darken_calls();
 std::vector<LedCall> release_calls();
 std::vector<LedCall> wired_calls(bool dark);
 std::vector<LedCall> operator+(std::vector<LedCall> a, const std::vector<LedCall> &b);
-
-// A window in its record form.
-time_union window(uint8_t flags, uint8_t mask, int start_h, int start_m, int end_h, int end_m);
 
 // tm_wday bits.
 constexpr uint8_t SUN = 1, MON = 2, TUE = 4, WED = 8, THU = 16, FRI = 32, SAT = 64;

@@ -5,54 +5,25 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstring>
 #include <ctime>
 
 #include "led_ctrl_cfg.h"
 #include "live.h"
+#include "router_view.h"
 #include "tavrin_host.h"
 #include "tavrin_host_leds.h"
 #include "tavrin_ipc.h"
 
 namespace {
 
-const char *const kSocket = "/tmp/.orvane.ipc";
 const char *const kConfig = "/app/app_config/orvane/config";
 
 int record_call(uint32_t command, led_ctrl_cfg *record)
 {
     ipc_arg a{IPC_KIND_BUFFER, sizeof *record, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(record))};
     ipc_arg b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
-    return qv_ipc(kSocket, command, 3, &a, &b, &c);
+    return qv_ipc(live::kDaemonSocket, command, 3, &a, &b, &c);
 }
-
-int plain_call(uint32_t command)
-{
-    ipc_arg a{IPC_KIND_INT, 4, 0}, b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
-    return qv_ipc(kSocket, command, 3, &a, &b, &c);
-}
-
-int shutdown_event()
-{
-    uint8_t message[12] = {};
-    const uint32_t code = 3, group = 8;
-    std::memcpy(message, &code, 4);
-    std::memcpy(message + 8, &group, 4);
-    return tavrin_host::event_post(message, sizeof message);
-}
-
-// Every LED dark, each held by the whole-router setting alone.
-bool all_dark()
-{
-    for (const tavrin_host::Led &led : tavrin_host::leds()) {
-        const auto why = tavrin_host::led_darkened_by(led.number);
-        if (why.size() != 1 || why[0].group != 10 || why[0].led != 10)
-            return false;
-    }
-    return true;
-}
-
-bool all_lit() { return tavrin_host::led_settings().empty(); }
 
 class LiveLeds : public ::testing::Test {
 protected:
@@ -75,16 +46,13 @@ protected:
 
     void start()
     {
-        unlink(kSocket);
-        daemon = live::start({live::built("daemon/orvane")});
-        ASSERT_TRUE(live::wait_path(kSocket, 20000)) << daemon.output();
-        for (int i = 0; i < 200 && plain_call(9) != 0; ++i)
-            live::sleep_ms(20);
+        daemon = live::start_daemon();
+        ASSERT_TRUE(live::wait_path(live::kDaemonSocket, 20000)) << daemon.output();
     }
 
     void stop_by_event()
     {
-        ASSERT_EQ(shutdown_event(), 1);
+        ASSERT_EQ(live::post_event(8, 3), 1);
         ASSERT_EQ(live::wait_exit(daemon, 20000), 0) << daemon.output();
     }
 
@@ -130,7 +98,7 @@ TEST_F(LiveLeds, AScheduleWrittenOverIpcDarkensSurvivesARestartAndIsReleasedAtSt
     EXPECT_EQ(back.timers[0].window.end_hour, 7);
 
     // The stop request over IPC releases them while the daemon runs on.
-    ASSERT_EQ(plain_call(8), 0);
+    ASSERT_EQ(live::daemon_request(8), 0);
     EXPECT_TRUE(all_lit());
     stop_by_event();
 }
@@ -139,14 +107,14 @@ TEST_F(LiveLeds, TheWiredSettingReadsAndWritesOverIpc)
 {
     start();
     ipc_arg off{IPC_KIND_INT, 4, 0}, b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
-    ASSERT_EQ(qv_ipc(kSocket, LED_CMD_WIRED_SET, 3, &off, &b, &c), 0);
+    ASSERT_EQ(qv_ipc(live::kDaemonSocket, LED_CMD_WIRED_SET, 3, &off, &b, &c), 0);
     for (int n : {0, 1, 2, 3, 4})
         EXPECT_TRUE(tavrin_host::led_dark(n)) << n;
     EXPECT_FALSE(tavrin_host::led_dark(5));
 
     int32_t lit = -1;
     ipc_arg out{IPC_KIND_BUFFER, 4, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(&lit))};
-    ASSERT_EQ(qv_ipc(kSocket, LED_CMD_WIRED_GET, 3, &out, &b, &c), 0);
+    ASSERT_EQ(qv_ipc(live::kDaemonSocket, LED_CMD_WIRED_GET, 3, &out, &b, &c), 0);
     EXPECT_EQ(lit, 0);
     stop_by_event();
 
@@ -159,7 +127,7 @@ TEST_F(LiveLeds, TheWiredSettingReadsAndWritesOverIpc)
         live::sleep_ms(20);
     EXPECT_TRUE(tavrin_host::led_dark(4));
     lit = -1;
-    ASSERT_EQ(qv_ipc(kSocket, LED_CMD_WIRED_GET, 3, &out, &b, &c), 0);
+    ASSERT_EQ(qv_ipc(live::kDaemonSocket, LED_CMD_WIRED_GET, 3, &out, &b, &c), 0);
     EXPECT_EQ(lit, 0);
 }
 

@@ -122,14 +122,15 @@ TEST_F(RouterLeds, EveryProcessOfTheSandboxSeesTheSameLeds)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(groups_darkening(2), (std::vector<int>{10}));
 
-    std::string out;
-    ASSERT_EQ(live::run({live::built("tools/tavrin/tavrin"), "leds"}, &out), 0) << out;
-    EXPECT_NE(out.find("0  lan1       dark held by all LEDs (group 10, LED 10, value 2)"), std::string::npos) << out;
-    EXPECT_NE(out.find("held settings: 1"), std::string::npos) << out;
+    live::Outcome shown = live::run_built("tools/tavrin/tavrin", {"leds"});
+    ASSERT_EQ(shown.status, 0) << shown.out;
+    EXPECT_TRUE(shown.has("0  lan1       dark held by all LEDs (group 10, LED 10, value 2)")) << shown.out;
+    EXPECT_TRUE(shown.has("held settings: 1")) << shown.out;
 
     apply({{10, 0, 10}}, true);
-    ASSERT_EQ(live::run({live::built("tools/tavrin/tavrin"), "leds"}, &out), 0) << out;
-    EXPECT_NE(out.find("0  lan1       lit\n"), std::string::npos) << out;
+    shown = live::run_built("tools/tavrin/tavrin", {"leds"});
+    ASSERT_EQ(shown.status, 0) << shown.out;
+    EXPECT_TRUE(shown.has("0  lan1       lit\n")) << shown.out;
 }
 
 } // namespace

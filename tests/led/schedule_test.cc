@@ -7,27 +7,11 @@
 #include "led_state.h"
 #include "main_loop.h"
 #include "persistence.h"
+#include "router_view.h"
 #include "tavrin_host.h"
 #include "tavrin_host_leds.h"
 
 namespace {
-
-bool all_dark()
-{
-    for (const tavrin_host::Led &led : tavrin_host::leds())
-        if (tavrin_host::led_darkened_by(led.number).size() != 1 ||
-            tavrin_host::led_darkened_by(led.number)[0].group != 10)
-            return false;
-    return true;
-}
-
-bool all_lit()
-{
-    for (const tavrin_host::Led &led : tavrin_host::leds())
-        if (tavrin_host::led_dark(led.number))
-            return false;
-    return true;
-}
 
 enum class Then { Tick, UnsetClockThenTick, IntoWindowThenTick, DisableByWrite, OtherChangeByWrite };
 

@@ -5,32 +5,21 @@
 
 #include <ctime>
 
+#include "led_window.h"
 #include "tavrin_time.h"
 
 namespace {
-
-time_union make(uint8_t mask, int sh, int sm, int eh, int em)
-{
-    time_union w{};
-    w.flags = 1;
-    w.week_mask = mask;
-    w.start_hour = static_cast<uint8_t>(sh);
-    w.start_min = static_cast<uint8_t>(sm);
-    w.end_hour = static_cast<uint8_t>(eh);
-    w.end_min = static_cast<uint8_t>(em);
-    return w;
-}
 
 enum Day { Sun, Mon, Tue, Wed, Thu, Fri, Sat };
 
 TEST(Window, IsOnTable)
 {
-    const time_union fri_night = make(1 << Fri, 23, 0, 7, 0);
-    const time_union sat_night = make(1 << Sat, 23, 0, 7, 0);
-    const time_union mon_day = make(1 << Mon, 8, 0, 17, 30);
-    const time_union whole_week = make(0x7f, 0, 0, 23, 59);
-    const time_union empty = make(0x7f, 10, 0, 10, 0);
-    const time_union no_days = make(0, 0, 0, 23, 59);
+    const time_union fri_night = window(1, 1 << Fri, 23, 0, 7, 0);
+    const time_union sat_night = window(1, 1 << Sat, 23, 0, 7, 0);
+    const time_union mon_day = window(1, 1 << Mon, 8, 0, 17, 30);
+    const time_union whole_week = window(1, 0x7f, 0, 0, 23, 59);
+    const time_union empty = window(1, 0x7f, 10, 0, 10, 0);
+    const time_union no_days = window(1, 0, 0, 0, 23, 59);
     const struct {
         const char *what;
         const time_union *w;
