@@ -12,8 +12,6 @@
 #include "tavrin_host_leds.h"
 #include "tavrin_led.h"
 
-static_assert(sizeof(tavrin_impl::RouterState) == 4176, "the router state keeps its size");
-
 namespace {
 
 using tavrin_impl::LedHold;

@@ -51,6 +51,8 @@ struct RouterState {
     uint32_t last_seq[kCounters];   // call_seq of each counter's latest call
     uint8_t reserved[3704];
 };
+// The mapped file has this size; a change of layout also changes kVersion.
+static_assert(sizeof(RouterState) == 4176, "the router state keeps its size");
 
 // The state of this sandbox, mapped on first use (created zeroed). Falls back
 // to memory of this process when the file cannot be mapped.

@@ -22,7 +22,6 @@ using switches_test::clock_at;
 using switches_test::texts_of;
 using Texts = std::vector<std::string>;
 
-const char *const kDaemonSocket = "/tmp/.orvane.ipc";
 constexpr int kSystemLed = 5;
 
 using live::Outcome;
@@ -46,23 +45,11 @@ protected:
     {
         tavrin_host::router_reset();
         clock_at(23, 30);
-        daemon = live::start({live::built("daemon/orvane")});
-        ASSERT_TRUE(live::wait_path(kDaemonSocket, 30000)) << daemon.output();
-        // The daemon answers once it serves; the socket may appear just before.
-        led_ctrl_probe();
+        daemon = live::start_daemon();
+        auto conf = std::make_unique<ass_switch_conf>();
+        ASSERT_EQ(get_ass_led_timer(conf.get()), 0) << "the daemon does not answer\n" << daemon.output();
     }
     void TearDown() override { live::stop(daemon); }
-
-    void led_ctrl_probe()
-    {
-        for (int i = 0; i < 500; ++i) {
-            auto conf = std::make_unique<ass_switch_conf>();
-            if (get_ass_led_timer(conf.get()) == 0)
-                return;
-            live::sleep_ms(20);
-        }
-        FAIL() << "the daemon does not answer\n" << daemon.output();
-    }
 
     live::Process daemon;
 };
