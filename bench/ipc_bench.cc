@@ -4,6 +4,7 @@
 //
 // Run it in a sandbox: scripts/sandbox -- build/release/bench/ipc_bench
 #include <benchmark/benchmark.h>
+#include "orvane/orvane_ipc.h"
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,7 +23,7 @@
 
 namespace {
 
-const char *const kDaemonSocket = "/tmp/.orvane.ipc";
+const char *const kDaemonSocket = ORVANE_IPC_PATH;
 const char *const kRawSocket = "/tmp/raw-bench.sock";
 constexpr size_t kRecord = 324;
 constexpr size_t kRequestBytes = 64 + kRecord; // the daemon's request head and the buffer

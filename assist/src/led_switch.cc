@@ -4,14 +4,15 @@
 #include <cstring>
 
 #include "assist.h"
+#include "orvane/orvane_ipc.h"
 #include "bands.h"
-#include "led_ctrl_cfg.h"
+#include "orvane/led_ctrl_cfg.h"
 #include "ipc_args.h"
 #include "timer_slots.h"
 
 namespace {
 
-constexpr const char *kDaemonPath = "/tmp/.orvane.ipc";
+constexpr const char *kDaemonPath = ORVANE_IPC_PATH;
 constexpr size_t kModeText = sizeof(ass_switch_conf::led_mode);
 
 static_assert(TIMER_SLOTS_MAX <= LED_TIMER_COUNT, "every window made has an entry of the record");

@@ -18,9 +18,9 @@ struct BandwidthName {
 // Both directions. Code 0 reads back as the text that writes it, so a read
 // after such a write reports what was written.
 const BandwidthName kBandwidths[] = {
-    {assist::kBandwidth20, "20"},        {assist::kBandwidth40, "40"},
-    {assist::kBandwidth20_40, "20/40"},  {assist::kBandwidth80, "80"},
-    {assist::kBandwidthAuto, "20/40/80"},
+    {WL_BANDWIDTH_20, "20"},        {WL_BANDWIDTH_40, "40"},
+    {WL_BANDWIDTH_20_40, "20/40"},  {WL_BANDWIDTH_80, "80"},
+    {WL_BANDWIDTH_AUTO, "20/40/80"},
 };
 
 const char *bandwidth_text(uint8_t code)

@@ -1,7 +1,7 @@
 // The Wi-Fi schedule, kept by the platform's AP timer service.
 #include <cstring>
 
-#include "ap_timer_table.h"
+#include "services/ap_timer_table.h"
 #include "assist.h"
 #include "ipc_args.h"
 #include "timer_slots.h"

@@ -24,15 +24,15 @@ int band_query(int band)
     ipc_arg a1 = int_arg(static_cast<uint32_t>(band));
     ipc_arg a2 = int_arg(0);
     ipc_arg a3 = int_arg(0);
-    return ipc_clientcall(kWirelessService, kWlBandQuery, 3, &a1, &a2, &a3);
+    return ipc_clientcall(kWirelessService, WL_CMD_BAND_QUERY, 3, &a1, &a2, &a3);
 }
 
 int radio_read(int band, wl_radio_cfg *block)
 {
     std::memset(block, 0, sizeof *block);
-    return block_call(kWlRadioRead, band, block);
+    return block_call(WL_CMD_RADIO_READ, band, block);
 }
 
-int radio_write(int band, wl_radio_cfg *block) { return block_call(kWlRadioWrite, band, block); }
+int radio_write(int band, wl_radio_cfg *block) { return block_call(WL_CMD_RADIO_WRITE, band, block); }
 
 } // namespace assist

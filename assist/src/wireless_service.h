@@ -3,16 +3,9 @@
 
 #include <cstdlib>
 
-#include "wl_radio_cfg.h"
+#include "services/wl_radio_cfg.h"
 
 namespace assist {
-
-// Command numbers of the wireless service.
-enum WirelessCommand : uint32_t {
-    kWlRadioRead = 29985,
-    kWlRadioWrite = 29986,
-    kWlBandQuery = 30042,
-};
 
 // The band query's answer: non-zero lets a read of the band go on.
 int band_query(int band);

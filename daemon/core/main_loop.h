@@ -3,14 +3,15 @@
 
 #include <cstdint>
 
+#include "module_api.h"
+#include "orvane/orvane_ipc.h"
 #include "tavrin_event.h"
 
-constexpr const char *IPC_PATH = "/tmp/.orvane.ipc";
+constexpr const char *IPC_PATH = ORVANE_IPC_PATH;
 constexpr uint32_t EVENT_GROUPS = 176; // groups 5 (hosts), 6 (Wi-Fi), 8 (system)
 constexpr uint32_t EVENT_BUFFER_SIZE = 8192;
 constexpr long LOOP_WAIT_US = 100000;
 
-extern uint32_t uptime_now;       // seconds since boot, refreshed by each tick
 extern uint32_t last_tick_second; // wall-clock second of the last tick
 extern uint32_t last_save_uptime; // uptime_now at the last automatic save
 

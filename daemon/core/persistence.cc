@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "control.h"
+#include "dispatch.h"
 
 txt_list param_root{};
 int32_t config_dirty = 0;

@@ -3,14 +3,14 @@
 
 #include <cstdint>
 
+#include "module_api.h"
+#include "orvane/orvane_ipc.h"
 #include "tavrin_param.h"
 
-constexpr const char *CONFIG_PATH = "/app/app_config/orvane/config";
+constexpr const char *CONFIG_PATH = ORVANE_CONFIG_PATH;
 
 // Root list of sections: "orvane_parame" first, then the modules' sections.
 extern txt_list param_root;
-// Unsaved changes; a module adds 1 per change, a save clears it.
-extern int32_t config_dirty;
 
 // Rebuilds param_root and lets every module register its section.
 // -1 if the root section cannot be created, else the broadcast's result.

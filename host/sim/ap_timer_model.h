@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../../assist/src/ap_timer_table.h"
+#include "services/ap_timer_table.h"
 #include "injected_failures.h"
 #include "tavrin_ipc.h"
 

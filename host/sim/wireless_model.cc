@@ -98,7 +98,7 @@ void WirelessModel::initial_radio(int band, wl_radio_cfg *block)
         bytes[i] = static_cast<uint8_t>(i * 7 + 3 * band + 1);
     block->radio_on = 1;
     block->channel = band == 0 ? 6 : 36;
-    block->bandwidth_code = band == 0 ? assist::kBandwidth20_40 : assist::kBandwidth80;
+    block->bandwidth_code = band == 0 ? WL_BANDWIDTH_20_40 : WL_BANDWIDTH_80;
     block->aux_value = channel_in_use(band, block->channel);
 }
 

@@ -37,7 +37,7 @@
 #include <string>
 #include <vector>
 
-#include "../../assist/src/wl_radio_cfg.h"
+#include "services/wl_radio_cfg.h"
 #include "injected_failures.h"
 #include "tavrin_ipc.h"
 
@@ -62,9 +62,9 @@ struct BlockKind {
 class WirelessModel {
 public:
     static constexpr const char *kDefaultDir = "/app/sim/wireless";
-    static constexpr uint32_t kBandQuery = 30042;
-    static constexpr uint32_t kRadioRead = 29985;
-    static constexpr uint32_t kRadioWrite = 29986;
+    static constexpr uint32_t kBandQuery = WL_CMD_BAND_QUERY;
+    static constexpr uint32_t kRadioRead = WL_CMD_RADIO_READ;
+    static constexpr uint32_t kRadioWrite = WL_CMD_RADIO_WRITE;
     static constexpr uint32_t kCtlFail = 0xF001;
     static constexpr uint32_t kCtlBand = 0xF002;
     static constexpr uint32_t kCtlReset = 0xF003;

@@ -12,7 +12,7 @@
 #include "tavrin_fake.h"
 #include "tavrin_host.h"
 #include "wireless_model.h"
-#include "wl_radio_cfg.h"
+#include "services/wl_radio_cfg.h"
 
 namespace {
 
@@ -191,7 +191,7 @@ TEST_F(WifiAdv, WriteStoresTheLowByteOfTheChannelAndKeepsEveryOtherByte)
     ASSERT_EQ(set_ass_wifi_adv_conf(&conf), 0);
 
     expected.channel = 44;
-    expected.bandwidth_code = assist::kBandwidth40;
+    expected.bandwidth_code = WL_BANDWIDTH_40;
     expected.aux_value = 44; // applied by the service
     EXPECT_EQ(std::memcmp(&model.radio(1), &expected, sizeof expected), 0);
     EXPECT_EQ(model.radio(0).channel, 6) << "the other band is untouched";

@@ -1,5 +1,5 @@
 /* The shared LED record compiled as C: its layout checks run in C too. */
-#include "led_ctrl_cfg.h"
+#include "orvane/led_ctrl_cfg.h"
 
 size_t c_size_of_led_ctrl_cfg(size_t *timers, size_t *entry);
 

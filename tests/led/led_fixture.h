@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "led_ctrl_cfg.h"
+#include "orvane/led_ctrl_cfg.h"
 #include "led_window.h"
 
 // One LED call as the double saw it.

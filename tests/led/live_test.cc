@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "led_ctrl_cfg.h"
+#include "orvane/led_ctrl_cfg.h"
 #include "live.h"
 #include "router_view.h"
 #include "tavrin_host.h"

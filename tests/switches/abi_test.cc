@@ -1,7 +1,7 @@
 // The same layout checks compiled as C++ (here) and as C (abi_check.c).
 #include <gtest/gtest.h>
 
-#include "ap_timer_table.h"
+#include "services/ap_timer_table.h"
 #include "assist.h"
 
 extern "C" int switches_abi_checked_in_c(void);

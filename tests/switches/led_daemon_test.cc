@@ -10,7 +10,7 @@
 
 #include "assist.h"
 #include "control.h"
-#include "led_ctrl_cfg.h"
+#include "orvane/led_ctrl_cfg.h"
 #include "local_clock.h"
 #include "switch_items.h"
 #include "tavrin_fake.h"

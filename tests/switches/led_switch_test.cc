@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "assist.h"
-#include "led_ctrl_cfg.h"
+#include "orvane/led_ctrl_cfg.h"
 #include "switch_items.h"
 #include "tavrin_fake.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command.h"
+#include "orvane/orvane_ipc.h"
 #include "tavrin_ipc.h"
 
 namespace {
@@ -41,7 +42,7 @@ bool parse_arg(const std::string &text, ipc_arg *arg, std::vector<unsigned char>
 
 int run(const tool::Args &args)
 {
-    std::string path = "/tmp/.orvane.ipc";
+    std::string path = ORVANE_IPC_PATH;
     size_t i = 0;
     if (args.size() >= 2 && args[0] == "--path") {
         path = args[1];

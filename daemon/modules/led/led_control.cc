@@ -1,10 +1,9 @@
 // The module's control handler: the daemon's life cycle and its commands.
 #include <cstring>
 
-#include "control_types.h"
+#include "module_api.h"
 #include "led_module.h"
 #include "led_state.h"
-#include "persistence.h"
 
 namespace {
 
@@ -18,7 +17,7 @@ int set_record(const void *data)
     std::memcpy(&led_cfg, data, sizeof led_cfg);
     led_normalise();
     led_evaluate();
-    config_dirty += 1;
+    config_changed();
     return 0;
 }
 

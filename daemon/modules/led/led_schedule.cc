@@ -2,7 +2,7 @@
 #include <ctime>
 
 #include "led_state.h"
-#include "main_loop.h"
+#include "module_api.h"
 #include "tavrin_console.h"
 #include "tavrin_time.h"
 

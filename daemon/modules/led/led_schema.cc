@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "led_state.h"
-#include "persistence.h"
+#include "module_api.h"
 
 namespace {
 
@@ -34,6 +34,6 @@ int led_register(txt_list *root)
     igd_time_union_param_init(&timers->keys, &led_cfg.timers[0].window, offsetof(led_timer_entry, window));
     // Registering counts as a change, so the first save after start writes
     // the file even when nothing else changed.
-    config_dirty += 1;
+    config_changed();
     return 0;
 }

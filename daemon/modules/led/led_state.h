@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "led_ctrl_cfg.h"
+#include "orvane/led_ctrl_cfg.h"
 #include "tavrin_param.h"
 
 constexpr uint32_t LED_EVAL_INTERVAL = 30; // seconds of uptime between evaluations

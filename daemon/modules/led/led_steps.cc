@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "led_state.h"
-#include "main_loop.h"
-#include "persistence.h"
+#include "module_api.h"
 #include "tavrin_led.h"
 
 namespace {
@@ -54,6 +53,6 @@ void led_wired_step(int32_t dark)
     send(set, dark != 0);
     if (led_cfg.close_wired != dark) {
         led_cfg.close_wired = dark;
-        config_dirty += 1;
+        config_changed();
     }
 }

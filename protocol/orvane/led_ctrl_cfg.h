@@ -1,20 +1,15 @@
 /* The LED schedule record: the daemon's LED module keeps it as its state and
  * configuration, and clients read and write it whole over the daemon's IPC
- * socket. Native byte order; the layout is fixed for both sides and for C
+ * socket (commands LED_CMD_* in orvane_ipc.h). Native byte order; the layout is fixed for both sides and for C
  * and C++ alike. */
 #ifndef LED_CTRL_CFG_H
 #define LED_CTRL_CFG_H
 
+#include "orvane/orvane_ipc.h"
 #include "tavrin_abi.h"
 #include "tavrin_time.h"
 
 TAVRIN_BEGIN_DECLS
-
-/* Commands of the LED module (module id 1) on "/tmp/.orvane.ipc". */
-#define LED_CMD_SET 256       /* arg 1: kind 5, 324 bytes: the whole record */
-#define LED_CMD_GET 257       /* arg 1: kind 5, 324 bytes: receives the record */
-#define LED_CMD_WIRED_GET 258 /* arg 1: kind 5, 4 bytes: 1 = wired-port LEDs lit, 0 = dark */
-#define LED_CMD_WIRED_SET 259 /* arg 1: kind 4: 0 = darken the wired-port LEDs, else light them */
 
 #define LED_TIMER_COUNT 6
 #define LED_SLOT_NONE (-1)
