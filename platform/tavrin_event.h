@@ -12,6 +12,29 @@ TAVRIN_BEGIN_DECLS
 #define NLK_GROUP_OFFSET 8u
 #define NLK_GROUP_BIT(g) (1u << ((g) - 1u))
 
+/* Groups the system reads. */
+#define NLK_GROUP_HOSTS 5u  /* LAN hosts */
+#define NLK_GROUP_WIFI 6u   /* Wi-Fi changes */
+#define NLK_GROUP_SYSTEM 8u /* system; code 3 at byte 0 = shutdown */
+
+/* The Wi-Fi change message (group 6), one form for every reader: the
+ * wireless service posts it when it applies a change of a band's settings
+ * or of an SSID record.
+ *   byte  8: NLK_GROUP_WIFI
+ *   byte 12: WIFI_EVENT_KIND (6)
+ *   byte 16: WIFI_EVENT_BAND0 (2) for band 0, WIFI_EVENT_BAND1 (7) for band 1
+ *   byte 40: payload word (the service's; passed on unchanged)
+ *   byte 44: the SSID number 0-4 whose record changed, 0 for a band change
+ * Every other byte is zero. */
+#define WIFI_EVENT_KIND_OFFSET 12u
+#define WIFI_EVENT_CODE_OFFSET 16u
+#define WIFI_EVENT_PAYLOAD_OFFSET 40u
+#define WIFI_EVENT_SSID_OFFSET 44u
+#define WIFI_EVENT_SIZE 48u
+#define WIFI_EVENT_KIND 6u
+#define WIFI_EVENT_BAND0 2u
+#define WIFI_EVENT_BAND1 7u
+
 /* A subscriber's handle, 32 bytes; word 6 is the socket descriptor that a
  * caller may wait on with select. */
 struct nlk_handle {
