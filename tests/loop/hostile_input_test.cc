@@ -1,0 +1,129 @@
+// Requests that are well formed on the wire but wrong for their command: an
+// integer where a record belongs, a buffer shorter than the record, a
+// command the daemon does not have, bytes past the announced ones. The
+// daemon refuses each before any handler runs and goes on serving.
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "daemon_fixture.h"
+#include "orvane/led_ctrl_cfg.h"
+#include "orvane/orvane_rules.h"
+#include "tavrin_ipc.h"
+
+namespace {
+
+ipc_arg integer(uint32_t value) { return ipc_arg{IPC_KIND_INT, 4, value}; }
+
+ipc_arg buffer(std::vector<uint8_t> &bytes)
+{
+    return ipc_arg{IPC_KIND_BUFFER, static_cast<uint32_t>(bytes.size()),
+                   static_cast<ipc_word>(reinterpret_cast<uintptr_t>(bytes.data()))};
+}
+
+// The daemon's LED record as a client reads it.
+std::vector<uint8_t> read_led_record()
+{
+    std::vector<uint8_t> record(sizeof(led_ctrl_cfg), 0);
+    ipc_arg a1 = buffer(record), a2 = integer(0), a3 = integer(0);
+    EXPECT_EQ(qv_ipc(ORVANE_IPC_PATH, LED_CMD_GET, 3, &a1, &a2, &a3), 0);
+    return record;
+}
+
+TEST_F(RunningDaemon, RequestsThatDoNotMatchTheirCommandAreRefused)
+{
+    const std::vector<uint8_t> before = read_led_record();
+    struct Case {
+        const char *what;
+        uint32_t command;
+        bool as_integer;   // argument 1 a kind-4 integer (else a buffer)
+        uint32_t value;    // the integer
+        uint32_t length;   // the buffer's length
+    };
+    const Case cases[] = {
+        {"257 with an integer that would be an address", LED_CMD_GET, true, 0x1000, 0},
+        {"256 with an integer", LED_CMD_SET, true, 0x1000, 0},
+        {"258 with an integer", LED_CMD_WIRED_GET, true, 0x1000, 0},
+        {"256 with a 1-byte buffer", LED_CMD_SET, false, 0, 1},
+        {"256 with one byte short of the record", LED_CMD_SET, false, 0, sizeof(led_ctrl_cfg) - 1},
+        {"257 with one byte short of the record", LED_CMD_GET, false, 0, sizeof(led_ctrl_cfg) - 1},
+        {"258 with 3 bytes", LED_CMD_WIRED_GET, false, 0, 3},
+        {"259 with a buffer", LED_CMD_WIRED_SET, false, 0, 4},
+        {"a tick with a buffer", ORVANE_REQ_TICK, false, 0, 4},
+        {"an LED command the module does not have", ORVANE_COMMAND(ORVANE_MODULE_LED, 9), true, 0, 0},
+        {"a module id nobody has", ORVANE_COMMAND(0x42, 0), true, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes(c.length, 0x5a);
+        ipc_arg a1 = c.as_integer ? integer(c.value) : buffer(bytes);
+        ipc_arg a2 = integer(0), a3 = integer(0);
+        EXPECT_EQ(qv_ipc(ORVANE_IPC_PATH, c.command, 3, &a1, &a2, &a3), IPC_REFUSED);
+        EXPECT_TRUE(live::running(daemon));
+        EXPECT_EQ(request(ORVANE_REQ_TICK), 0);
+    }
+    EXPECT_EQ(read_led_record(), before) << "no refused request reached the LED module";
+    // A record longer than the least length is taken, as before.
+    std::vector<uint8_t> longer = read_led_record();
+    longer.resize(longer.size() + 16, 0);
+    ipc_arg a1 = buffer(longer), a2 = integer(0), a3 = integer(0);
+    EXPECT_EQ(qv_ipc(ORVANE_IPC_PATH, LED_CMD_SET, 3, &a1, &a2, &a3), 0);
+}
+
+// The request head as the wire document describes it.
+struct Head {
+    uint32_t magic, command, argc, reserved;
+    struct {
+        uint32_t kind, length;
+        uint64_t value;
+    } args[3];
+};
+static_assert(sizeof(Head) == 64, "request head");
+
+// Sends `extra` bytes past a request of 256 with a `length`-byte record in
+// one write; true when the daemon replied with a result.
+bool served_with_trailing(int fd, uint32_t length, size_t extra)
+{
+    Head h{};
+    h.magic = 0x3151564f;
+    h.command = LED_CMD_GET;
+    h.argc = 3;
+    h.args[0] = {IPC_KIND_BUFFER, length, 0};
+    h.args[1] = {IPC_KIND_INT, 4, 0};
+    h.args[2] = {IPC_KIND_INT, 4, 0};
+    std::vector<uint8_t> bytes(sizeof h + length + extra, 0);
+    std::memcpy(bytes.data(), &h, sizeof h);
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += static_cast<size_t>(n);
+    }
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 3000) <= 0)
+        return false;
+    uint8_t reply[16];
+    return recv(fd, reply, sizeof reply, MSG_WAITALL) == static_cast<ssize_t>(sizeof reply);
+}
+
+TEST_F(RunningDaemon, BytesPastTheAnnouncedOnesAreRefusedAtAnySize)
+{
+    for (uint32_t length : {324u, 4096u, 8192u, 65536u}) {
+        SCOPED_TRACE(length);
+        int fd = connect_raw();
+        ASSERT_GE(fd, 0);
+        EXPECT_FALSE(served_with_trailing(fd, length, 1));
+        close(fd);
+        fd = connect_raw();
+        ASSERT_GE(fd, 0);
+        EXPECT_TRUE(served_with_trailing(fd, length, 0)) << "the same request without the extra byte";
+        close(fd);
+    }
+    EXPECT_EQ(request(ORVANE_REQ_TICK), 0);
+}
+
+} // namespace
