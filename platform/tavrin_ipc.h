@@ -81,6 +81,43 @@ int kw_ipcserver_init2(const char *path, ipc_handler handler);
  * bounded time (see the wire document). 0 = a request was served. */
 int ipc_server_accept2(void);
 
+/* What one command takes: for each of its three arguments the kind and the
+ * least length. A kind-4 argument is 4 bytes; a kind-5 argument must carry
+ * at least `least` bytes (a longer buffer is accepted). An argument the
+ * client leaves out counts as {4, 4, 0}. */
+struct ipc_arg_rule {
+    uint32_t kind;  /* IPC_KIND_INT or IPC_KIND_BUFFER */
+    uint32_t least; /* 4 for kind 4; the record's size for kind 5 */
+};
+TAVRIN_CHECK_SIZE(struct ipc_arg_rule, 8);
+TAVRIN_CHECK_OFFSET(struct ipc_arg_rule, kind, 0);
+TAVRIN_CHECK_OFFSET(struct ipc_arg_rule, least, 4);
+
+struct ipc_command_rule {
+    uint32_t command;
+    struct ipc_arg_rule args[3];
+};
+TAVRIN_CHECK_SIZE(struct ipc_command_rule, 28);
+TAVRIN_CHECK_OFFSET(struct ipc_command_rule, command, 0);
+TAVRIN_CHECK_OFFSET(struct ipc_command_rule, args, 4);
+
+/* The result a client gets when the server refuses its request against the
+ * rules: the handler was not called. */
+#define IPC_REFUSED (-22)
+
+/* Optional: hands the server of this process the rules of every command it
+ * serves (docs/ipc.md, "Command rules"). From then on a request whose
+ * command has no rule, or whose arguments do not match its rule, is
+ * answered IPC_REFUSED without calling the handler. The table must stay
+ * valid while the server runs; `count` 0 or a null table removes the rules.
+ * 0 = success, -1 a count above IPC_MAX_RULES.
+ *
+ * A platform library may lack this call: it is declared weak, so a caller
+ * tests its address (`if (ipc_server_set_rules)`) before calling it, and a
+ * program links and runs against a library without it. */
+#define IPC_MAX_RULES 1024u
+int ipc_server_set_rules(const struct ipc_command_rule *rules, uint32_t count) __attribute__((weak));
+
 TAVRIN_END_DECLS
 
 #endif

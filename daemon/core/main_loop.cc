@@ -9,6 +9,7 @@
 
 #include "control.h"
 #include "module_table.h"
+#include "orvane/orvane_rules.h"
 #include "persistence.h"
 #include "tavrin_console.h"
 #include "tavrin_ipc.h"
@@ -77,6 +78,8 @@ int daemon_start(nlk_handle *events)
     events->fd = -1;
     __nlk_msg_init(events, EVENT_GROUPS, 0, 0);
     kw_ipcserver_init2(IPC_PATH, control_entry);
+    if (ipc_server_set_rules) // optional in the platform library
+        ipc_server_set_rules(orvane_command_rules, ORVANE_COMMAND_RULE_COUNT);
     return (events->fd >= 0 && g_ipcserver_sock >= 0) ? 0 : -1;
 }
 

@@ -98,6 +98,12 @@ void serve_connection(int fd, tavrin_host::ServiceHandler handler, void *context
         args[i] = ipc_arg{IPC_KIND_BUFFER, w.length,
                           static_cast<ipc_word>(reinterpret_cast<uintptr_t>(copy[i]))};
     }
+    // Bytes past the announced ones that are already there when the request
+    // is complete make it malformed, whatever its size. (Bytes sent later
+    // cannot be told from a new request on a closed connection: the server
+    // does not wait for them, see docs/ipc.md.)
+    if (early < got || tavrin_impl::bytes_waiting(fd))
+        return;
     WireReply reply{};
     reply.magic = tavrin_impl::kReplyMagic;
     reply.result = handler(context, request.command, args);
@@ -112,11 +118,35 @@ void serve_connection(int fd, tavrin_host::ServiceHandler handler, void *context
 }
 
 ipc_handler g_handler = nullptr;
+const ipc_command_rule *g_rules = nullptr;
+uint32_t g_rule_count = 0;
+
+// With rules, a request runs only when its command has a rule and every
+// argument has the rule's kind and at least its length: a handler then
+// never takes an integer for an address or a short buffer for a record.
+bool allowed(uint32_t command, const ipc_arg *args)
+{
+    if (!g_rules)
+        return true;
+    for (uint32_t r = 0; r < g_rule_count; ++r) {
+        if (g_rules[r].command != command)
+            continue;
+        for (int i = 0; i < tavrin_impl::kArgs; ++i) {
+            const ipc_arg_rule &want = g_rules[r].args[i];
+            if (args[i].kind != want.kind || args[i].length < want.least)
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
 
 int control_adapter(void *, uint32_t command, ipc_arg *args)
 {
     if (!g_handler)
         return -1;
+    if (!allowed(command, args))
+        return IPC_REFUSED;
     // Arguments 2 and 3 reach a control handler as 32-bit integers.
     return g_handler(command, reinterpret_cast<void *>(static_cast<uintptr_t>(args[0].value)),
                      static_cast<int32_t>(args[1].value), static_cast<int32_t>(args[2].value));
@@ -212,4 +242,13 @@ extern "C" int ipc_server_accept2(void)
     if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"ipc_server_accept2", {}, {}, {}, {}}; }, &scripted))
         return scripted;
     return tavrin_host::service_serve_one(g_ipcserver_sock, control_adapter, nullptr);
+}
+
+extern "C" int ipc_server_set_rules(const struct ipc_command_rule *rules, uint32_t count)
+{
+    if (count > IPC_MAX_RULES)
+        return -1;
+    g_rules = (rules && count) ? rules : nullptr;
+    g_rule_count = g_rules ? count : 0;
+    return 0;
 }

@@ -128,6 +128,17 @@ bool read_blocking(int fd, void *buffer, size_t length, int64_t deadline_ms)
     return true;
 }
 
+bool bytes_waiting(int fd)
+{
+    char byte;
+    for (;;) {
+        const ssize_t n = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n > 0;
+    }
+}
+
 bool read_full(int fd, void *buffer, size_t length, int64_t deadline_ms)
 {
     size_t got = 0;

@@ -64,5 +64,7 @@ bool write_parts(int fd, iovec *parts, int count, int64_t deadline_ms);
 // left before the deadline (for clients, which have nothing else to do).
 bool read_blocking(int fd, void *buffer, size_t length, int64_t deadline_ms);
 int64_t monotonic_ms();
+// Whether a byte is ready to read on `fd` now (without taking it).
+bool bytes_waiting(int fd);
 
 } // namespace tavrin_impl
