@@ -2,6 +2,9 @@
 // record, every key type survives a save and a read, and files of another
 // shape (older, newer) load.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstring>
@@ -191,6 +194,27 @@ TEST(ParamOpen, OnlyRegularFilesOpen)
     EXPECT_EQ(load_openparamefile("/app/no-such-file"), nullptr);
     EXPECT_EQ(load_openparamefile("/app"), nullptr);
     EXPECT_EQ(load_openparamefile(nullptr), nullptr);
+}
+
+TEST(ParamOpen, AFifoIsRefusedWithoutWaitingForAWriter)
+{
+    const char *fifo = "/app/param-fifo";
+    unlink(fifo);
+    ASSERT_EQ(mkfifo(fifo, 0600), 0);
+    // In a child: opening a FIFO for reading in the usual way waits for a
+    // writer that never comes, and the alarm ends the child.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(10);
+        FILE *stream = load_openparamefile(fifo);
+        _exit(stream == nullptr ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the open hung on the FIFO";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a FIFO is not a parameter file";
+    unlink(fifo);
 }
 
 } // namespace
