@@ -1,13 +1,33 @@
 #include "persistence.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 
 #include "dispatch.h"
+#include "tavrin_console.h"
 
 txt_list param_root{};
 int32_t config_dirty = 0;
+
+namespace {
+
+// The next save would replace a file that did not load with the defaults,
+// and every setting in it would be gone: it moves aside first, owner-only
+// (it may hold secrets), replacing the one kept before.
+void keep_unreadable(int why)
+{
+    if (rename(CONFIG_PATH, CONFIG_BAD_PATH) != 0) {
+        console_printf("orvane: the parameter file did not load (%d) and cannot be kept aside\n", why);
+        return;
+    }
+    chmod(CONFIG_BAD_PATH, 0600);
+    console_printf("orvane: the parameter file did not load (%d); kept as %s, settings to defaults\n", why,
+                   CONFIG_BAD_PATH);
+}
+
+} // namespace
 
 int config_schema()
 {
@@ -27,8 +47,10 @@ int config_load()
     } else {
         int read = txt_read_parame(stream, &param_root);
         fclose(stream);
-        if (read != 0)
+        if (read != 0) {
+            keep_unreadable(read);
             control_dispatch(CTRL_DEFAULTS, nullptr, 0, 0);
+        }
     }
     control_dispatch(CTRL_LOADED, nullptr, 0, 0);
     return 0;

@@ -8,6 +8,8 @@
 #include "tavrin_param.h"
 
 constexpr const char *CONFIG_PATH = ORVANE_CONFIG_PATH;
+// Where a file that did not load is kept (one copy, owner-only).
+constexpr const char *CONFIG_BAD_PATH = ORVANE_CONFIG_BAD_PATH;
 
 // Root list of sections: "orvane_parame" first, then the modules' sections.
 extern txt_list param_root;
@@ -16,7 +18,8 @@ extern txt_list param_root;
 // -1 if the root section cannot be created, else the broadcast's result.
 int config_schema();
 // Reads the file (defaults for every module when it is missing or
-// malformed), then tells every module it was loaded. Always 0.
+// malformed; a malformed file is moved to CONFIG_BAD_PATH first), then
+// tells every module it was loaded. Always 0.
 int config_load();
 // Writes the file; on failure removes it. Clears config_dirty. 0 or -1.
 int config_save();

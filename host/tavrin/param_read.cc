@@ -1,7 +1,9 @@
 // Reading a parameter file. The whole file is checked before any record is
 // touched: on failure no record changes, on success only the keys the file
 // names change.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -260,14 +262,19 @@ extern "C" FILE *load_openparamefile(const char *path)
         return nullptr;
     if (!path)
         return nullptr;
-    FILE *stream = std::fopen(path, "re");
-    if (!stream)
+    // Without O_NONBLOCK, opening a FIFO waits for a writer: the file is
+    // checked on the open descriptor before anything reads from it.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
         return nullptr;
     struct stat st{};
-    if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(stream);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+        close(fd);
         return nullptr;
     }
+    FILE *stream = fdopen(fd, "r");
+    if (!stream)
+        close(fd);
     return stream;
 }
 

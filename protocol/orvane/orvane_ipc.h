@@ -8,6 +8,8 @@
 
 #define ORVANE_IPC_PATH "/tmp/.orvane.ipc"
 #define ORVANE_CONFIG_PATH "/app/app_config/orvane/config"
+/* A parameter file that did not load, kept aside at start (owner-only). */
+#define ORVANE_CONFIG_BAD_PATH ORVANE_CONFIG_PATH ".bad"
 
 /* Control types a client may send (bits 8-15 zero); see docs/ipc.md. */
 #define ORVANE_REQ_INIT 0u
