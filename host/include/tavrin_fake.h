@@ -43,6 +43,9 @@ using Answer = std::function<int(Call &call)>;
 void script(const std::string &name, Answer answer, int times = 1);
 // Shorthand: the next `times` calls of `name` return `result`.
 void fail(const std::string &name, int result, int times = 1);
+// The `nth` call of `name` from now on (1 = the next) returns `result`; the
+// calls before it go on as usual. Reaches a failure inside a loop.
+void fail_nth(const std::string &name, int nth, int result);
 
 // Console output printed since reset(), in order.
 const std::string &console();

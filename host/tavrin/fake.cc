@@ -8,7 +8,8 @@ namespace {
 
 struct Scripted {
     tavrin_fake::Answer answer;
-    int times; // < 0: for ever
+    int times;    // < 0: for ever
+    int skip = 0; // calls that go on as usual before the answer applies
 };
 
 struct Double {
@@ -65,6 +66,11 @@ void fail(const std::string &name, int result, int times)
     script(name, [result](Call &) { return result; }, times);
 }
 
+void fail_nth(const std::string &name, int nth, int result)
+{
+    the_double().scripts[name].push_back(Scripted{[result](Call &) { return result; }, 1, nth > 1 ? nth - 1 : 0});
+}
+
 const std::string &console() { return the_double().console; }
 
 void route(const std::string &path, Service service) { the_double().routes[path] = std::move(service); }
@@ -86,7 +92,9 @@ bool fake_observe(tavrin_fake::Call &call, int *result)
     Double &d = the_double();
     auto it = d.scripts.find(call.name);
     bool answered = false;
-    if (it != d.scripts.end() && !it->second.empty()) {
+    if (it != d.scripts.end() && !it->second.empty() && it->second.front().skip > 0) {
+        --it->second.front().skip;
+    } else if (it != d.scripts.end() && !it->second.empty()) {
         Scripted &s = it->second.front();
         tavrin_fake::Answer answer = s.answer; // the script may add scripts
         if (s.times > 0 && --s.times == 0)
