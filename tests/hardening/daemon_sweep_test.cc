@@ -1,0 +1,123 @@
+// Every command of the daemon (the core's control types and the LED
+// module's commands) through the real control entry, with each platform
+// call it makes failing in turn. The platform's LED calls are not looked
+// at by design: their failure leaves the result 0.
+#include <cstring>
+#include <ctime>
+
+#include "control.h"
+#include "module_api.h"
+#include "orvane/led_ctrl_cfg.h"
+#include "sweep.h"
+#include "tavrin_fake.h"
+#include "tavrin_host.h"
+
+namespace {
+
+using sweep::outcome;
+using sweep::pattern;
+
+// Noon on a Wednesday.
+void clock_at_noon()
+{
+    struct tm when{};
+    when.tm_year = 2026 - 1900;
+    when.tm_mon = 2;
+    when.tm_mday = 4;
+    when.tm_hour = 12;
+    tavrin_host::clock_set_local(when);
+}
+
+// A daemon as after its start, with a saved file.
+void fresh_daemon()
+{
+    tavrin_fake::reset();
+    clock_at_noon();
+    control_entry(CTRL_INIT, nullptr, 0, 0);
+    control_entry(CTRL_SCHEMA, nullptr, 0, 0);
+    control_entry(CTRL_LOAD, nullptr, 0, 0);
+    control_entry(CTRL_START, nullptr, 0, 0);
+    control_entry(CTRL_SAVE, nullptr, 0, 0);
+}
+
+const sweep::family kDaemon = {
+    {"txt_head_add", "txt_add", "igd_time_union_param_init", "load_openparamefile", "txt_read_parame",
+     "save_openparamefile", "txt_write_parame", "save_param", "led_add_set", "zel_set_led", "zel_del_led_set",
+     "get_now_tm", "get_run_time", "process_timer"},
+    fresh_daemon};
+
+// A control type with no data.
+std::function<int(uint8_t *)> type(uint32_t t)
+{
+    return [t](uint8_t *) { return control_entry(t, nullptr, 0, 0); };
+}
+
+std::function<int(uint8_t *)> command(uint32_t c)
+{
+    return [c](uint8_t *record) { return control_entry(c, record, 0, 0); };
+}
+
+// A schedule that holds the LEDs dark all day, every day.
+void all_day(uint8_t *record)
+{
+    led_ctrl_cfg cfg;
+    std::memset(&cfg, 0, sizeof cfg);
+    cfg.enable = 1;
+    cfg.action = 2;
+    time_union &w = cfg.timers[0].window;
+    w.flags = TIME_UNION_ENABLED;
+    w.week_mask = 0x7f;
+    w.end_hour = 23;
+    w.end_min = 59;
+    std::memcpy(record, &cfg, sizeof cfg);
+}
+
+// n uses, each failure giving `result`.
+std::vector<outcome> each(size_t n, int result, bool untouched = false)
+{
+    return std::vector<outcome>(n, outcome{result, untouched});
+}
+
+TEST(FailureSweep, CoreControlTypes)
+{
+    sweep::run(kDaemon, {
+        {"CTRL_SCHEMA", 0, pattern(0), type(CTRL_SCHEMA), 0,
+         {{"txt_head_add", each(3, -1)}, {"txt_add", each(3, 0)}, {"igd_time_union_param_init", each(2, 0)}}},
+        {"CTRL_LOAD", 0, pattern(0), type(CTRL_LOAD), 0,
+         {{"load_openparamefile", each(1, 0), 0}, {"txt_read_parame", each(1, 0), -4}}},
+        {"CTRL_SAVE", 0, pattern(0), type(CTRL_SAVE), 0,
+         {{"save_openparamefile", each(1, -1), 0}, {"txt_write_parame", each(1, -1), -3},
+          {"save_param", each(1, 0)}}},
+        {"CTRL_INIT", 0, pattern(0), type(CTRL_INIT), 0,
+         {{"led_add_set", each(1, 0)}, {"zel_del_led_set", each(1, 0)}}},
+        {"CTRL_START", 0, pattern(0), type(CTRL_START), 0, {}},
+        {"CTRL_DEFAULTS", 0, pattern(0), type(CTRL_DEFAULTS), 0,
+         {{"led_add_set", each(1, 0)}, {"zel_del_led_set", each(1, 0)}}},
+        {"CTRL_LOADED", 0, pattern(0), type(CTRL_LOADED), 0, {}},
+        {"CTRL_PRESAVE", 0, pattern(0), type(CTRL_PRESAVE), 0, {}},
+        {"CTRL_TICK an hour on", 0, pattern(0), [](uint8_t *) {
+             uptime_now += 3600;
+             return control_entry(CTRL_TICK, nullptr, 0, 0);
+         }, 0, {{"led_add_set", each(5, 0)}, {"zel_del_led_set", each(1, 0)}}},
+        {"CTRL_STOP", 0, pattern(0), type(CTRL_STOP), 0, {}},
+    });
+}
+
+TEST(FailureSweep, LedCommands)
+{
+    const size_t record = sizeof(led_ctrl_cfg);
+    sweep::run(kDaemon, {
+        {"256 a schedule that darkens now", record, all_day, command(LED_CMD_SET), 0,
+         {{"get_now_tm", each(1, 0, true)}, {"led_add_set", each(1, 0, true)}, {"zel_set_led", each(1, 0, true)}}},
+        {"257", record, pattern(0xa5), command(LED_CMD_GET), 0, {}},
+        {"258", 4, pattern(0xa5), command(LED_CMD_WIRED_GET), 0, {}},
+        {"259 darken the wired ports", 0, pattern(0), [](uint8_t *) {
+             return control_entry(LED_CMD_WIRED_SET, nullptr, 0, 0);
+         }, 0, {{"led_add_set", each(5, 0)}, {"zel_set_led", each(1, 0)}}},
+        {"259 light them", 0, pattern(0), [](uint8_t *) {
+             return control_entry(LED_CMD_WIRED_SET, reinterpret_cast<void *>(1), 0, 0);
+         }, 0, {{"led_add_set", each(5, 0)}, {"zel_del_led_set", each(1, 0)}}},
+    });
+}
+
+} // namespace
