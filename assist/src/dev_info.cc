@@ -51,7 +51,8 @@ void put_version(ass_dev_info *info)
 {
     char text[DEVICE_TEXT_SIZE];
     std::memset(text, 0, sizeof text);
-    get_device_version(text, sizeof text);
+    if (get_device_version(text, sizeof text) < 0)
+        return;
     const size_t length = strnlen(text, sizeof text); // the platform may leave no NUL
     if (find(text, length, "Z9KP") >= 0) {
         put_text(info->version, "Z9K", 3);
@@ -66,7 +67,8 @@ void put_model(ass_dev_info *info)
 {
     char text[DEVICE_TEXT_SIZE];
     std::memset(text, 0, sizeof text);
-    get_update_model(text, sizeof text);
+    if (get_update_model(text, sizeof text) < 0)
+        return;
     put_text(info->model, text, strnlen(text, sizeof text));
 }
 
