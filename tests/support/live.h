@@ -59,10 +59,8 @@ struct Outcome {
 // Runs the built program at `relative` (e.g. "tools/assist/assist") with `args`.
 Outcome run_built(const std::string &relative, const std::vector<std::string> &args);
 
-// The simulated WISP service's socket.
-constexpr const char *kWispSocket = "/tmp/igd_wisp_ipc";
-// Starts the build's wisp-sim and waits (bounded) until it listens. The
-// caller checks `running`.
+// Starts the build's wisp-sim (serving "/tmp/igd_wisp_ipc") and waits
+// (bounded) until it listens. The caller checks `running`.
 Process start_wisp_service();
 // run_built with standard input read from the file at `input_path`.
 Outcome run_built_with_input(const std::string &relative, const std::vector<std::string> &args,

@@ -22,7 +22,10 @@ const char *const STATE = "/app/sim/wisp/state";
 const char *const KEY = "Tr0ub4dor&3-wisp";
 
 ipc_arg int_arg(uint32_t v) { return {IPC_KIND_INT, 4, v}; }
-ipc_arg buffer_arg(void *p, uint32_t n) { return {IPC_KIND_BUFFER, n, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(p))}; }
+ipc_arg buffer_arg(void *p, uint32_t n)
+{
+    return {IPC_KIND_BUFFER, n, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(p))};
+}
 
 std::string read_file(const char *path)
 {

@@ -61,8 +61,10 @@ int take_key(const std::string &source, const std::string &file, ass_wisp_conf *
         return 0;
     std::string key;
     if (source == "--key-stdin") {
-        if (!read_key(stdin, &key))
-            return cli::usage_error(SET, ("cannot read the key from standard input: " + std::string(std::strerror(errno))).c_str());
+        if (!read_key(stdin, &key)) {
+            const std::string message = std::string("cannot read the key from standard input: ") + std::strerror(errno);
+            return cli::usage_error(SET, message.c_str());
+        }
     } else {
         FILE *in = std::fopen(file.c_str(), "rb");
         if (!in)

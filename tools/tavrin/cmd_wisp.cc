@@ -40,10 +40,11 @@ int run(const tool::Args &args)
     return 2;
 }
 
-const bool registered = tool::add({"wisp",
-                                   "  wisp on|off                       switch WISP on or off in the WISP service\n"
-                                   "  wisp fail RESULT [TIMES]          its next TIMES (default 1; 0 = every) requests answer RESULT\n"
-                                   "  wisp reset                        its first state: no upstream network, WISP off\n",
-                                   run});
+const bool registered =
+    tool::add({"wisp",
+               "  wisp on|off                       switch WISP on or off in the WISP service\n"
+               "  wisp fail RESULT [TIMES]          its next TIMES requests (default 1; 0 = every one) answer RESULT\n"
+               "  wisp reset                        its first state: no upstream network, WISP off\n",
+               run});
 
 } // namespace
