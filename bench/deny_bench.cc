@@ -23,7 +23,7 @@ void full_list()
 {
     tavrin_host::lan_reset();
     for (int n = 1; n <= 101; ++n) {
-        tavrin_host::LanHost h;
+        tavrin_host::lan_host_record h;
         h.name = "bench";
         h.mac[4] = static_cast<uint8_t>(n >> 8);
         h.mac[5] = static_cast<uint8_t>(n);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr size_t kTextField = 128;
+constexpr size_t TEXT_FIELD = 128;
 
 // Copies at most 127 characters of `text` (`length` bytes, not terminated)
 // into `field` and pads with NUL up to byte 126; byte 127 is written (a
@@ -18,11 +18,11 @@ constexpr size_t kTextField = 128;
 // always ends.
 void put_text(char *field, const char *text, size_t length)
 {
-    const size_t n = length < kTextField - 1 ? length : kTextField - 1;
+    const size_t n = length < TEXT_FIELD - 1 ? length : TEXT_FIELD - 1;
     std::memcpy(field, text, n);
-    std::memset(field + n, 0, kTextField - 1 - n);
-    if (n == kTextField - 1)
-        field[kTextField - 1] = '\0';
+    std::memset(field + n, 0, TEXT_FIELD - 1 - n);
+    if (n == TEXT_FIELD - 1)
+        field[TEXT_FIELD - 1] = '\0';
 }
 
 // Where `needle` first stands within `text` (`length` bytes), or -1.

@@ -18,7 +18,7 @@ namespace tavrin_host {
 
 // ---- LAN hosts ------------------------------------------------------------
 
-struct LanHost {
+struct lan_host_record {
     std::string name; // at most 32 bytes; 32 leaves the platform's field unterminated
     uint8_t mac[6] = {};
     uint32_t ip = 0;
@@ -31,32 +31,32 @@ struct LanHost {
 // Adds a host (and posts its host event). 0; -1 for an address of 0 or a
 // name over 32 bytes, -2 when the address or hardware address is taken, -3
 // when the table holds 256 hosts.
-int lan_host_add(const LanHost &host);
+int lan_host_add(const lan_host_record &host);
 // Replaces the host at host.ip by `host` (posting the event). -1 when no
 // host has that address.
-int lan_host_update(const LanHost &host);
+int lan_host_update(const lan_host_record &host);
 // Removes the host at `ip` (posting the event with code 1). -1 when none.
 int lan_host_remove(uint32_t ip);
 // The host at `ip`; false when none.
-bool lan_host(uint32_t ip, LanHost *out);
+bool lan_host(uint32_t ip, lan_host_record *out);
 // Every host, in the order they appeared.
-std::vector<LanHost> lan_hosts();
+std::vector<lan_host_record> lan_hosts();
 // Removes every host, without events.
 void lan_hosts_clear();
 
 // ---- Interfaces -----------------------------------------------------------
 
-struct NetInterface {
+struct net_interface {
     int number = 0; // 1 or more
     std::string name; // at most 15 bytes
     qv_if record = {};
 };
 // Every interface, by number.
-std::vector<NetInterface> interfaces();
+std::vector<net_interface> interfaces();
 // Creates or replaces the interface of that number (a name another number
 // carries moves to this one). 0; -1 for a bad number or name, -2 when full.
-int interface_set(const NetInterface &i);
-bool interface_by_name(const std::string &name, NetInterface *out);
+int interface_set(const net_interface &i);
+bool interface_by_name(const std::string &name, net_interface *out);
 int interface_remove(int number);
 
 // ---- Uplinks and device texts --------------------------------------------
@@ -75,15 +75,15 @@ int device_set_model(const std::string &text);
 
 // ---- User groups and the web administration -------------------------------
 
-struct UserGroup {
+struct user_group {
     int id;
     std::string name;
     std::vector<ugrp_entry> entries;
     bool denied; // on the web administration's deny list
 };
 // Every registered group, oldest first; the registry holds at most this many.
-std::vector<UserGroup> user_groups();
-constexpr int kUserGroupMax = 16;
+std::vector<user_group> user_groups();
+constexpr int USER_GROUP_MAX = 16;
 // The group on the deny list through which the web administration refuses
 // `ip` now, or -1 when it lets that address in.
 int web_admin_refuses(uint32_t ip);
@@ -95,12 +95,12 @@ int web_admin_refuses(uint32_t ip);
 // call returns null). Result 0 withdraws the failure. -1 when the table of
 // failures is full.
 int platform_fail(const std::string &call, int result, int times);
-struct PlatformFailure {
+struct failure_switch {
     std::string call;
     int result;
     int times;
 };
-std::vector<PlatformFailure> platform_failures();
+std::vector<failure_switch> platform_failures();
 
 // Puts every part above back to a fresh router's (tavrin_fake::reset and
 // router_reset do too).

@@ -9,7 +9,7 @@
 namespace tavrin_sim {
 namespace {
 
-int find_ip(const LanState &s, uint32_t ip)
+int find_ip(const sim_lan_state &s, uint32_t ip)
 {
     for (int i = 0; i < s.host_count; ++i)
         if (s.hosts[i].ip == ip)
@@ -17,7 +17,7 @@ int find_ip(const LanState &s, uint32_t ip)
     return -1;
 }
 
-int find_mac(const LanState &s, const uint8_t mac[6], int except)
+int find_mac(const sim_lan_state &s, const uint8_t mac[6], int except)
 {
     for (int i = 0; i < s.host_count; ++i)
         if (i != except && std::memcmp(s.hosts[i].mac, mac, 6) == 0)
@@ -25,7 +25,7 @@ int find_mac(const LanState &s, const uint8_t mac[6], int except)
     return -1;
 }
 
-void fill_entry(const SimHost &h, lan_host_entry *e)
+void fill_entry(const sim_host &h, lan_host_entry *e)
 {
     e->ip = h.ip;
     std::memcpy(e->mac, h.mac, sizeof e->mac);
@@ -35,7 +35,7 @@ void fill_entry(const SimHost &h, lan_host_entry *e)
     e->kind = h.kind;
 }
 
-bool to_sim(const tavrin_host::LanHost &in, SimHost *out)
+bool to_sim(const tavrin_host::lan_host_record &in, sim_host *out)
 {
     if (in.ip == 0 || in.name.size() > sizeof out->name)
         return false;
@@ -50,9 +50,9 @@ bool to_sim(const tavrin_host::LanHost &in, SimHost *out)
     return true;
 }
 
-tavrin_host::LanHost from_sim(const SimHost &h)
+tavrin_host::lan_host_record from_sim(const sim_host &h)
 {
-    tavrin_host::LanHost out;
+    tavrin_host::lan_host_record out;
     out.name.assign(h.name, strnlen(h.name, sizeof h.name));
     std::memcpy(out.mac, h.mac, sizeof out.mac);
     out.ip = h.ip;
@@ -67,8 +67,8 @@ tavrin_host::LanHost from_sim(const SimHost &h)
 
 bool lan_host_name(const uint8_t mac[6], char name[32])
 {
-    LanLock lock;
-    const LanState &s = lan_state();
+    lan_lock lock;
+    const sim_lan_state &s = lan_state();
     const int i = find_mac(s, mac, -1);
     if (i < 0)
         return false;
@@ -78,8 +78,8 @@ bool lan_host_name(const uint8_t mac[6], char name[32])
 
 int lan_hosts_alive(lan_host_entry *area)
 {
-    LanLock lock;
-    const LanState &s = lan_state();
+    lan_lock lock;
+    const sim_lan_state &s = lan_state();
     int n = 0;
     for (int i = 0; i < s.host_count && i < LAN_HOST_MAX; ++i)
         if (s.hosts[i].alive)
@@ -89,8 +89,8 @@ int lan_hosts_alive(lan_host_entry *area)
 
 bool lan_host_entry_of(uint32_t ip, lan_host_entry *entry)
 {
-    LanLock lock;
-    const LanState &s = lan_state();
+    lan_lock lock;
+    const sim_lan_state &s = lan_state();
     const int i = ip ? find_ip(s, ip) : -1;
     if (i < 0)
         return false;
@@ -102,17 +102,17 @@ bool lan_host_entry_of(uint32_t ip, lan_host_entry *entry)
 
 namespace tavrin_host {
 
-using tavrin_sim::LanLock;
+using tavrin_sim::lan_lock;
 using tavrin_sim::lan_state;
 
-int lan_host_add(const LanHost &host)
+int lan_host_add(const lan_host_record &host)
 {
-    tavrin_sim::SimHost h;
+    tavrin_sim::sim_host h;
     if (!tavrin_sim::to_sim(host, &h))
         return -1;
     {
-        LanLock lock;
-        tavrin_sim::LanState &s = lan_state();
+        lan_lock lock;
+        tavrin_sim::sim_lan_state &s = lan_state();
         if (tavrin_sim::find_ip(s, h.ip) >= 0 || tavrin_sim::find_mac(s, h.mac, -1) >= 0)
             return -2;
         if (s.host_count >= LAN_HOST_MAX)
@@ -123,14 +123,14 @@ int lan_host_add(const LanHost &host)
     return 0;
 }
 
-int lan_host_update(const LanHost &host)
+int lan_host_update(const lan_host_record &host)
 {
-    tavrin_sim::SimHost h;
+    tavrin_sim::sim_host h;
     if (!tavrin_sim::to_sim(host, &h))
         return -1;
     {
-        LanLock lock;
-        tavrin_sim::LanState &s = lan_state();
+        lan_lock lock;
+        tavrin_sim::sim_lan_state &s = lan_state();
         const int i = tavrin_sim::find_ip(s, h.ip);
         if (i < 0)
             return -1;
@@ -145,8 +145,8 @@ int lan_host_update(const LanHost &host)
 int lan_host_remove(uint32_t ip)
 {
     {
-        LanLock lock;
-        tavrin_sim::LanState &s = lan_state();
+        lan_lock lock;
+        tavrin_sim::sim_lan_state &s = lan_state();
         const int i = ip ? tavrin_sim::find_ip(s, ip) : -1;
         if (i < 0)
             return -1;
@@ -157,10 +157,10 @@ int lan_host_remove(uint32_t ip)
     return 0;
 }
 
-bool lan_host(uint32_t ip, LanHost *out)
+bool lan_host(uint32_t ip, lan_host_record *out)
 {
-    LanLock lock;
-    const tavrin_sim::LanState &s = lan_state();
+    lan_lock lock;
+    const tavrin_sim::sim_lan_state &s = lan_state();
     const int i = ip ? tavrin_sim::find_ip(s, ip) : -1;
     if (i < 0)
         return false;
@@ -168,11 +168,11 @@ bool lan_host(uint32_t ip, LanHost *out)
     return true;
 }
 
-std::vector<LanHost> lan_hosts()
+std::vector<lan_host_record> lan_hosts()
 {
-    LanLock lock;
-    const tavrin_sim::LanState &s = lan_state();
-    std::vector<LanHost> out;
+    lan_lock lock;
+    const tavrin_sim::sim_lan_state &s = lan_state();
+    std::vector<lan_host_record> out;
     for (int i = 0; i < s.host_count; ++i)
         out.push_back(tavrin_sim::from_sim(s.hosts[i]));
     return out;
@@ -180,7 +180,7 @@ std::vector<LanHost> lan_hosts()
 
 void lan_hosts_clear()
 {
-    LanLock lock;
+    lan_lock lock;
     lan_state().host_count = 0;
 }
 

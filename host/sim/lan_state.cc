@@ -16,15 +16,15 @@
 namespace tavrin_sim {
 namespace {
 
-constexpr uint32_t kMagic = 0x4e414c53; // "SLAN"
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t STATE_MAGIC = 0x4e414c53; // "SLAN"
+constexpr uint32_t STATE_VERSION = 1;
 
-struct Mapping {
-    LanState *state = nullptr;
+struct state_mapping {
+    sim_lan_state *state = nullptr;
     int fd = -1; // -1: process memory, no lock needed
 };
 
-void set_interface(SimInterface &slot, int number, const char *name, uint8_t last_mac_byte)
+void set_interface(sim_interface &slot, int number, const char *name, uint8_t last_mac_byte)
 {
     std::memset(&slot, 0, sizeof slot);
     slot.number = number;
@@ -35,11 +35,11 @@ void set_interface(SimInterface &slot, int number, const char *name, uint8_t las
         slot.record.info[i] = static_cast<uint32_t>(number * 16 + i);
 }
 
-void factory(LanState &s)
+void factory(sim_lan_state &s)
 {
     std::memset(&s, 0, sizeof s);
-    s.magic = kMagic;
-    s.version = kVersion;
+    s.magic = STATE_MAGIC;
+    s.version = STATE_VERSION;
     set_interface(s.interfaces[0], 1, "br0", 0x01);
     set_interface(s.interfaces[1], 2, "eth0", 0x02);
     s.wan_mode = WAN_MODE_WIRED;
@@ -50,22 +50,22 @@ void factory(LanState &s)
     std::snprintf(s.device_version, sizeof s.device_version, "%s", "V1.0.0-B1");
     std::snprintf(s.update_model, sizeof s.update_model, "%s", "RT1");
     s.next_group_id = 1;
-    for (SimUserGroup &g : s.groups)
+    for (sim_user_group &g : s.groups)
         g.id = -1;
     for (int32_t &d : s.deny)
         d = -1;
 }
 
-Mapping map_state()
+state_mapping map_state()
 {
-    static LanState fallback;
-    Mapping m;
+    static sim_lan_state fallback;
+    state_mapping m;
     mkdir("/app", 0755);
     mkdir("/app/sim", 0700);
-    int fd = open(kLanStatePath, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = open(LAN_STATE_PATH, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     void *p = MAP_FAILED;
-    if (fd >= 0 && ftruncate(fd, sizeof(LanState)) == 0)
-        p = mmap(nullptr, sizeof(LanState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (fd >= 0 && ftruncate(fd, sizeof(sim_lan_state)) == 0)
+        p = mmap(nullptr, sizeof(sim_lan_state), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (p == MAP_FAILED) {
         if (fd >= 0)
             close(fd);
@@ -73,47 +73,47 @@ Mapping map_state()
         m.state = &fallback;
         return m;
     }
-    m.state = static_cast<LanState *>(p);
+    m.state = static_cast<sim_lan_state *>(p);
     m.fd = fd;
     flock(fd, LOCK_EX);
-    if (m.state->magic != kMagic || m.state->version != kVersion)
+    if (m.state->magic != STATE_MAGIC || m.state->version != STATE_VERSION)
         factory(*m.state);
     flock(fd, LOCK_UN);
     return m;
 }
 
-Mapping &mapping()
+state_mapping &mapping()
 {
-    static Mapping m = map_state();
+    static state_mapping m = map_state();
     return m;
 }
 
 } // namespace
 
-LanLock::LanLock()
+lan_lock::lan_lock()
 {
     if (mapping().fd >= 0)
         flock(mapping().fd, LOCK_EX);
 }
 
-LanLock::~LanLock()
+lan_lock::~lan_lock()
 {
     if (mapping().fd >= 0)
         flock(mapping().fd, LOCK_UN);
 }
 
-LanState &lan_state() { return *mapping().state; }
+sim_lan_state &lan_state() { return *mapping().state; }
 
 void lan_state_reset()
 {
-    LanLock lock;
+    lan_lock lock;
     factory(lan_state());
 }
 
 bool lan_failure(const char *call, int *result)
 {
-    LanLock lock;
-    for (SimFailure &f : lan_state().failures) {
+    lan_lock lock;
+    for (sim_failure &f : lan_state().failures) {
         if (f.call[0] == '\0' || std::strncmp(f.call, call, sizeof f.call) != 0)
             continue;
         *result = f.result;

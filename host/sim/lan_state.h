@@ -15,9 +15,9 @@
 
 namespace tavrin_sim {
 
-constexpr const char *kLanStatePath = "/app/sim/lan.state";
+constexpr const char *LAN_STATE_PATH = "/app/sim/lan.state";
 
-struct SimHost {
+struct sim_host {
     uint32_t ip; // network order; the key of the table, never 0
     uint8_t mac[6];
     uint8_t alive; // listed by dump_host_alive
@@ -28,64 +28,64 @@ struct SimHost {
     uint32_t aux;
 };
 
-constexpr int kInterfaces = 16;
-struct SimInterface {
+constexpr int SIM_INTERFACES = 16;
+struct sim_interface {
     int32_t number; // 0 = unused slot
     char name[16];
     qv_if record;
 };
 
-struct SimUplink {
+struct sim_uplink {
     int32_t present;
     ifip_info info;
 };
 
-constexpr int kUserGroups = 16; // the registry's bound: a leaked group shows
-constexpr int kDenyGroups = 8;
-struct SimUserGroup {
+constexpr int SIM_USER_GROUPS = 16; // the registry's bound: a leaked group shows
+constexpr int SIM_DENY_GROUPS = 8;
+struct sim_user_group {
     int32_t id; // -1 = unused slot
     char name[UGRP_NAME_MAX];
     int32_t count;
     ugrp_entry entries[UGRP_ENTRY_MAX];
 };
 
-constexpr int kFailures = 16;
-struct SimFailure {
+constexpr int SIM_FAILURES = 16;
+struct sim_failure {
     char call[32]; // the platform call; empty = unused slot
     int32_t result;
     int32_t times; // <= 0: every call
 };
 
-struct LanState {
+struct sim_lan_state {
     uint32_t magic;
     uint32_t version;
     int32_t host_count;
-    SimHost hosts[LAN_HOST_MAX]; // in the order they appeared
-    SimInterface interfaces[kInterfaces];
+    sim_host hosts[LAN_HOST_MAX]; // in the order they appeared
+    sim_interface interfaces[SIM_INTERFACES];
     int32_t wan_mode;
-    SimUplink wan1;
-    SimUplink wisp;
+    sim_uplink wan1;
+    sim_uplink wisp;
     char device_version[DEVICE_TEXT_SIZE];
     char update_model[DEVICE_TEXT_SIZE];
     int32_t next_group_id;
-    SimUserGroup groups[kUserGroups];
-    int32_t deny[kDenyGroups]; // group ids on the deny list, -1 = free
-    SimFailure failures[kFailures];
+    sim_user_group groups[SIM_USER_GROUPS];
+    int32_t deny[SIM_DENY_GROUPS]; // group ids on the deny list, -1 = free
+    sim_failure failures[SIM_FAILURES];
 };
 
 // Holds the state's lock (across processes) while it lives; every reader
 // and writer of lan_state() takes one.
-class LanLock {
+class lan_lock {
 public:
-    LanLock();
-    ~LanLock();
-    LanLock(const LanLock &) = delete;
-    LanLock &operator=(const LanLock &) = delete;
+    lan_lock();
+    ~lan_lock();
+    lan_lock(const lan_lock &) = delete;
+    lan_lock &operator=(const lan_lock &) = delete;
 };
 
 // The state of this sandbox, mapped on first use; memory of this process
 // when the file cannot be mapped.
-LanState &lan_state();
+sim_lan_state &lan_state();
 
 // Puts the state to a fresh router's: no hosts, groups or failures; the
 // interfaces, uplinks and texts of a router straight from the factory.

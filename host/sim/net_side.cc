@@ -9,19 +9,19 @@
 namespace tavrin_host {
 namespace {
 
-using tavrin_sim::LanLock;
+using tavrin_sim::lan_lock;
 using tavrin_sim::lan_state;
 
-NetInterface from_slot(const tavrin_sim::SimInterface &slot)
+net_interface from_slot(const tavrin_sim::sim_interface &slot)
 {
-    NetInterface i;
+    net_interface i;
     i.number = slot.number;
     i.name.assign(slot.name, strnlen(slot.name, sizeof slot.name));
     i.record = slot.record;
     return i;
 }
 
-tavrin_sim::SimUplink *uplink_slot(tavrin_sim::LanState &s, const std::string &ui_name)
+tavrin_sim::sim_uplink *uplink_slot(tavrin_sim::sim_lan_state &s, const std::string &ui_name)
 {
     if (ui_name == "WAN1")
         return &s.wan1;
@@ -34,7 +34,7 @@ int set_text(char (&field)[DEVICE_TEXT_SIZE], const std::string &text)
 {
     if (text.size() >= sizeof field)
         return -1;
-    LanLock lock;
+    lan_lock lock;
     std::memset(field, 0, sizeof field);
     std::memcpy(field, text.data(), text.size());
     return 0;
@@ -42,10 +42,10 @@ int set_text(char (&field)[DEVICE_TEXT_SIZE], const std::string &text)
 
 } // namespace
 
-std::vector<NetInterface> interfaces()
+std::vector<net_interface> interfaces()
 {
-    LanLock lock;
-    std::vector<NetInterface> out;
+    lan_lock lock;
+    std::vector<net_interface> out;
     for (const auto &slot : lan_state().interfaces)
         if (slot.number > 0)
             out.push_back(from_slot(slot));
@@ -55,13 +55,13 @@ std::vector<NetInterface> interfaces()
     return out;
 }
 
-int interface_set(const NetInterface &i)
+int interface_set(const net_interface &i)
 {
-    if (i.number <= 0 || i.name.empty() || i.name.size() >= sizeof tavrin_sim::SimInterface::name)
+    if (i.number <= 0 || i.name.empty() || i.name.size() >= sizeof tavrin_sim::sim_interface::name)
         return -1;
-    LanLock lock;
-    tavrin_sim::LanState &s = lan_state();
-    tavrin_sim::SimInterface *target = nullptr;
+    lan_lock lock;
+    tavrin_sim::sim_lan_state &s = lan_state();
+    tavrin_sim::sim_interface *target = nullptr;
     for (auto &slot : s.interfaces) {
         if (slot.number > 0 && slot.number != i.number &&
             std::strncmp(slot.name, i.name.c_str(), sizeof slot.name) == 0)
@@ -81,9 +81,9 @@ int interface_set(const NetInterface &i)
     return 0;
 }
 
-bool interface_by_name(const std::string &name, NetInterface *out)
+bool interface_by_name(const std::string &name, net_interface *out)
 {
-    LanLock lock;
+    lan_lock lock;
     for (const auto &slot : lan_state().interfaces)
         if (slot.number > 0 && std::strncmp(slot.name, name.c_str(), sizeof slot.name) == 0 &&
             name.size() < sizeof slot.name) {
@@ -95,7 +95,7 @@ bool interface_by_name(const std::string &name, NetInterface *out)
 
 int interface_remove(int number)
 {
-    LanLock lock;
+    lan_lock lock;
     for (auto &slot : lan_state().interfaces)
         if (number > 0 && slot.number == number) {
             std::memset(&slot, 0, sizeof slot);
@@ -106,20 +106,20 @@ int interface_remove(int number)
 
 int wan_mode()
 {
-    LanLock lock;
+    lan_lock lock;
     return lan_state().wan_mode;
 }
 
 void wan_set_mode(int mode)
 {
-    LanLock lock;
+    lan_lock lock;
     lan_state().wan_mode = mode;
 }
 
 bool uplink(const std::string &ui_name, ifip_info *out)
 {
-    LanLock lock;
-    const tavrin_sim::SimUplink *u = uplink_slot(lan_state(), ui_name);
+    lan_lock lock;
+    const tavrin_sim::sim_uplink *u = uplink_slot(lan_state(), ui_name);
     if (!u || !u->present)
         return false;
     *out = u->info;
@@ -128,8 +128,8 @@ bool uplink(const std::string &ui_name, ifip_info *out)
 
 int uplink_set(const std::string &ui_name, const ifip_info *info)
 {
-    LanLock lock;
-    tavrin_sim::SimUplink *u = uplink_slot(lan_state(), ui_name);
+    lan_lock lock;
+    tavrin_sim::sim_uplink *u = uplink_slot(lan_state(), ui_name);
     if (!u)
         return -1;
     std::memset(u, 0, sizeof *u);
@@ -142,14 +142,14 @@ int uplink_set(const std::string &ui_name, const ifip_info *info)
 
 std::string device_version()
 {
-    LanLock lock;
+    lan_lock lock;
     const auto &t = lan_state().device_version;
     return std::string(t, strnlen(t, sizeof t));
 }
 
 std::string update_model()
 {
-    LanLock lock;
+    lan_lock lock;
     const auto &t = lan_state().update_model;
     return std::string(t, strnlen(t, sizeof t));
 }
@@ -159,10 +159,10 @@ int device_set_model(const std::string &text) { return set_text(lan_state().upda
 
 int platform_fail(const std::string &call, int result, int times)
 {
-    if (call.empty() || call.size() >= sizeof tavrin_sim::SimFailure::call)
+    if (call.empty() || call.size() >= sizeof tavrin_sim::sim_failure::call)
         return -1;
-    LanLock lock;
-    tavrin_sim::SimFailure *free_slot = nullptr;
+    lan_lock lock;
+    tavrin_sim::sim_failure *free_slot = nullptr;
     for (auto &f : lan_state().failures) {
         if (std::strncmp(f.call, call.c_str(), sizeof f.call) == 0) {
             std::memset(&f, 0, sizeof f);
@@ -181,10 +181,10 @@ int platform_fail(const std::string &call, int result, int times)
     return 0;
 }
 
-std::vector<PlatformFailure> platform_failures()
+std::vector<failure_switch> platform_failures()
 {
-    LanLock lock;
-    std::vector<PlatformFailure> out;
+    lan_lock lock;
+    std::vector<failure_switch> out;
     for (const auto &f : lan_state().failures)
         if (f.call[0] != '\0')
             out.push_back({std::string(f.call, strnlen(f.call, sizeof f.call)), f.result, f.times});

@@ -10,15 +10,15 @@
 namespace tavrin_sim {
 namespace {
 
-SimUserGroup *find_group(LanState &s, int id)
+sim_user_group *find_group(sim_lan_state &s, int id)
 {
-    for (SimUserGroup &g : s.groups)
+    for (sim_user_group &g : s.groups)
         if (id >= 0 && g.id == id)
             return &g;
     return nullptr;
 }
 
-int32_t *find_deny(LanState &s, int id)
+int32_t *find_deny(sim_lan_state &s, int id)
 {
     for (int32_t &d : s.deny)
         if (id >= 0 && d == id)
@@ -39,10 +39,10 @@ int group_register(const char *name, int count, const ugrp_entry *entries)
 {
     if (!name || !entries || count < 1 || count > UGRP_ENTRY_MAX || strnlen(name, UGRP_NAME_MAX) >= UGRP_NAME_MAX)
         return -1;
-    LanLock lock;
-    LanState &s = lan_state();
-    SimUserGroup *g = nullptr;
-    for (SimUserGroup &slot : s.groups)
+    lan_lock lock;
+    sim_lan_state &s = lan_state();
+    sim_user_group *g = nullptr;
+    for (sim_user_group &slot : s.groups)
         if (!g && slot.id < 0)
             g = &slot;
     if (!g)
@@ -57,8 +57,8 @@ int group_register(const char *name, int count, const ugrp_entry *entries)
 
 int group_deny(int id)
 {
-    LanLock lock;
-    LanState &s = lan_state();
+    lan_lock lock;
+    sim_lan_state &s = lan_state();
     if (!find_group(s, id))
         return -1;
     if (find_deny(s, id))
@@ -75,7 +75,7 @@ int group_deny(int id)
 
 int group_allow(int id)
 {
-    LanLock lock;
+    lan_lock lock;
     int32_t *d = find_deny(lan_state(), id);
     if (!d)
         return -1;
@@ -85,9 +85,9 @@ int group_allow(int id)
 
 int group_unregister(int id)
 {
-    LanLock lock;
-    LanState &s = lan_state();
-    SimUserGroup *g = find_group(s, id);
+    lan_lock lock;
+    sim_lan_state &s = lan_state();
+    sim_user_group *g = find_group(s, id);
     if (!g)
         return -1;
     if (int32_t *d = find_deny(s, id))
@@ -101,15 +101,15 @@ int group_unregister(int id)
 
 namespace tavrin_host {
 
-std::vector<UserGroup> user_groups()
+std::vector<user_group> user_groups()
 {
-    tavrin_sim::LanLock lock;
-    tavrin_sim::LanState &s = tavrin_sim::lan_state();
-    std::vector<UserGroup> out;
-    for (const tavrin_sim::SimUserGroup &g : s.groups) {
+    tavrin_sim::lan_lock lock;
+    tavrin_sim::sim_lan_state &s = tavrin_sim::lan_state();
+    std::vector<user_group> out;
+    for (const tavrin_sim::sim_user_group &g : s.groups) {
         if (g.id < 0)
             continue;
-        UserGroup u{g.id, std::string(g.name, strnlen(g.name, sizeof g.name)),
+        user_group u{g.id, std::string(g.name, strnlen(g.name, sizeof g.name)),
                     std::vector<ugrp_entry>(g.entries, g.entries + g.count), false};
         u.denied = tavrin_sim::find_deny(s, g.id) != nullptr;
         out.push_back(u);
@@ -122,10 +122,10 @@ std::vector<UserGroup> user_groups()
 
 int web_admin_refuses(uint32_t ip)
 {
-    tavrin_sim::LanLock lock;
-    tavrin_sim::LanState &s = tavrin_sim::lan_state();
+    tavrin_sim::lan_lock lock;
+    tavrin_sim::sim_lan_state &s = tavrin_sim::lan_state();
     for (int32_t id : s.deny) {
-        const tavrin_sim::SimUserGroup *g = tavrin_sim::find_group(s, id);
+        const tavrin_sim::sim_user_group *g = tavrin_sim::find_group(s, id);
         if (!g)
             continue;
         for (int i = 0; i < g->count; ++i)

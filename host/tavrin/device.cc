@@ -16,7 +16,7 @@ int read_text(const char *call, const char (&text)[DEVICE_TEXT_SIZE], char *buff
         return -1;
     if (tavrin_sim::lan_failure(call, &result))
         return result;
-    tavrin_sim::LanLock lock;
+    tavrin_sim::lan_lock lock;
     const size_t n = strnlen(text, sizeof text);
     const size_t kept = n < static_cast<size_t>(size) ? n : static_cast<size_t>(size) - 1;
     std::memcpy(buffer, text, kept);

@@ -15,8 +15,8 @@ thread_local qv_if handed_out;
 
 qv_if *copy_of(bool by_number, int number, const char *name)
 {
-    tavrin_sim::LanLock lock;
-    for (const tavrin_sim::SimInterface &slot : tavrin_sim::lan_state().interfaces) {
+    tavrin_sim::lan_lock lock;
+    for (const tavrin_sim::sim_interface &slot : tavrin_sim::lan_state().interfaces) {
         if (slot.number <= 0)
             continue;
         if (by_number ? slot.number == number : std::strncmp(slot.name, name, sizeof slot.name) == 0) {
@@ -48,7 +48,7 @@ extern "C" qv_if *qv_get_if(int number) { return lookup("qv_get_if", true, numbe
 
 extern "C" qv_if *qv_ifname2if(const char *name)
 {
-    if (!name || std::strlen(name) >= sizeof tavrin_sim::SimInterface::name)
+    if (!name || std::strlen(name) >= sizeof tavrin_sim::sim_interface::name)
         return nullptr;
     return lookup("qv_ifname2if", false, 0, name);
 }

@@ -19,7 +19,7 @@ extern "C" int get_wan_config(wan_config *config)
         return -1;
     if (tavrin_sim::lan_failure("get_wan_config", &result))
         return result;
-    tavrin_sim::LanLock lock;
+    tavrin_sim::lan_lock lock;
     config->mode = static_cast<uint32_t>(tavrin_sim::lan_state().wan_mode);
     return 0;
 }
@@ -35,9 +35,9 @@ extern "C" int get_ifip_by_uiname(const char *ui_name, ifip_info *info)
         return -1;
     if (tavrin_sim::lan_failure("get_ifip_by_uiname", &result))
         return result;
-    tavrin_sim::LanLock lock;
-    const tavrin_sim::LanState &s = tavrin_sim::lan_state();
-    const tavrin_sim::SimUplink *u = std::strcmp(ui_name, "WAN1") == 0   ? &s.wan1
+    tavrin_sim::lan_lock lock;
+    const tavrin_sim::sim_lan_state &s = tavrin_sim::lan_state();
+    const tavrin_sim::sim_uplink *u = std::strcmp(ui_name, "WAN1") == 0   ? &s.wan1
                                      : std::strcmp(ui_name, "WISP") == 0 ? &s.wisp
                                                                          : nullptr;
     if (!u || !u->present)

@@ -16,7 +16,7 @@ bool prepared()
 {
     tavrin_host::lan_reset();
     for (uint32_t n = 1; n <= 8; ++n) {
-        tavrin_host::LanHost h;
+        tavrin_host::lan_host_record h;
         h.name = "fuzz";
         h.mac[5] = static_cast<uint8_t>(n);
         h.ip = n; // the event's address word picks among these

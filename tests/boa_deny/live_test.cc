@@ -25,7 +25,7 @@ int deny_request(uint32_t command, boa_deny_cfg *cfg)
 
 void add_host(const char *name, int n, const char *address)
 {
-    tavrin_host::LanHost h;
+    tavrin_host::lan_host_record h;
     h.name = name;
     h.mac[0] = 2;
     h.mac[5] = static_cast<uint8_t>(n);
@@ -48,7 +48,7 @@ bool becomes(const char *address, bool want)
     return false;
 }
 
-class LiveDeny : public ::testing::Test {
+class live_deny : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -70,7 +70,7 @@ protected:
     live::Process daemon;
 };
 
-TEST_F(LiveDeny, RefusesEveryOtherSeenHostAndLeavesNothingBehind)
+TEST_F(live_deny, RefusesEveryOtherSeenHostAndLeavesNothingBehind)
 {
     add_host("a", 1, "192.168.1.10");
     add_host("b", 2, "192.168.1.11");
@@ -112,7 +112,7 @@ TEST_F(LiveDeny, RefusesEveryOtherSeenHostAndLeavesNothingBehind)
     shutdown();
 }
 
-TEST_F(LiveDeny, ToolsSwitchAndAsk)
+TEST_F(live_deny, ToolsSwitchAndAsk)
 {
     const std::string tavrin = "tools/tavrin/tavrin";
     ASSERT_EQ(live::run_built(tavrin, {"hosts", "add", "a", "02:00:00:00:00:01", "192.168.1.10", "1"}).status, 0);

@@ -25,7 +25,7 @@ std::vector<uint32_t> ips(std::initializer_list<int> hosts)
     return out;
 }
 
-struct SetCase {
+struct set_case {
     const char *what;
     int32_t on_before; // module state: enable, with ip of host 1
     int32_t enable;    // the request
@@ -37,9 +37,9 @@ struct SetCase {
     bool group_after;
 };
 
-TEST_F(DenyModule, SetTable)
+TEST_F(deny_module, SetTable)
 {
-    const SetCase cases[] = {
+    const set_case cases[] = {
         {"enable 7 with the same ip while on", 1, 7, 1, 0, 1, 1, 0, true},
         {"on with ip 0", 0, 1, 0, -1, 0, 1, 0, false},
         {"off while on", 1, 0, 1, 0, 0, 1, 1, false},
@@ -47,7 +47,7 @@ TEST_F(DenyModule, SetTable)
         {"on while off", 0, 1, 1, 0, 1, 1, 1, true},
         {"another ip while on", 1, 1, 2, 0, 1, 2, 1, true},
     };
-    for (const SetCase &c : cases) {
+    for (const set_case &c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
@@ -82,7 +82,7 @@ TEST_F(DenyModule, SetTable)
     EXPECT_EQ(control(0x4ff), -1);
 }
 
-TEST_F(DenyModule, OnlyTheKeptHostListedRegistersNoGroup)
+TEST_F(deny_module, OnlyTheKeptHostListedRegistersNoGroup)
 {
     add_hosts(1, 1, ACTIVE);
     start();
@@ -91,7 +91,7 @@ TEST_F(DenyModule, OnlyTheKeptHostListedRegistersNoGroup)
     EXPECT_EQ(groups(), 0u);
 }
 
-TEST_F(DenyModule, SeedingTakesBits3And5NotBit8)
+TEST_F(deny_module, SeedingTakesBits3And5NotBit8)
 {
     add_hosts(1, 1, 1u << 3);
     add_hosts(2, 2, 1u << 5);
@@ -106,7 +106,7 @@ TEST_F(DenyModule, SeedingTakesBits3And5NotBit8)
     EXPECT_EQ(listed(), ips({1, 2, 3})) << "bit 4 is not active";
 }
 
-TEST_F(DenyModule, SeedingIgnoresAFailedOrOverlongTable)
+TEST_F(deny_module, SeedingIgnoresAFailedOrOverlongTable)
 {
     add_hosts(1, 3, ACTIVE);
     for (int answer : {300, 257, -1}) {
@@ -119,7 +119,7 @@ TEST_F(DenyModule, SeedingIgnoresAFailedOrOverlongTable)
     EXPECT_EQ(listed(), ips({1, 2, 3}));
 }
 
-TEST_F(DenyModule, FullListOfActiveHostsListsNothingNewButRebuilds)
+TEST_F(deny_module, FullListOfActiveHostsListsNothingNewButRebuilds)
 {
     add_hosts(1, 100, ACTIVE);
     start();
@@ -138,7 +138,7 @@ TEST_F(DenyModule, FullListOfActiveHostsListsNothingNewButRebuilds)
     EXPECT_EQ(groups(), 1u);
 }
 
-TEST_F(DenyModule, FullListDropsThe25InactiveSeenLongestAgo)
+TEST_F(deny_module, FullListDropsThe25InactiveSeenLongestAgo)
 {
     add_hosts(1, 100, ACTIVE);
     start();
@@ -159,7 +159,7 @@ TEST_F(DenyModule, FullListDropsThe25InactiveSeenLongestAgo)
     EXPECT_EQ(listed(), expected);
 }
 
-TEST_F(DenyModule, PeriodicPurgeDrops25OldInactiveThenTheRest)
+TEST_F(deny_module, PeriodicPurgeDrops25OldInactiveThenTheRest)
 {
     add_hosts(1, 60, ACTIVE);
     start();
@@ -186,7 +186,7 @@ TEST_F(DenyModule, PeriodicPurgeDrops25OldInactiveThenTheRest)
     EXPECT_EQ(refused(), members);
 }
 
-TEST_F(DenyModule, HostEvents)
+TEST_F(deny_module, HostEvents)
 {
     add_hosts(1, 3, ACTIVE);
     start();
@@ -219,7 +219,7 @@ TEST_F(DenyModule, HostEvents)
     EXPECT_EQ(boa_deny_event_handler(nullptr), -1);
 }
 
-TEST_F(DenyModule, AFailedRegistrationIsReportedAndTheSameSetRetries)
+TEST_F(deny_module, AFailedRegistrationIsReportedAndTheSameSetRetries)
 {
     add_hosts(1, 3, ACTIVE);
     start();
@@ -242,7 +242,7 @@ TEST_F(DenyModule, AFailedRegistrationIsReportedAndTheSameSetRetries)
     EXPECT_EQ(refused(), ips({1, 3}));
 }
 
-TEST_F(DenyModule, TheGroupFollowsDefaultsReloadAndStop)
+TEST_F(deny_module, TheGroupFollowsDefaultsReloadAndStop)
 {
     add_hosts(1, 3, ACTIVE);
     start();
@@ -277,7 +277,7 @@ TEST_F(DenyModule, TheGroupFollowsDefaultsReloadAndStop)
     EXPECT_TRUE(tavrin_fake::calls().empty()) << "stop without a group calls nothing";
 }
 
-TEST_F(DenyModule, SchemaRegistersTheSection)
+TEST_F(deny_module, SchemaRegistersTheSection)
 {
     EXPECT_EQ(control(CTRL_SCHEMA, nullptr), -1);
     txt_list root{};

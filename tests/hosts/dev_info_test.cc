@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint8_t kPattern = 0x5a;
+constexpr uint8_t PATTERN = 0x5a;
 
 void wan_mode(uint32_t mode)
 {
@@ -59,31 +59,31 @@ int written(const ass_dev_info &info, size_t from, size_t to)
     const auto *b = reinterpret_cast<const uint8_t *>(&info);
     int n = 0;
     for (size_t i = from; i < to; ++i)
-        n += b[i] != kPattern;
+        n += b[i] != PATTERN;
     return n;
 }
 
-struct Prefilled : ::testing::Test {
+struct prefilled : ::testing::Test {
     void SetUp() override
     {
         tavrin_fake::reset();
-        std::memset(&info, kPattern, sizeof info);
+        std::memset(&info, PATTERN, sizeof info);
     }
     ass_dev_info info;
 };
 
-TEST_F(Prefilled, Versions)
+TEST_F(prefilled, Versions)
 {
-    struct Row {
+    struct row {
         const char *text;
         const char *version; // null: not written
     };
     const std::string no_nul(128, 'V');
-    const Row rows[] = {
+    const row rows[] = {
         {"V2.3.1-B7", "V2.3.1"}, {"Z9KP-V1", "Z9K"}, {"V1-Z9KP", "Z9K"}, {"xZ9KPx", "Z9K"},
         {"V2.3.1", nullptr},     {"-x", ""},         {no_nul.c_str(), nullptr},
     };
-    for (const Row &r : rows) {
+    for (const row &r : rows) {
         SCOPED_TRACE(r.text);
         SetUp();
         wan_mode(2);
@@ -96,37 +96,37 @@ TEST_F(Prefilled, Versions)
         EXPECT_STREQ(info.version, r.version);
         EXPECT_EQ(written(info, 68 + std::strlen(r.version), 195), static_cast<int>(127 - std::strlen(r.version)))
             << "NUL up to byte 126 of the field";
-        EXPECT_EQ(static_cast<uint8_t>(info.version[127]), kPattern) << "the field's last byte is the caller's";
+        EXPECT_EQ(static_cast<uint8_t>(info.version[127]), PATTERN) << "the field's last byte is the caller's";
     }
 }
 
-TEST_F(Prefilled, LongTextsEndWithinTheirFields)
+TEST_F(prefilled, LongTextsEndWithinTheirFields)
 {
     wan_mode(2);
     text_answer("get_device_version", std::string(126, 'A') + "-B");
     text_answer("get_update_model", std::string(128, 'M')); // no NUL at all
     ASSERT_EQ(get_ass_dev_info(&info), 0);
     EXPECT_EQ(std::string(info.version), std::string(126, 'A'));
-    EXPECT_EQ(static_cast<uint8_t>(info.version[127]), kPattern);
+    EXPECT_EQ(static_cast<uint8_t>(info.version[127]), PATTERN);
     EXPECT_EQ(std::string(info.model, 127), std::string(127, 'M'));
     EXPECT_EQ(info.model[127], '\0') << "a 127-character text still ends";
     EXPECT_EQ(written(info, 324, 580), 0);
     EXPECT_EQ(written(info, 586, 588), 0);
 }
 
-TEST_F(Prefilled, ModesAndAddresses)
+TEST_F(prefilled, ModesAndAddresses)
 {
-    struct Row {
+    struct row {
         uint32_t mode;
         bool wan1_ok, wisp_ok;
         bool valid, wan1_written, wisp_written;
     };
-    const Row rows[] = {
+    const row rows[] = {
         {2, true, true, true, false, true},  {2, true, false, false, false, false},
         {3, true, true, true, true, true},   {3, true, false, true, true, false},
         {3, false, true, true, false, true}, {3, false, false, false, false, false},
     };
-    for (const Row &r : rows) {
+    for (const row &r : rows) {
         SCOPED_TRACE(testing::Message() << "mode " << r.mode << " wan1 " << r.wan1_ok << " wisp " << r.wisp_ok);
         SetUp();
         wan_mode(r.mode);
@@ -154,7 +154,7 @@ TEST_F(Prefilled, ModesAndAddresses)
     }
 }
 
-TEST_F(Prefilled, Interfaces)
+TEST_F(prefilled, Interfaces)
 {
     wan_mode(2);
     tavrin_fake::script(
@@ -182,7 +182,7 @@ TEST_F(Prefilled, Interfaces)
     EXPECT_EQ(written(info, 580, 588), 0);
 }
 
-TEST_F(Prefilled, FailuresAndNull)
+TEST_F(prefilled, FailuresAndNull)
 {
     EXPECT_EQ(get_ass_dev_info(nullptr), -1);
     tavrin_fake::fail("get_wan_config", -1);
@@ -201,7 +201,7 @@ TEST_F(Prefilled, FailuresAndNull)
     EXPECT_EQ(written(info, 68, sizeof info), 0) << "no text read, none written";
 }
 
-TEST_F(Prefilled, TheSimulatedRouter)
+TEST_F(prefilled, TheSimulatedRouter)
 {
     ASSERT_EQ(get_ass_dev_info(&info), 0);
     EXPECT_EQ(info.addr_valid, 1u);

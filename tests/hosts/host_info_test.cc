@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint8_t kPattern = 0xa5;
+constexpr uint8_t PATTERN = 0xa5;
 
 lan_host_entry entry(int n, int32_t kind = 1, uint32_t bits = 0, const std::string &name = "")
 {
@@ -52,12 +52,12 @@ bool untouched(const ass_host_info &r)
 {
     const auto *b = reinterpret_cast<const uint8_t *>(&r);
     for (size_t i = 0; i < sizeof r; ++i)
-        if (b[i] != kPattern)
+        if (b[i] != PATTERN)
             return false;
     return true;
 }
 
-struct ListCase {
+struct list_case {
     const char *what;
     int platform_hosts;
     int platform_count;
@@ -69,7 +69,7 @@ struct ListCase {
 
 TEST(HostInfo, CountsAndWhatIsWritten)
 {
-    const ListCase cases[] = {
+    const list_case cases[] = {
         {"3 of 10 hosts", 10, 10, 10, 3, false, 3},
         {"10 records, 2 hosts", 2, 2, 10, 10, false, 2},
         {"count 0", 2, 2, 4, 0, false, -1},
@@ -79,13 +79,13 @@ TEST(HostInfo, CountsAndWhatIsWritten)
         {"a failed dump", 0, -5, 4, 4, false, -2},
         {"a platform count of 300", 256, 300, 300, 300, false, 256},
     };
-    for (const ListCase &c : cases) {
+    for (const list_case &c : cases) {
         SCOPED_TRACE(c.what);
         tavrin_fake::reset();
         platform_reports(hosts(c.platform_hosts), c.platform_count);
         std::vector<ass_host_info> array(static_cast<size_t>(c.array));
         if (!array.empty())
-            std::memset(array.data(), kPattern, array.size() * sizeof array[0]);
+            std::memset(array.data(), PATTERN, array.size() * sizeof array[0]);
         EXPECT_EQ(get_ass_host_info(c.null_array ? nullptr : array.data(), c.count), c.result);
         for (int i = 0; i < c.array; ++i) {
             SCOPED_TRACE(i);
@@ -105,14 +105,14 @@ TEST(HostInfo, CountsAndWhatIsWritten)
 
 TEST(HostInfo, KindsFlagsAndNames)
 {
-    struct Row {
+    struct row {
         lan_host_entry e;
         const char *type;
         uint32_t flag4, flag5;
         const char *name;
     };
     const std::string long_name(32, 'N');
-    const Row rows[] = {
+    const row rows[] = {
         {entry(1, 0), "other", 0, 0, "host1"},
         {entry(2, 1), "pc", 0, 0, "host2"},
         {entry(3, 4), "phone", 0, 0, "host3"},
@@ -128,11 +128,11 @@ TEST(HostInfo, KindsFlagsAndNames)
     constexpr int n = sizeof rows / sizeof rows[0];
     tavrin_fake::reset();
     std::vector<lan_host_entry> entries;
-    for (const Row &r : rows)
+    for (const row &r : rows)
         entries.push_back(r.e);
     platform_reports(entries, n);
     ass_host_info out[n];
-    std::memset(out, kPattern, sizeof out);
+    std::memset(out, PATTERN, sizeof out);
     ASSERT_EQ(get_ass_host_info(out, n), n);
     for (int i = 0; i < n; ++i) {
         SCOPED_TRACE(i);

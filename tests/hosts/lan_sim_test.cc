@@ -17,9 +17,9 @@
 
 namespace {
 
-tavrin_host::LanHost host(int n, const std::string &name = "")
+tavrin_host::lan_host_record host(int n, const std::string &name = "")
 {
-    tavrin_host::LanHost h;
+    tavrin_host::lan_host_record h;
     h.name = name.empty() ? "h" + std::to_string(n) : name;
     h.mac[0] = 2;
     h.mac[4] = static_cast<uint8_t>(n >> 8);
@@ -31,7 +31,7 @@ tavrin_host::LanHost host(int n, const std::string &name = "")
     return h;
 }
 
-struct Sim : ::testing::Test {
+struct sim_router : ::testing::Test {
     void SetUp() override
     {
         tavrin_fake::reset();
@@ -59,7 +59,7 @@ uint32_t word(const uint8_t *m, size_t at)
     return w;
 }
 
-TEST_F(Sim, HostsAndTheirEvents)
+TEST_F(sim_router, HostsAndTheirEvents)
 {
     nlk_handle h{};
     ASSERT_EQ(__nlk_msg_init(&h, NLK_GROUP_BIT(NLK_GROUP_HOSTS), 0, 0), 0);
@@ -71,7 +71,7 @@ TEST_F(Sim, HostsAndTheirEvents)
     EXPECT_EQ(word(m, 8), NLK_GROUP_HOSTS);
     EXPECT_EQ(word(m, 36), host(1).ip);
 
-    tavrin_host::LanHost changed = host(1);
+    tavrin_host::lan_host_record changed = host(1);
     changed.state_bits = 0;
     changed.alive = false;
     ASSERT_EQ(tavrin_host::lan_host_update(changed), 0);
@@ -82,12 +82,12 @@ TEST_F(Sim, HostsAndTheirEvents)
     EXPECT_EQ(word(m, 4), HOST_EVENT_GONE);
     nlk_msg_close(&h);
 
-    tavrin_host::LanHost no_address = host(1);
+    tavrin_host::lan_host_record no_address = host(1);
     no_address.ip = 0;
     EXPECT_EQ(tavrin_host::lan_host_add(no_address), -1);
     EXPECT_EQ(tavrin_host::lan_host_add(host(1, std::string(33, 'x'))), -1);
     ASSERT_EQ(tavrin_host::lan_host_add(host(1, std::string(32, 'x'))), 0);
-    tavrin_host::LanHost same_mac = host(2);
+    tavrin_host::lan_host_record same_mac = host(2);
     std::memcpy(same_mac.mac, host(1).mac, 6);
     EXPECT_EQ(tavrin_host::lan_host_add(same_mac), -2);
     EXPECT_EQ(tavrin_host::lan_host_add(host(1)), -2);
@@ -96,10 +96,10 @@ TEST_F(Sim, HostsAndTheirEvents)
     EXPECT_EQ(tavrin_host::lan_host_add(host(257)), -3);
 }
 
-TEST_F(Sim, PlatformCallsReadTheTable)
+TEST_F(sim_router, PlatformCallsReadTheTable)
 {
     ASSERT_EQ(tavrin_host::lan_host_add(host(1, std::string(32, 'x'))), 0);
-    tavrin_host::LanHost gone = host(2);
+    tavrin_host::lan_host_record gone = host(2);
     gone.alive = false;
     ASSERT_EQ(tavrin_host::lan_host_add(gone), 0);
     ASSERT_EQ(tavrin_host::lan_host_add(host(3)), 0);
@@ -126,14 +126,14 @@ TEST_F(Sim, PlatformCallsReadTheTable)
     EXPECT_FALSE(tavrin_sim::lan_host_name(host(9).mac, name));
 }
 
-TEST_F(Sim, InterfacesByNumberAndName)
+TEST_F(sim_router, InterfacesByNumberAndName)
 {
     ASSERT_NE(qv_get_if(1), nullptr) << "a fresh router has interfaces 1 and 2";
     ASSERT_NE(qv_get_if(2), nullptr);
     EXPECT_EQ(qv_get_if(9), nullptr);
     EXPECT_EQ(qv_ifname2if("ppp0"), nullptr);
 
-    tavrin_host::NetInterface i;
+    tavrin_host::net_interface i;
     i.number = 5;
     i.name = "ppp0";
     i.record.gateway = inet_addr("10.8.0.1");
@@ -151,7 +151,7 @@ TEST_F(Sim, InterfacesByNumberAndName)
     EXPECT_EQ(qv_ifname2if(std::string(40, 'x').c_str()), nullptr);
 }
 
-TEST_F(Sim, GroupsAndTheWebAdministration)
+TEST_F(sim_router, GroupsAndTheWebAdministration)
 {
     const ugrp_entry range[2] = {{inet_addr("10.0.0.5"), inet_addr("10.0.0.5")},
                                  {inet_addr("10.0.0.10"), inet_addr("10.0.0.20")}};
@@ -176,13 +176,13 @@ TEST_F(Sim, GroupsAndTheWebAdministration)
     EXPECT_LT(register_user_group("g", 257, range), 0);
     EXPECT_LT(register_user_group(nullptr, 1, range), 0);
     // The registry is bounded, so a leaked group shows.
-    for (int n = 0; n < tavrin_host::kUserGroupMax; ++n)
+    for (int n = 0; n < tavrin_host::USER_GROUP_MAX; ++n)
         ASSERT_GE(register_user_group("g", 1, range), 0) << n;
     EXPECT_LT(register_user_group("g", 1, range), 0);
-    EXPECT_EQ(tavrin_host::user_groups().size(), static_cast<size_t>(tavrin_host::kUserGroupMax));
+    EXPECT_EQ(tavrin_host::user_groups().size(), static_cast<size_t>(tavrin_host::USER_GROUP_MAX));
 }
 
-TEST_F(Sim, FailuresOnRequest)
+TEST_F(sim_router, FailuresOnRequest)
 {
     ASSERT_EQ(tavrin_host::platform_fail("qv_ifname2if", -1, 1), 0);
     ASSERT_EQ(tavrin_host::platform_fail("dump_host_alive", -4, 2), 0);

@@ -87,7 +87,7 @@ int webadmin(const tool::Args &args)
         return 2;
     }
     const auto groups = tavrin_host::user_groups();
-    std::printf("user groups: %zu of %d\n", groups.size(), tavrin_host::kUserGroupMax);
+    std::printf("user groups: %zu of %d\n", groups.size(), tavrin_host::USER_GROUP_MAX);
     for (const auto &g : groups) {
         std::printf("group %d %s%s:", g.id, lan_text::escaped(g.name).c_str(), g.denied ? " (refused)" : "");
         for (const auto &e : g.entries)

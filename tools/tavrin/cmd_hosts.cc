@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint32_t kDefaultState = 1u << 3; // seen active
+constexpr uint32_t DEFAULT_STATE = 1u << 3; // seen active
 
 void list()
 {
@@ -22,7 +22,7 @@ void list()
 }
 
 // FIELD VALUE pairs from args[from]: name, mac, kind, state, aux, alive.
-bool apply_fields(const tool::Args &args, size_t from, tavrin_host::LanHost *h)
+bool apply_fields(const tool::Args &args, size_t from, tavrin_host::lan_host_record *h)
 {
     for (size_t i = from; i < args.size(); i += 2) {
         if (i + 1 >= args.size()) {
@@ -64,7 +64,7 @@ const char *why(int result)
 
 int add(const tool::Args &args)
 {
-    tavrin_host::LanHost h;
+    tavrin_host::lan_host_record h;
     long long kind = 0;
     if (args.size() < 5 || args[1].size() > 32 || !lan_text::parse_mac(args[2], h.mac) ||
         !lan_text::parse_ipv4(args[3], &h.ip) || !tool::parse_number(args[4], &kind)) {
@@ -74,7 +74,7 @@ int add(const tool::Args &args)
     }
     h.name = args[1];
     h.kind = static_cast<int32_t>(kind);
-    h.state_bits = kDefaultState;
+    h.state_bits = DEFAULT_STATE;
     if (!apply_fields(args, 5, &h))
         return 2;
     const int r = tavrin_host::lan_host_add(h);
@@ -89,7 +89,7 @@ int add(const tool::Args &args)
 int set(const tool::Args &args)
 {
     uint32_t ip = 0;
-    tavrin_host::LanHost h;
+    tavrin_host::lan_host_record h;
     if (args.size() < 4 || !lan_text::parse_ipv4(args[1], &ip)) {
         std::fprintf(stderr, "tavrin hosts set: IP FIELD VALUE... expected\n");
         return 2;

@@ -49,7 +49,7 @@ int set(const tool::Args &args)
         std::fprintf(stderr, "tavrin if set: NAME [FIELD VALUE]... expected\n");
         return 2;
     }
-    tavrin_host::NetInterface i;
+    tavrin_host::net_interface i;
     if (!tavrin_host::interface_by_name(args[1], &i)) {
         i.number = next_number();
         i.name = args[1];
@@ -89,7 +89,7 @@ int run(const tool::Args &args)
     if (args[0] == "set")
         return set(args);
     if (args[0] == "remove" && args.size() == 2) {
-        tavrin_host::NetInterface i;
+        tavrin_host::net_interface i;
         if (!tavrin_host::interface_by_name(args[1], &i) || tavrin_host::interface_remove(i.number) != 0) {
             std::fprintf(stderr, "tavrin if remove: no interface '%s'\n", args[1].c_str());
             return 1;
