@@ -4,13 +4,16 @@
 // at by design: their failure leaves the result 0.
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "control.h"
 #include "module_api.h"
+#include "orvane/boa_deny_cfg.h"
 #include "orvane/led_ctrl_cfg.h"
 #include "sweep.h"
 #include "tavrin_fake.h"
 #include "tavrin_host.h"
+#include "tavrin_host_lan.h"
 
 namespace {
 
@@ -28,11 +31,23 @@ void clock_at_noon()
     tavrin_host::clock_set_local(when);
 }
 
-// A daemon as after its start, with a saved file.
+constexpr uint32_t HOST_A = 0x0a00a8c0; // 192.168.0.10, network order
+
+// A daemon as after its start, with a saved file, and three active LAN
+// hosts.
 void fresh_daemon()
 {
     tavrin_fake::reset();
     clock_at_noon();
+    tavrin_host::lan_hosts_clear();
+    for (uint8_t n = 0; n < 3; ++n) {
+        tavrin_host::lan_host_record h;
+        h.name = "host" + std::to_string(n);
+        h.mac[5] = static_cast<uint8_t>(n + 1);
+        h.ip = HOST_A + (static_cast<uint32_t>(n) << 24);
+        h.state_bits = 1u << 3;
+        tavrin_host::lan_host_add(h);
+    }
     control_entry(CTRL_INIT, nullptr, 0, 0);
     control_entry(CTRL_SCHEMA, nullptr, 0, 0);
     control_entry(CTRL_LOAD, nullptr, 0, 0);
@@ -43,7 +58,8 @@ void fresh_daemon()
 const sweep::family kDaemon = {
     {"txt_head_add", "txt_add", "igd_time_union_param_init", "load_openparamefile", "txt_read_parame",
      "save_openparamefile", "txt_write_parame", "save_param", "led_add_set", "zel_set_led", "zel_del_led_set",
-     "get_now_tm", "get_run_time", "process_timer"},
+     "get_now_tm", "get_run_time", "process_timer", "register_user_group", "add_boa_deny_ugrp",
+     "del_boa_deny_ugrp", "unregister_group", "dump_host_alive", "dump_host_info"},
     fresh_daemon};
 
 // A control type with no data.
@@ -81,8 +97,11 @@ std::vector<outcome> each(size_t n, int result, bool untouched = false)
 TEST(FailureSweep, CoreControlTypes)
 {
     sweep::run(kDaemon, {
+        // A broadcast answers with the last module's result: only the root
+        // section and the deny list's (the last module) show.
         {"CTRL_SCHEMA", 0, pattern(0), type(CTRL_SCHEMA), 0,
-         {{"txt_head_add", each(3, -1)}, {"txt_add", each(3, 0)}, {"igd_time_union_param_init", each(2, 0)}}},
+         {{"txt_head_add", {{-1}, {0}, {0}, {-1}}}, {"txt_add", each(5, 0)},
+          {"igd_time_union_param_init", each(2, 0)}}},
         {"CTRL_LOAD", 0, pattern(0), type(CTRL_LOAD), 0,
          {{"load_openparamefile", each(1, 0), 0}, {"txt_read_parame", each(1, 0), -4}}},
         {"CTRL_SAVE", 0, pattern(0), type(CTRL_SAVE), 0,
@@ -90,7 +109,7 @@ TEST(FailureSweep, CoreControlTypes)
           {"save_param", each(1, 0)}}},
         {"CTRL_INIT", 0, pattern(0), type(CTRL_INIT), 0,
          {{"led_add_set", each(1, 0)}, {"zel_del_led_set", each(1, 0)}}},
-        {"CTRL_START", 0, pattern(0), type(CTRL_START), 0, {}},
+        {"CTRL_START", 0, pattern(0), type(CTRL_START), 0, {{"dump_host_alive", each(1, 0)}}},
         {"CTRL_DEFAULTS", 0, pattern(0), type(CTRL_DEFAULTS), 0,
          {{"led_add_set", each(1, 0)}, {"zel_del_led_set", each(1, 0)}}},
         {"CTRL_LOADED", 0, pattern(0), type(CTRL_LOADED), 0, {}},
@@ -98,7 +117,7 @@ TEST(FailureSweep, CoreControlTypes)
         {"CTRL_TICK an hour on", 0, pattern(0), [](uint8_t *) {
              uptime_now += 3600;
              return control_entry(CTRL_TICK, nullptr, 0, 0);
-         }, 0, {{"led_add_set", each(5, 0)}, {"zel_del_led_set", each(1, 0)}}},
+         }, 0, {{"led_add_set", each(5, 0)}, {"zel_del_led_set", each(1, 0)}, {"dump_host_info", each(3, 0)}}},
         {"CTRL_STOP", 0, pattern(0), type(CTRL_STOP), 0, {}},
     });
 }
@@ -117,6 +136,24 @@ TEST(FailureSweep, LedCommands)
         {"259 light them", 0, pattern(0), [](uint8_t *) {
              return control_entry(LED_CMD_WIRED_SET, reinterpret_cast<void *>(1), 0, 0);
          }, 0, {{"led_add_set", each(5, 0)}, {"zel_del_led_set", each(1, 0)}}},
+    });
+}
+
+void deny_on_with_a(uint8_t *record)
+{
+    const boa_deny_cfg on = {1, BOA_DENY_NO_GROUP, HOST_A};
+    std::memcpy(record, &on, sizeof on);
+}
+
+// A set that cannot put the group in force says so (-2); the same set
+// again retries.
+TEST(FailureSweep, DenyListCommands)
+{
+    const size_t record = sizeof(boa_deny_cfg);
+    sweep::run(kDaemon, {
+        {"1024 on with host A", record, deny_on_with_a, command(BOA_DENY_CMD_SET), 0,
+         {{"register_user_group", each(1, -2)}, {"add_boa_deny_ugrp", each(1, -2)}}},
+        {"1025", record, pattern(0xa5), command(BOA_DENY_CMD_GET), 0, {}},
     });
 }
 
