@@ -3,13 +3,16 @@
 // ones, in-process: the wireless service, the AP timer service and the
 // daemon's real control entry.
 #include <cstring>
+#include <string>
 
 #include "ap_timer_model.h"
 #include "assist.h"
 #include "control.h"
 #include "sweep.h"
 #include "tavrin_fake.h"
+#include "tavrin_host_lan.h"
 #include "wireless_model.h"
+#include "wisp_model.h"
 
 namespace {
 
@@ -118,6 +121,60 @@ TEST(FailureSweep, SwitchesAndSchedules)
         {"get_ass_switch_conf", whole, pattern(0xa5),
          [](uint8_t *r) { return get_ass_switch_conf(conf(r)); }, 0,
          {{"qv_ipc", {{-2}, {-3}}}, {"ipc_clientcall", {{-4}}}}},
+    });
+}
+
+tavrin_sim::wisp_model wisp;
+
+// The wireless family's services, the WISP service and three LAN hosts.
+void fresh_network()
+{
+    fresh_router();
+    wisp.reset();
+    tavrin_sim::route_in_process(wisp);
+    tavrin_host::lan_hosts_clear();
+    for (uint8_t n = 0; n < 3; ++n) {
+        tavrin_host::lan_host_record h;
+        h.name = "host" + std::to_string(n);
+        h.mac[5] = static_cast<uint8_t>(n + 1);
+        h.ip = 0x0a00a8c0u + (static_cast<uint32_t>(n) << 24);
+        h.state_bits = 1u << 3;
+        tavrin_host::lan_host_add(h);
+    }
+}
+
+const sweep::family kNetwork = {
+    {"ipc_clientcall", "qv_ipc", "dump_host_alive", "dump_host_info", "get_wan_config", "get_ifip_by_uiname",
+     "qv_get_if", "qv_ifname2if", "get_device_version", "get_update_model"},
+    fresh_network};
+
+void upstream(uint8_t *record)
+{
+    std::memset(record, 0, sizeof(ass_wisp_conf));
+    auto *c = reinterpret_cast<ass_wisp_conf *>(record);
+    std::strcpy(c->ssid, "upstream");
+    std::strcpy(c->key, "a long enough key");
+    std::strcpy(c->security, "wpa2psk");
+    std::strcpy(c->cipher, "aes");
+    c->channel = 6;
+    std::strcpy(c->bandwidth, "20");
+}
+
+// A field of the device record that a call cannot fill keeps the caller's
+// bytes; only the WAN configuration is needed.
+TEST(FailureSweep, UplinkDeviceAndHosts)
+{
+    sweep::run(kNetwork, {
+        {"set_ass_wisp_conf", sizeof(ass_wisp_conf), upstream,
+         [](uint8_t *r) { return set_ass_wisp_conf(reinterpret_cast<ass_wisp_conf *>(r)); }, 0,
+         {{"qv_ipc", {{-2, true}}}}},
+        {"get_ass_host_info 4", 4 * sizeof(ass_host_info), pattern(0xa5),
+         [](uint8_t *r) { return get_ass_host_info(reinterpret_cast<ass_host_info *>(r), 4); }, 3,
+         {{"dump_host_alive", {{-2, true}}}}},
+        {"get_ass_dev_info", sizeof(ass_dev_info), pattern(0xa5),
+         [](uint8_t *r) { return get_ass_dev_info(reinterpret_cast<ass_dev_info *>(r)); }, 0,
+         {{"get_wan_config", {{-2, true}}}, {"get_ifip_by_uiname", {{0}, {0}}}, {"qv_get_if", {{0}, {0}}},
+          {"get_device_version", {{0}}}, {"get_update_model", {{0}}}}},
     });
 }
 
