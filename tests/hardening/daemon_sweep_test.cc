@@ -139,6 +139,23 @@ TEST(FailureSweep, LedCommands)
     });
 }
 
+// The daemon as above, its schedule holding the LEDs dark.
+void fresh_dark_daemon()
+{
+    fresh_daemon();
+    uint8_t record[sizeof(led_ctrl_cfg)];
+    all_day(record);
+    control_entry(LED_CMD_SET, record, 0, 0);
+}
+
+TEST(FailureSweep, StopWithTheLedsDark)
+{
+    sweep::run({kDaemon.platform_calls, fresh_dark_daemon}, {
+        {"CTRL_STOP", 0, pattern(0), type(CTRL_STOP), 0,
+         {{"led_add_set", each(1, 0)}, {"zel_del_led_set", each(1, 0)}}},
+    });
+}
+
 void deny_on_with_a(uint8_t *record)
 {
     const boa_deny_cfg on = {1, BOA_DENY_NO_GROUP, HOST_A};
