@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,25 @@ protected:
             [kept](tavrin_fake::Call &call) {
                 std::memcpy(static_cast<host_name_query *>(call.ptrs[0])->name, kept.data(), kept.size());
                 return 0;
+            },
+            -1);
+    }
+
+    // The n-th wireless-service request (from 1) of `command` answers
+    // `result`; all others reach the model.
+    void fail_nth_request(uint32_t command, int n, int result)
+    {
+        auto seen = std::make_shared<int>(0);
+        tavrin_fake::script(
+            "ipc_clientcall",
+            [this, command, n, result, seen](tavrin_fake::Call &call) {
+                const auto cmd = static_cast<uint32_t>(call.ints[1]);
+                if (cmd == command && ++*seen == n)
+                    return result;
+                ipc_arg args[3];
+                for (int i = 0; i < 3; ++i)
+                    args[i] = call.ptrs[i] ? *static_cast<ipc_arg *>(call.ptrs[i]) : ipc_arg{4, 4, 0};
+                return wireless.handle(cmd, args);
             },
             -1);
     }

@@ -117,9 +117,7 @@ TEST_F(WifiConfRead, FilterModeFromBothDumpsWithHostNames)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.black * 100 + c.white);
-        tavrin_fake::reset();
-        tavrin_sim::route_in_process(wireless);
-        tavrin_sim::route_in_process(timers);
+        SetUp();
         script_dump(c.black, c.white);
         script_names("a-32-byte-host-name-fills-slot!!", 32);
         const ass_wifi_conf out = read(0, 0);
