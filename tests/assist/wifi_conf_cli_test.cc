@@ -1,5 +1,5 @@
 // The Wi-Fi settings from the shell, as a person uses them: `tavrin ssid`
-// steers the running wireless-sim, `assist` reads and writes through
+// steers the running wireless-sim and `tavrin hosts` the host table, `assist` reads and writes through
 // libassist, a restart of the service keeps everything, the store is
 // owner-only, and the key shows in no output.
 #include <gtest/gtest.h>
@@ -67,8 +67,14 @@ TEST(WifiSettingsFromTheShell, ReadChangeAndReadBackAcrossARestart)
 
     // A white list on band 0 SSID 1, set from the shell.
     ASSERT_EQ(tavrin({"ssid", "list", "0", "1", "white", "00:11:22:33:44:55,66:77:88:99:aa:bb"}).status, 0);
+    // Host names from the router's LAN host table, one of them 32 bytes.
+    const std::string long_name(32, 'h');
+    ASSERT_EQ(tavrin({"hosts", "add", "laptop", "00:11:22:33:44:55", "192.168.1.10", "1"}).status, 0);
+    ASSERT_EQ(tavrin({"hosts", "add", long_name, "66:77:88:99:aa:bb", "192.168.1.11", "1"}).status, 0);
     Outcome r = assist({"get-ssid", "2.4G", "1"});
     EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.has("host_name_0        laptop\n")) << r.out;
+    EXPECT_TRUE(r.has("host_name_1        " + long_name + "\n")) << r.out;
     EXPECT_TRUE(r.has("mac_filter_mode    white\n")) << r.out;
     EXPECT_TRUE(r.has("mac_num            2\n")) << r.out;
     EXPECT_TRUE(r.has("mac_1              66:77:88:99:aa:bb\n")) << r.out;
@@ -106,6 +112,7 @@ TEST(WifiSettingsFromTheShell, ReadChangeAndReadBackAcrossARestart)
         << r.out;
     EXPECT_TRUE(r.has("\"mac_filter_mode\":\"white\",\"mac_num\":1,\"mac_0\":\"0a:0b:0c:0d:0e:0f\"")) << r.out;
     EXPECT_TRUE(r.has("\"result\":10}")) << r.out;
+    EXPECT_TRUE(assist({"get-ssid", "2.4G", "1"}).has("host_name_0        laptop\n"));
     EXPECT_TRUE(tavrin({"ssid", "setup"}).has("quick setup: done"));
 
     // Steered failures reach the shell as the functions' codes.
