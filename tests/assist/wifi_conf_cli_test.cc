@@ -9,10 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "assist.h"
 #include "live.h"
 
 namespace {
@@ -131,6 +134,35 @@ TEST(WifiSettingsFromTheShell, ReadChangeAndReadBackAcrossARestart)
     stop_service(timers);
     stop_service(wireless);
     EXPECT_TRUE(all_output.find(kKey) == std::string::npos) << "the key appeared in the output";
+}
+
+// Hosts may call the reads from several threads at once: each call gets its
+// own reply from the service process.
+TEST(WifiSettingsFromTheShell, ConcurrentReadsEachGetTheirOwnRecord)
+{
+    live::Process wireless = start_service("tools/wireless-sim/wireless-sim");
+    live::Process timers = start_service("tools/ap-timer-sim/ap-timer-sim");
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, &wrong] {
+            const int n = t % 5;
+            const char *band = t % 2 ? "5G" : "2.4G";
+            const std::string expect = std::string(t % 2 ? "Orvane-5G" : "Orvane-2.4G") +
+                                       (n ? "-" + std::to_string(n) : std::string());
+            for (int i = 0; i < 40; ++i) {
+                ass_wifi_conf conf;
+                std::memset(&conf, 0, sizeof conf);
+                if (get_ass_wifi_conf_by_id(&conf, n, band) != 0 || expect != conf.ssid ||
+                    conf.hw_addr[4] != (t % 2) || conf.hw_addr[5] != n)
+                    ++wrong[static_cast<size_t>(t)];
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+    stop_service(timers);
+    stop_service(wireless);
 }
 
 } // namespace

@@ -7,3 +7,4 @@
 #include "tavrin_wan.h"
 #include "tavrin_wireless.h"
 #include "orvane/orvane_ipc.h"
+#include "services/wl_ssid_service.h"

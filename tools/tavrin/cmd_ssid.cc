@@ -25,6 +25,7 @@ const char *const kUsage =
     "                                                    enable, flag-inverse, flag-plain, security,\n"
     "                                                    cipher, size (numbers), name TEXT,\n"
     "                                                    name-unterminated CHAR, key-stdin -\n"
+    "  ssid put BAND N FILE                              store a whole 388-byte record from FILE, unchecked\n"
     "  ssid unreadable BAND N yes|no                     make reads of an SSID fail\n"
     "  ssid list BAND N black|white [ADDR,...]           set a MAC list (no addresses: empty)\n"
     "  ssid fail COMMAND RESULT [BAND]                   COMMAND's requests answer RESULT (0: stop)\n"
@@ -169,6 +170,23 @@ int set(const tool::Args &args)
     return service(WL_SSID_CTL_PUT, int_arg(band), int_arg(n), buffer_arg(&cfg, sizeof cfg), "storing the record");
 }
 
+int put(const tool::Args &args)
+{
+    int band = 0, n = 0;
+    if (args.size() != 4 || !parse_ssid(args, 1, &band, &n))
+        return fail("put needs a band, a number and a file");
+    wl_ssid_cfg cfg;
+    FILE *in = std::fopen(args[3].c_str(), "rb");
+    if (!in)
+        return fail("cannot open '" + args[3] + "'");
+    const size_t got = std::fread(&cfg, 1, sizeof cfg, in);
+    const bool longer = std::fgetc(in) != EOF;
+    std::fclose(in);
+    if (got != sizeof cfg || longer)
+        return fail("'" + args[3] + "' does not hold exactly 388 bytes");
+    return service(WL_SSID_CTL_PUT, int_arg(band), int_arg(n), buffer_arg(&cfg, sizeof cfg), "storing the record");
+}
+
 int unreadable(const tool::Args &args)
 {
     int band = 0, n = 0;
@@ -239,6 +257,8 @@ int run(const tool::Args &args)
         return show(args);
     if (what == "set")
         return set(args);
+    if (what == "put")
+        return put(args);
     if (what == "unreadable")
         return unreadable(args);
     if (what == "list")
