@@ -1,10 +1,11 @@
-// The assistant mode, which also switches the LAN DHCP server: off in the
-// assistant mode (1), on in the ordinary mode (0).
+// The assistant mode, which also switches the LAN DHCP server (off in the
+// assistant mode 1, on in the ordinary mode 0), and the quick-setup state.
 #include <string.h>
 
 #include "assist.h"
 #include "tavrin_dhcp.h"
 #include "tavrin_mode.h"
+#include "tavrin_setup.h"
 
 extern "C" ASS_API int set_ass_mode(int mode)
 {
@@ -26,5 +27,15 @@ extern "C" ASS_API int set_ass_mode(int mode)
     // call is what failed, not the switch.
     if (zel_set_ass_mode(mode) != 0)
         return base - 3;
+    return 0;
+}
+
+extern "C" ASS_API int get_ass_fast_config_flag(int *flag)
+{
+    if (!flag)
+        return -1;
+    // The platform answers whether the quick setup is still pending; the
+    // host wants to know whether it is finished.
+    *flag = zel_have_fast_config() == 0 ? 1 : 0;
     return 0;
 }
