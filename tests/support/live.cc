@@ -42,6 +42,8 @@ int64_t now_ms()
 }
 
 int next_log = 0;
+// Standard input of the next program start() starts (empty: inherited).
+std::string next_input_path;
 
 } // namespace
 
@@ -88,6 +90,12 @@ Process start(const std::vector<std::string> &argv)
             dup2(fd, 1);
             dup2(fd, 2);
             close(fd);
+        }
+        if (!next_input_path.empty()) {
+            const int in = open(next_input_path.c_str(), O_RDONLY);
+            if (in < 0 || dup2(in, 0) < 0)
+                _exit(126);
+            close(in);
         }
         std::vector<char *> args;
         for (std::string &s : full)
@@ -195,6 +203,24 @@ Outcome run_built(const std::string &relative, const std::vector<std::string> &a
     argv.insert(argv.end(), args.begin(), args.end());
     Outcome r;
     r.status = run(argv, &r.out);
+    return r;
+}
+
+Outcome run_built_input(const std::string &relative, const std::vector<std::string> &args, const std::string &input)
+{
+    const std::string path = "/tmp/live-input-" + std::to_string(getpid()) + "-" + std::to_string(++next_log);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_EXCL, 0600);
+    Outcome r;
+    if (fd < 0)
+        return r;
+    const bool written = write(fd, input.data(), input.size()) == static_cast<ssize_t>(input.size());
+    close(fd);
+    if (written) {
+        next_input_path = path;
+        r = run_built(relative, args);
+        next_input_path.clear();
+    }
+    unlink(path.c_str());
     return r;
 }
 

@@ -59,6 +59,10 @@ struct Outcome {
 // Runs the built program at `relative` (e.g. "tools/assist/assist") with `args`.
 Outcome run_built(const std::string &relative, const std::vector<std::string> &args);
 
+// The same with `input` on its standard input (a secret, for example: it
+// goes through an owner-only file that is removed afterwards).
+Outcome run_built_input(const std::string &relative, const std::vector<std::string> &args, const std::string &input);
+
 // Sleeps `ms` milliseconds.
 void sleep_ms(int ms);
 
