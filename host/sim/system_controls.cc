@@ -123,10 +123,7 @@ void system_reset()
     account_store empty;
     std::memset(&empty, 0, sizeof empty);
     tavrin_sim::accounts_save(empty);
-    tavrin_sim::system_settings first = tavrin_sim::settings_load();
-    first.magic = 0; // a stored record that is not one gives the first state
-    tavrin_sim::settings_save(first);
-    tavrin_sim::settings_save(tavrin_sim::settings_load());
+    tavrin_sim::settings_save(tavrin_sim::settings_first());
 }
 
 } // namespace tavrin_host

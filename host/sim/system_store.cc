@@ -17,7 +17,9 @@ constexpr uint32_t SETTINGS_MAGIC = 0x53595331; // "SYS1"
 
 std::string path_of(const char *name) { return std::string(SYSTEM_DIR) + "/" + name; }
 
-system_settings first_settings()
+} // namespace
+
+system_settings settings_first()
 {
     system_settings s;
     std::memset(&s, 0, sizeof s);
@@ -28,6 +30,8 @@ system_settings first_settings()
     s.dhcp.reserved[1] = 0x000000FEu;
     return s;
 }
+
+namespace {
 
 bool plausible(const account_store &store) { return store.count >= 0 && store.count <= LOGIN_AREA_ENTRIES; }
 
@@ -64,7 +68,7 @@ void accounts_wipe(account_store &store) { explicit_bzero(&store, sizeof store);
 
 system_settings settings_load()
 {
-    system_settings s = first_settings();
+    system_settings s = settings_first();
     system_settings stored;
     if (read_stored(path_of("settings"), &stored, sizeof stored) && stored.magic == SETTINGS_MAGIC)
         s = stored;

@@ -47,6 +47,8 @@ bool accounts_save(const account_store &store);
 // Wipes a copy that held passwords.
 void accounts_wipe(account_store &store);
 
+// The first state: DHCP server on, mode 0, no failures.
+system_settings settings_first();
 system_settings settings_load();
 bool settings_save(const system_settings &settings);
 
