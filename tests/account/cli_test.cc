@@ -4,6 +4,9 @@
 // up in no output.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -15,15 +18,31 @@ namespace {
 using account_fixture::SECRET;
 using live::Outcome;
 
+// `input` on the program's standard input, through an owner-only file that
+// is removed afterwards.
+Outcome run_with_input(const std::string &program, const std::vector<std::string> &args, const std::string &input)
+{
+    const std::string path = "/tmp/account-input";
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const bool written = fd >= 0 && write(fd, input.data(), input.size()) == static_cast<ssize_t>(input.size());
+    if (fd >= 0)
+        close(fd);
+    Outcome r;
+    if (written)
+        r = live::run_built_with_input(program, args, path);
+    unlink(path.c_str());
+    return r;
+}
+
 Outcome assist(const std::vector<std::string> &args) { return live::run_built("tools/assist/assist", args); }
 Outcome assist_in(const std::vector<std::string> &args, const std::string &input)
 {
-    return live::run_built_input("tools/assist/assist", args, input);
+    return run_with_input("tools/assist/assist", args, input);
 }
 Outcome tavrin(const std::vector<std::string> &args) { return live::run_built("tools/tavrin/tavrin", args); }
 Outcome tavrin_in(const std::vector<std::string> &args, const std::string &input)
 {
-    return live::run_built_input("tools/tavrin/tavrin", args, input);
+    return run_with_input("tools/tavrin/tavrin", args, input);
 }
 
 class AccountCommands : public testing::Test {

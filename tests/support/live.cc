@@ -42,8 +42,6 @@ int64_t now_ms()
 }
 
 int next_log = 0;
-// Standard input of the next program start() starts (empty: inherited).
-std::string next_input_path;
 
 } // namespace
 
@@ -90,12 +88,6 @@ Process start(const std::vector<std::string> &argv)
             dup2(fd, 1);
             dup2(fd, 2);
             close(fd);
-        }
-        if (!next_input_path.empty()) {
-            const int in = open(next_input_path.c_str(), O_RDONLY);
-            if (in < 0 || dup2(in, 0) < 0)
-                _exit(126);
-            close(in);
         }
         std::vector<char *> args;
         for (std::string &s : full)
@@ -206,21 +198,39 @@ Outcome run_built(const std::string &relative, const std::vector<std::string> &a
     return r;
 }
 
-Outcome run_built_input(const std::string &relative, const std::vector<std::string> &args, const std::string &input)
+Process start_wisp_service()
 {
-    const std::string path = "/tmp/live-input-" + std::to_string(getpid()) + "-" + std::to_string(++next_log);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_EXCL, 0600);
+    Process service = start({built("tools/wisp-sim/wisp-sim")});
+    service.wait_output("listening", 30000);
+    return service;
+}
+
+Outcome run_built_with_input(const std::string &relative, const std::vector<std::string> &args,
+                             const std::string &input_path)
+{
+    // The child of start() inherits standard input: point ours at the file
+    // for the moment of the fork.
+    const int saved = dup(0);
+    const int input = open(input_path.c_str(), O_RDONLY | O_CLOEXEC);
     Outcome r;
-    if (fd < 0)
+    if (saved < 0 || input < 0 || dup2(input, 0) < 0) {
+        if (input >= 0)
+            close(input);
+        if (saved >= 0)
+            close(saved);
         return r;
-    const bool written = write(fd, input.data(), input.size()) == static_cast<ssize_t>(input.size());
-    close(fd);
-    if (written) {
-        next_input_path = path;
-        r = run_built(relative, args);
-        next_input_path.clear();
     }
-    unlink(path.c_str());
+    close(input);
+    std::vector<std::string> argv{built(relative)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Process p = start(argv);
+    dup2(saved, 0);
+    close(saved);
+    r.status = wait_exit(p, 60000);
+    if (r.status == -1)
+        stop(p);
+    r.out = p.output();
+    unlink(p.log_path.c_str());
     return r;
 }
 

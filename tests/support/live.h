@@ -59,9 +59,12 @@ struct Outcome {
 // Runs the built program at `relative` (e.g. "tools/assist/assist") with `args`.
 Outcome run_built(const std::string &relative, const std::vector<std::string> &args);
 
-// The same with `input` on its standard input (a secret, for example: it
-// goes through an owner-only file that is removed afterwards).
-Outcome run_built_input(const std::string &relative, const std::vector<std::string> &args, const std::string &input);
+// Starts the build's wisp-sim (serving "/tmp/igd_wisp_ipc") and waits
+// (bounded) until it listens. The caller checks `running`.
+Process start_wisp_service();
+// run_built with standard input read from the file at `input_path`.
+Outcome run_built_with_input(const std::string &relative, const std::vector<std::string> &args,
+                             const std::string &input_path);
 
 // Sleeps `ms` milliseconds.
 void sleep_ms(int ms);
