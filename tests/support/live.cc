@@ -165,8 +165,35 @@ int run(const std::vector<std::string> &argv, std::string *out, int timeout_ms)
     return status;
 }
 
+void install_standins()
+{
+    const std::string script = source("tools/standin/install");
+    pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", script.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (pid > 0)
+        waitpid(pid, &status, 0);
+    const char *path = std::getenv("PATH");
+    const std::string dir = "/app/standin/bin";
+    if (!path || std::string(path).rfind(dir + ":", 0) != 0)
+        setenv("PATH", (dir + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+}
+
+std::vector<std::string> standin_journal()
+{
+    std::vector<std::string> lines;
+    std::ifstream in("/app/sim/standin/journal");
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 Process start_daemon()
 {
+    install_standins();
     unlink(kDaemonSocket);
     Process daemon = start({built("daemon/orvane")});
     if (wait_path(kDaemonSocket, 30000))
