@@ -3,6 +3,7 @@
 #include "tavrin_host.h"
 #include "tavrin_ipc.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -190,6 +191,42 @@ std::vector<std::string> standin_journal()
         lines.push_back(line);
     return lines;
 }
+
+namespace {
+
+// Children of `parent` in state `zombie` (true) or any other state.
+std::vector<int> children_in(int parent, bool zombie)
+{
+    std::vector<int> found;
+    DIR *proc = opendir("/proc");
+    if (!proc)
+        return found;
+    while (dirent *e = readdir(proc)) {
+        const int pid = std::atoi(e->d_name);
+        if (pid <= 0)
+            continue;
+        std::ifstream in(std::string("/proc/") + e->d_name + "/stat");
+        std::string stat;
+        std::getline(in, stat);
+        const size_t close = stat.rfind(')'); // the name may hold spaces
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(stat.substr(close + 1));
+        char state = 0;
+        int ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == parent && (state == 'Z') == zombie)
+            found.push_back(pid);
+    }
+    closedir(proc);
+    return found;
+}
+
+} // namespace
+
+std::vector<int> zombie_children(int parent) { return children_in(parent, true); }
+
+std::vector<int> children_of(int parent) { return children_in(parent, false); }
 
 Process start_daemon()
 {

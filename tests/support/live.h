@@ -66,6 +66,11 @@ void install_standins();
 // The stand-ins' journal (/app/sim/standin/journal), one line per entry.
 std::vector<std::string> standin_journal();
 
+// Pids of the zombie children of `parent` (ended, not collected).
+std::vector<int> zombie_children(int parent);
+// The children of `parent` that still run.
+std::vector<int> children_of(int parent);
+
 // Sleeps `ms` milliseconds.
 void sleep_ms(int ms);
 
