@@ -7,8 +7,10 @@
 
 TAVRIN_BEGIN_DECLS
 
-/* How long call_cgi lets a program run before it ends it, in seconds. */
-#define CGI_TIME_LIMIT 5
+/* How long call_cgi lets a program run before it ends it, in seconds: short
+ * of the 5 s an IPC client waits for its answer, so a request whose handler
+ * runs a hanging program is still answered. */
+#define CGI_TIME_LIMIT 3
 
 /* Results of call_cgi. */
 #define CGI_OK 0
