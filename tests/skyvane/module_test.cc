@@ -257,6 +257,10 @@ TEST_F(Skyvane, SwitchOnAtStartStampsFromTheRunTime)
     control(CTRL_START);
     EXPECT_EQ(get().start_time, 555u);
     EXPECT_EQ(get().pid, 100);
+    run_time = 700;
+    control(CTRL_START); // once more, from a client
+    EXPECT_EQ(get().start_time, 555u);
+    EXPECT_EQ(get().pid, 100);
 }
 
 TEST_F(Skyvane, Events)

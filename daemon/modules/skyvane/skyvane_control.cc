@@ -93,11 +93,15 @@ int handle(uint32_t type, void *data)
     case CTRL_DEFAULTS:
         zero_record();
         return 0;
-    case CTRL_START:
+    case CTRL_START: {
+        // A repeated start (from an IPC client) must not stamp the time
+        // again, or the broadcast would outlive its 180 s.
+        const bool again = skyvane_running();
         skyvane_started();
-        if (skyvane_rec.enable != 0)
+        if (skyvane_rec.enable != 0 && !again)
             skyvane_switch_on();
         return 0;
+    }
     case CTRL_SCHEMA:
         return register_section(static_cast<txt_list *>(data));
     case CTRL_LOADED:
