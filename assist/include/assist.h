@@ -173,6 +173,47 @@ ASS_API int get_ass_led_timer(ass_switch_conf *conf);
  * Wi-Fi switch could not be read. */
 ASS_API int get_ass_switch_conf(ass_switch_conf *conf);
 
+/* ======================================================================
+ * WISP uplink: the upstream network the router joins as its uplink.
+ * ====================================================================== */
+
+/* The upstream network chosen in the app (252 bytes). Only the bytes up to
+ * `bandwidth` and at most 6 bytes of `bandwidth` (the longest text "20/40"
+ * with its NUL) are read, so a host whose `bandwidth` field is shorter than
+ * 16 bytes is safe as long as it holds its text with the NUL. */
+typedef struct ass_wisp_conf {
+    char ssid[33];      /* at most the first 32 characters are sent */
+    uint8_t bssid[6];   /* the upstream access point, raw bytes */
+    char key[65];       /* at most the first 64 characters are sent */
+    char security[64];  /* "open", "share", "wpa", "wpa2", "wpapsk", "wpa2psk", "wpapskwpa2psk" */
+    char cipher[64];    /* "none", "wep", "tkip", "aes", "aestkip" */
+    int32_t channel;    /* only the low 16 bits are sent */
+    char bandwidth[16]; /* "20", "40", "80" or "20/40" (sent as 40) */
+} ass_wisp_conf;
+ASS_CHECK_SIZE(ass_wisp_conf, 252);
+ASS_CHECK_OFFSET(ass_wisp_conf, ssid, 0);
+ASS_CHECK_OFFSET(ass_wisp_conf, bssid, 33);
+ASS_CHECK_OFFSET(ass_wisp_conf, key, 39);
+ASS_CHECK_OFFSET(ass_wisp_conf, security, 104);
+ASS_CHECK_OFFSET(ass_wisp_conf, cipher, 168);
+ASS_CHECK_OFFSET(ass_wisp_conf, channel, 232);
+ASS_CHECK_OFFSET(ass_wisp_conf, bandwidth, 236);
+
+/* Hands the upstream network to the WISP service. A security, cipher or
+ * bandwidth text outside the tables is no error here: it travels as the
+ * codes 255, 255 and 0, and the service judges it.
+ * 0 the service took the settings; -1 `conf` null (nothing sent); -2 the
+ * service refused them or could not be reached. */
+ASS_API int set_ass_wisp_conf(const ass_wisp_conf *conf);
+
+/* Reads the configured upstream network's BSSID from the WISP service's
+ * configuration file into out[0..5], only while WISP is enabled there.
+ * 0 success; -1 `out` null; -2 the file cannot be opened; -3 WISP is not
+ * enabled; -4 no BSSID, or an empty one; -5 the BSSID is not six
+ * hexadecimal bytes of one or two digits separated by ":". `out` is left
+ * untouched on every failure. */
+ASS_API int get_ass_wisp_bssid(uint8_t *out);
+
 #ifdef __cplusplus
 }
 #endif

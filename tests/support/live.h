@@ -71,6 +71,13 @@ std::vector<int> zombie_children(int parent);
 // The children of `parent` that still run.
 std::vector<int> children_of(int parent);
 
+// Starts the build's wisp-sim (serving "/tmp/igd_wisp_ipc") and waits
+// (bounded) until it listens. The caller checks `running`.
+Process start_wisp_service();
+// run_built with standard input read from the file at `input_path`.
+Outcome run_built_with_input(const std::string &relative, const std::vector<std::string> &args,
+                             const std::string &input_path);
+
 // Sleeps `ms` milliseconds.
 void sleep_ms(int ms);
 
