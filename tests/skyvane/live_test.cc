@@ -207,9 +207,18 @@ TEST_F(LiveSkyvane, OnCrashNewKeyAndTheEndAfter180Seconds)
     EXPECT_EQ(get().pid, 0) << "no respawn once off";
     expect_no_zombie();
 
-    // The key appears in no output: not the daemon's, not the journal.
+    // The tool shows the SSID's key as the journal's fingerprint only.
+    const live::Outcome shown = live::run_built("tools/tavrin/tavrin", {"skyvane"});
+    EXPECT_EQ(shown.status, 0) << shown.out;
+    EXPECT_TRUE(shown.has("seconds_left 0\n")) << shown.out;
+    EXPECT_TRUE(shown.has(fingerprint(key))) << shown.out;
+    const live::Outcome journal = live::run_built("tools/tavrin/tavrin", {"standin", "starts"});
+    EXPECT_EQ(journal.status, 0);
+
+    // The key appears in no output: not the daemon's, not the journal, not the tool's.
     for (const std::string &k : {first_key, key}) {
         EXPECT_EQ(daemon.output().find(k), std::string::npos);
+        EXPECT_FALSE(shown.has(k) || journal.has(k));
         for (const std::string &line : live::standin_journal())
             EXPECT_EQ(line.find(k), std::string::npos);
     }

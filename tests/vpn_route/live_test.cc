@@ -87,6 +87,17 @@ TEST_F(LiveVpnRoute, StartSetRestartAndReloadHandTheSwitchesOver)
     EXPECT_EQ(handed().size(), 7u);
     EXPECT_EQ(handed()[5], "pptp=1");
     EXPECT_EQ(handed()[6], "l2tp=0");
+
+    // From the shell: a set, the switches and the journal.
+    live::Outcome r = live::run_built("tools/tavrin/tavrin", {"vpn", "set", "l2tp=-7"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.has("pptp_route_enable 1\nl2tp_route_enable -7\n")) << r.out;
+    r = live::run_built("tools/tavrin/tavrin", {"standin", "journal"});
+    EXPECT_TRUE(r.has("8 l2tp_client_set_total_policy_route.cgi pid=")) << r.out;
+    EXPECT_TRUE(r.has("query=total_policy_route_enable=-7 ")) << r.out;
+    r = live::run_built("tools/tavrin/tavrin", {"vpn", "set", "pptp=one"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.has("'pptp=one' is not pptp=N or l2tp=N")) << r.out;
 }
 
 TEST_F(LiveVpnRoute, AHangingProgramIsEndedAndTheDaemonGoesOn)
