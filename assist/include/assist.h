@@ -214,6 +214,83 @@ ASS_API int set_ass_wisp_conf(const ass_wisp_conf *conf);
  * untouched on every failure. */
 ASS_API int get_ass_wisp_bssid(uint8_t *out);
 
+/* ======================================================================
+ * Device and host information: the LAN hosts the router counts as alive,
+ * and the router's own description. Read only.
+ * ====================================================================== */
+
+#define ASS_HOST_INFO_MAX 256 /* the most hosts the platform reports */
+
+/* One LAN host (72 bytes; arrays have a stride of 72). Zeroed, then filled. */
+typedef struct ass_host_info {
+    char name[32];     /* the host's name up to its first NUL, at most 31
+                        * characters: always NUL-terminated */
+    char dev_type[16]; /* "pc", "phone", "pad" or "other" */
+    uint8_t mac[6];    /* hardware address */
+    uint8_t pad_54[2];
+    uint32_t ip;       /* IPv4, network order (the platform's form) */
+    uint32_t flag4;    /* 1 when the platform's state bit 4 is set, else 0 */
+    uint32_t aux;      /* the platform's value, passed on unchanged */
+    uint32_t flag5;    /* 1 when the platform's state bit 5 is set, else 0 */
+} ass_host_info;
+ASS_CHECK_SIZE(ass_host_info, 72);
+ASS_CHECK_OFFSET(ass_host_info, name, 0);
+ASS_CHECK_OFFSET(ass_host_info, dev_type, 32);
+ASS_CHECK_OFFSET(ass_host_info, mac, 48);
+ASS_CHECK_OFFSET(ass_host_info, ip, 56);
+ASS_CHECK_OFFSET(ass_host_info, flag4, 60);
+ASS_CHECK_OFFSET(ass_host_info, aux, 64);
+ASS_CHECK_OFFSET(ass_host_info, flag5, 68);
+
+/* The router's description (588 bytes). get_ass_dev_info never clears it:
+ * a field it cannot fill keeps the caller's bytes, and no byte past 585
+ * (the end of if2_mac) is ever written, nor bytes 324-579. */
+typedef struct ass_dev_info {
+    uint32_t addr_valid;  /* set to 1 when an uplink's address was read; never set to 0 */
+    uint8_t wan1_addr[16]; /* the "WAN1" uplink's address (bytes 28-43 of its record) */
+    uint32_t wan1_info_a; /* its word at 68 */
+    uint32_t wan1_info_b; /* its word at 76 */
+    uint8_t wisp_addr[16]; /* the same of the "WISP" uplink */
+    uint32_t wisp_info_a;
+    uint32_t wisp_info_b;
+    uint32_t if1_info[4]; /* interface 1's four words, passed on unchanged */
+    char version[128];    /* firmware version: "Z9K", or the text before its first "-" */
+    char model[128];      /* update model */
+    uint8_t reserved_324[256];
+    uint8_t if2_mac[6];   /* interface 2's hardware address */
+    uint8_t reserved_586[2];
+} ass_dev_info;
+ASS_CHECK_SIZE(ass_dev_info, 588);
+ASS_CHECK_OFFSET(ass_dev_info, addr_valid, 0);
+ASS_CHECK_OFFSET(ass_dev_info, wan1_addr, 4);
+ASS_CHECK_OFFSET(ass_dev_info, wan1_info_a, 20);
+ASS_CHECK_OFFSET(ass_dev_info, wan1_info_b, 24);
+ASS_CHECK_OFFSET(ass_dev_info, wisp_addr, 28);
+ASS_CHECK_OFFSET(ass_dev_info, wisp_info_a, 44);
+ASS_CHECK_OFFSET(ass_dev_info, wisp_info_b, 48);
+ASS_CHECK_OFFSET(ass_dev_info, if1_info, 52);
+ASS_CHECK_OFFSET(ass_dev_info, version, 68);
+ASS_CHECK_OFFSET(ass_dev_info, model, 196);
+ASS_CHECK_OFFSET(ass_dev_info, if2_mac, 580);
+
+/* Fills hosts[0..m-1] with the first m of the hosts alive now, in the
+ * platform's order, m the smaller of `count` and their number (at most 256);
+ * records past the m-th are untouched. Returns m (1 or more); -1 null or
+ * count <= 0; -2 the platform reports no host; -3 no memory for the
+ * platform's table (about 104 KiB, taken from the heap for the call). On a
+ * negative result nothing is written. */
+ASS_API int get_ass_host_info(ass_host_info *hosts, int count);
+
+/* Fills the fields of `info` that the router can describe: the "WAN1"
+ * address when the WAN mode is 3, the "WISP" address, interface 1's words
+ * and interface 2's hardware address, the version (written only when the
+ * text holds "Z9KP" or a "-") and the model; version and model are
+ * NUL-padded, and a text of 127 characters or more is cut to 127 and ends
+ * with a NUL in byte 127.
+ * 0 success; -1 null; -2 the WAN configuration could not be read (nothing
+ * written). */
+ASS_API int get_ass_dev_info(ass_dev_info *info);
+
 #ifdef __cplusplus
 }
 #endif
