@@ -60,8 +60,7 @@ state_mapping map_state()
 {
     static sim_lan_state fallback;
     state_mapping m;
-    mkdir("/app", 0755);
-    mkdir("/app/sim", 0700);
+    mkdir("/app/sim", 0700); // only where an /app exists (a sandbox); else process memory
     int fd = open(LAN_STATE_PATH, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     void *p = MAP_FAILED;
     if (fd >= 0 && ftruncate(fd, sizeof(sim_lan_state)) == 0)
