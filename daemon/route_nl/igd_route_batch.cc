@@ -1,0 +1,140 @@
+// Route adds sent many to one write and acknowledged in order. Each request
+// asks for its own acknowledgement, so every route keeps its own result; the
+// kernel handles the requests of one write one after another and answers
+// each, failures included.
+#include "igd_libnl.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <linux/netlink.h>
+#include <netlink/msg.h>
+#include <netlink/netlink.h>
+#include <netlink/route/route.h>
+#include <netlink/socket.h>
+
+#include "tavrin_console.h"
+
+namespace {
+
+constexpr size_t kRequestMax = 256;                 // bytes of one route request
+constexpr uint32_t kSeqBase = 0x52000000u;          // apart from libnl's own numbers
+constexpr int kReceiveBatch = 32;
+constexpr size_t kAnswerMax = 512;
+constexpr int kAnswerWaitMs = 5000;
+
+struct batch {
+    int count = 0;
+    size_t used = 0;
+    uint32_t seq = kSeqBase;
+    uint8_t bytes[IGD_ROUTE_BATCH_MAX * kRequestMax];
+};
+
+batch g_batch;
+uint8_t g_answers[kReceiveBatch][kAnswerMax];
+
+// Results of the acknowledgements in one received datagram.
+void take_answer(const uint8_t *data, size_t size, uint32_t first_seq, int count, int *results, int *seen)
+{
+    const nlmsghdr *h = reinterpret_cast<const nlmsghdr *>(data);
+    int left = static_cast<int>(size);
+    for (; NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+        if (h->nlmsg_type != NLMSG_ERROR || h->nlmsg_len < NLMSG_LENGTH(sizeof(nlmsgerr)))
+            continue;
+        const nlmsgerr *e = static_cast<const nlmsgerr *>(NLMSG_DATA(h));
+        uint32_t index = e->msg.nlmsg_seq - first_seq;
+        if (index >= static_cast<uint32_t>(count) || results[index] != 1)
+            continue;
+        results[index] = e->error == 0 ? 0 : -1;
+        ++*seen;
+    }
+}
+
+} // namespace
+
+extern "C" int igd_route_batch_queue(struct nl_sock *handle, struct rtnl_route *route)
+{
+    if (!handle || !route || g_batch.count >= IGD_ROUTE_BATCH_MAX)
+        return -1;
+    nl_msg *msg = nullptr;
+    if (rtnl_route_build_add_request(route, NLM_F_CREATE, &msg) < 0 || !msg)
+        return -1;
+    nlmsghdr *h = nlmsg_hdr(msg);
+    const size_t length = NLMSG_ALIGN(h->nlmsg_len);
+    if (length > kRequestMax || g_batch.used + length > sizeof g_batch.bytes) {
+        nlmsg_free(msg);
+        return -1;
+    }
+    h->nlmsg_flags |= NLM_F_REQUEST | NLM_F_ACK;
+    h->nlmsg_seq = g_batch.seq + static_cast<uint32_t>(g_batch.count);
+    h->nlmsg_pid = nl_socket_get_local_port(handle);
+    std::memset(g_batch.bytes + g_batch.used, 0, length);
+    std::memcpy(g_batch.bytes + g_batch.used, h, h->nlmsg_len);
+    nlmsg_free(msg);
+    g_batch.used += length;
+    return g_batch.count++;
+}
+
+extern "C" int igd_route_batch_pending(void) { return g_batch.count; }
+
+extern "C" int igd_route_batch_collect(struct nl_sock *handle, int *results, int capacity)
+{
+    const int count = g_batch.count;
+    const uint32_t first = g_batch.seq;
+    const size_t used = g_batch.used;
+    g_batch.count = 0;
+    g_batch.used = 0;
+    g_batch.seq += IGD_ROUTE_BATCH_MAX;
+    if (g_batch.seq >= 0x7f000000u)
+        g_batch.seq = kSeqBase;
+    if (count == 0 || !results || capacity < count)
+        return 0;
+    for (int i = 0; i < count; ++i)
+        results[i] = 1; // awaiting its acknowledgement
+
+    int seen = 0;
+    const int fd = handle ? nl_socket_get_fd(handle) : -1;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    ssize_t sent = -1;
+    if (fd >= 0) {
+        do
+            sent = sendto(fd, g_batch.bytes, used, 0, reinterpret_cast<sockaddr *>(&kernel), sizeof kernel);
+        while (sent < 0 && errno == EINTR);
+    }
+    if (sent == static_cast<ssize_t>(used)) {
+        mmsghdr headers[kReceiveBatch];
+        iovec parts[kReceiveBatch];
+        while (seen < count) {
+            pollfd p{fd, POLLIN, 0};
+            int ready = poll(&p, 1, kAnswerWaitMs);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                break;
+            for (int i = 0; i < kReceiveBatch; ++i) {
+                parts[i] = iovec{g_answers[i], kAnswerMax};
+                headers[i] = mmsghdr{};
+                headers[i].msg_hdr.msg_iov = &parts[i];
+                headers[i].msg_hdr.msg_iovlen = 1;
+            }
+            int got = recvmmsg(fd, headers, kReceiveBatch, MSG_DONTWAIT, nullptr);
+            if (got < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (got < 0)
+                break; // acknowledgements lost: the rest count as failed
+            for (int i = 0; i < got; ++i)
+                take_answer(g_answers[i], headers[i].msg_len, first, count, results, &seen);
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        if (results[i] != 0) {
+            results[i] = -1;
+            console_printf("ROUTE_DEBUG:[%s:%d] route add failed\n", "igd_route_add", __LINE__);
+        }
+    }
+    return count;
+}
