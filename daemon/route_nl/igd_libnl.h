@@ -36,7 +36,7 @@ int igd_route_del(struct nl_sock *handle, struct rtnl_route *route, int flags);
 
 /* Adds that are sent many at a time and acknowledged in order: queue each
  * route (the object may be released at once), then collect. */
-#define IGD_ROUTE_BATCH_MAX 128
+#define IGD_ROUTE_BATCH_MAX 256
 /* The queued route's index in the batch, or -1 (batch full: collect
  * first; the route cannot be put in a request; no connection). */
 int igd_route_batch_queue(struct nl_sock *handle, struct rtnl_route *route);

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <netlink/msg.h>
 #include <netlink/netlink.h>
 #include <netlink/route/route.h>
@@ -53,27 +54,55 @@ void take_answer(const uint8_t *data, size_t size, uint32_t first_seq, int count
     }
 }
 
+// Appends one attribute of `size` bytes.
+uint8_t *put_attr(uint8_t *at, uint16_t type, const void *data, uint16_t size)
+{
+    rtattr *a = reinterpret_cast<rtattr *>(at);
+    a->rta_type = type;
+    a->rta_len = static_cast<uint16_t>(RTA_LENGTH(size));
+    std::memcpy(RTA_DATA(a), data, size);
+    return at + RTA_SPACE(size);
+}
+
 } // namespace
 
 extern "C" int igd_route_batch_queue(struct nl_sock *handle, struct rtnl_route *route)
 {
     if (!handle || !route || g_batch.count >= IGD_ROUTE_BATCH_MAX)
         return -1;
-    nl_msg *msg = nullptr;
-    if (rtnl_route_build_add_request(route, NLM_F_CREATE, &msg) < 0 || !msg)
+    // The request is written from the route object directly: an IPv4
+    // destination and one nexthop with a gateway, which is all a list route
+    // has; anything else goes through libnl one request at a time.
+    nl_addr *dst = rtnl_route_get_dst(route);
+    rtnl_nexthop *nh = rtnl_route_get_nnexthops(route) == 1 ? rtnl_route_nexthop_n(route, 0) : nullptr;
+    nl_addr *gw = nh ? rtnl_route_nh_get_gateway(nh) : nullptr;
+    if (!dst || !gw || nl_addr_get_family(dst) != AF_INET || nl_addr_get_len(dst) != 4 ||
+        nl_addr_get_family(gw) != AF_INET || nl_addr_get_len(gw) != 4 || rtnl_route_nh_get_ifindex(nh) > 0)
         return -1;
-    nlmsghdr *h = nlmsg_hdr(msg);
-    const size_t length = NLMSG_ALIGN(h->nlmsg_len);
-    if (length > kRequestMax || g_batch.used + length > sizeof g_batch.bytes) {
-        nlmsg_free(msg);
+    const size_t length = NLMSG_SPACE(sizeof(rtmsg)) + 3 * RTA_SPACE(4);
+    static_assert(length <= kRequestMax, "a list route's request fits its room");
+    if (g_batch.used + length > sizeof g_batch.bytes)
         return -1;
-    }
-    h->nlmsg_flags |= NLM_F_REQUEST | NLM_F_ACK;
+    uint8_t *at = g_batch.bytes + g_batch.used;
+    std::memset(at, 0, length);
+    nlmsghdr *h = reinterpret_cast<nlmsghdr *>(at);
+    h->nlmsg_len = static_cast<uint32_t>(length);
+    h->nlmsg_type = RTM_NEWROUTE;
+    h->nlmsg_flags = NLM_F_REQUEST | NLM_F_ACK | NLM_F_CREATE;
     h->nlmsg_seq = g_batch.seq + static_cast<uint32_t>(g_batch.count);
     h->nlmsg_pid = nl_socket_get_local_port(handle);
-    std::memset(g_batch.bytes + g_batch.used, 0, length);
-    std::memcpy(g_batch.bytes + g_batch.used, h, h->nlmsg_len);
-    nlmsg_free(msg);
+    rtmsg *r = static_cast<rtmsg *>(NLMSG_DATA(h));
+    const uint32_t table = rtnl_route_get_table(route);
+    r->rtm_family = AF_INET;
+    r->rtm_dst_len = static_cast<unsigned char>(nl_addr_get_prefixlen(dst));
+    r->rtm_table = static_cast<unsigned char>(table < 256 ? table : 0u); // larger: RTA_TABLE only
+    r->rtm_protocol = static_cast<unsigned char>(rtnl_route_get_protocol(route));
+    r->rtm_scope = static_cast<unsigned char>(rtnl_route_get_scope(route));
+    r->rtm_type = static_cast<unsigned char>(rtnl_route_get_type(route));
+    uint8_t *attr = at + NLMSG_SPACE(sizeof(rtmsg));
+    attr = put_attr(attr, RTA_TABLE, &table, 4);
+    attr = put_attr(attr, RTA_DST, nl_addr_get_binary_addr(dst), 4);
+    put_attr(attr, RTA_GATEWAY, nl_addr_get_binary_addr(gw), 4);
     g_batch.used += length;
     return g_batch.count++;
 }

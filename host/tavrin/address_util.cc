@@ -1,7 +1,6 @@
 // Dotted IPv4 texts and netmasks.
 #include <arpa/inet.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "tavrin_util.h"
@@ -43,6 +42,20 @@ int prefix_of(uint32_t mask)
     return mask == expect ? bits : -1;
 }
 
+// Writes `value` (host order) as a dotted quad; out has at least 16 bytes.
+void format_quad(uint32_t value, char *out)
+{
+    for (int part = 0; part < 4; ++part) {
+        unsigned n = (value >> (24 - 8 * part)) & 255u;
+        if (n >= 100)
+            *out++ = static_cast<char>('0' + n / 100);
+        if (n >= 10)
+            *out++ = static_cast<char>('0' + n / 10 % 10);
+        *out++ = static_cast<char>('0' + n % 10);
+        *out++ = part < 3 ? '.' : '\0';
+    }
+}
+
 } // namespace
 
 extern "C" int ip_check_valid(const char *text)
@@ -65,8 +78,7 @@ extern "C" int ip_mask_set(char *dst, const char *mask)
     int bits = prefix_of(netmask);
     if (bits < 0)
         return -1;
-    uint32_t net = address & netmask;
-    std::snprintf(dst, 16, "%u.%u.%u.%u", net >> 24, (net >> 16) & 255, (net >> 8) & 255, net & 255);
+    format_quad(address & netmask, dst);
     return bits;
 }
 

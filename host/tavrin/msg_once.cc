@@ -3,6 +3,7 @@
 // listed once and listed again only when the bus directory changed (a
 // subscriber came or went), not per message.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -36,6 +37,7 @@ struct bus_view {
     int count = 0;
     subscriber entries[kMaxSubscribers];
     int fd = -1;
+    int dir_fd = -1; // the bus directory, watched with fstat
 };
 
 bus_view g_view;
@@ -68,14 +70,24 @@ void list_bus(const struct stat &st)
     closedir(dir);
 }
 
-// Lists the bus again when its directory is not the one listed last.
+// Lists the bus again when its directory is not the one listed last. The
+// directory is held open, so the check is an fstat, not a path lookup; a
+// removed directory (no links left) is opened again.
 void refresh_view()
 {
     struct stat st{};
-    if (stat(kBusDir, &st) != 0) {
+    if (g_view.dir_fd >= 0 && (fstat(g_view.dir_fd, &st) != 0 || st.st_nlink == 0)) {
+        close(g_view.dir_fd);
+        g_view.dir_fd = -1;
+    }
+    if (g_view.dir_fd < 0) {
+        g_view.dir_fd = open(kBusDir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (g_view.dir_fd < 0 || fstat(g_view.dir_fd, &st) != 0) {
+            g_view.listed = false;
+            g_view.count = 0;
+            return;
+        }
         g_view.listed = false;
-        g_view.count = 0;
-        return;
     }
     if (!g_view.listed || st.st_ino != g_view.inode || st.st_mtim.tv_sec != g_view.changed.tv_sec ||
         st.st_mtim.tv_nsec != g_view.changed.tv_nsec)

@@ -101,8 +101,16 @@ extern "C" int mask_bits_to_str(int bits, char *out)
 {
     if (!out || bits < 0 || bits > 32)
         return -1;
-    const uint32_t mask = bits == 0 ? 0u : 0xffffffffu << (32 - bits);
-    std::snprintf(out, 16, "%u.%u.%u.%u", mask >> 24, (mask >> 16) & 255u, (mask >> 8) & 255u, mask & 255u);
+    // No shift by 32: the count picks whole bytes and one partial byte.
+    static const char *const byte_text[9] = {"0", "128", "192", "224", "240", "248", "252", "254", "255"};
+    for (int part = 0; part < 4; ++part) {
+        const int left = bits - 8 * part;
+        const char *text = byte_text[left >= 8 ? 8 : left <= 0 ? 0 : left];
+        const size_t n = std::strlen(text);
+        std::memcpy(out, text, n);
+        out += n;
+        *out++ = part < 3 ? '.' : '\0';
+    }
     return 0;
 }
 
