@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "igd_libnl.h"
 #include "route_kernel.h"
 #include "tavrin_event.h"
 #include "tavrin_fake.h"
@@ -132,4 +133,20 @@ TEST_F(list_test, UnknownInterfaceNoGatewayOrNoFile)
     EXPECT_TRUE(has("] open /app/orvane/bin/domestic_url.txt failed: No such file or directory\n"));
     EXPECT_EQ(static_route_table_add(nullptr), -1);
     EXPECT_TRUE(table40().empty());
+}
+
+TEST_F(list_test, NoConnectionIsAFailureNotALoad)
+{
+    write_list("1.2.3.0/24\n");
+    const static_route_rec r = rec("1.2.3.0", "255.255.255.0");
+    route_nl_tried = 1; // the one attempt is over
+    igd_libnl_deinit();
+    EXPECT_EQ(route_nl_handle, nullptr);
+    EXPECT_EQ(static_route_table_add("wan0"), -1);
+    EXPECT_EQ(static_route_add(&r), -1);
+    EXPECT_EQ(static_route_del(&r), -1);
+    EXPECT_EQ(route_slot_add(&r), 0); // stored; its install failed
+    EXPECT_FALSE(has("vpn static route add num="));
+    EXPECT_TRUE(table40().empty());
+    EXPECT_TRUE(events(29).empty());
 }
