@@ -41,21 +41,20 @@ bool save_slots()
     return ok;
 }
 
-// A record from DST MASK GW [TYPE] at args[at]; false (with the reason
-// printed) when a text does not fit its field.
-bool record_from(const tool::Args &args, size_t at, static_route_rec *rec)
+// A record from DST MASK GW at args[at] and TYPE; false (with the reason
+// printed) when a text is not what its field holds.
+bool record_from(const tool::Args &args, size_t at, const std::string &type, static_route_rec *rec)
 {
     std::memset(rec, 0, sizeof *rec);
     rec->used = 1;
-    const std::string type = args.size() > at + 3 ? args[at + 3] : "NET";
-    const std::string *texts[] = {&args[at], &args[at + 1], &args[at + 2]};
     char *fields[] = {rec->dst, rec->mask, rec->gw};
-    for (int i = 0; i < 3; ++i) {
-        if (ip_check_valid(texts[i]->c_str()) != 0) {
-            std::fprintf(stderr, "tavrin route: '%s' is not a dotted IPv4 address\n", texts[i]->c_str());
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string &text = args[at + i];
+        if (ip_check_valid(text.c_str()) != 0) {
+            std::fprintf(stderr, "tavrin route: '%s' is not a dotted IPv4 address\n", text.c_str());
             return false;
         }
-        std::snprintf(fields[i], sizeof rec->dst, "%s", texts[i]->c_str());
+        std::snprintf(fields[i], sizeof rec->dst, "%s", text.c_str());
     }
     if (type != "NET" && type != "HOST") {
         std::fprintf(stderr, "tavrin route: type '%s' is neither NET nor HOST\n", type.c_str());
@@ -154,14 +153,12 @@ int run(const tool::Args &args)
         return list();
     static_route_rec rec, old;
     int status = 2;
-    if ((op == "add" || op == "del") && (n == 4 || n == 5) && record_from(args, 1, &rec)) {
+    if ((op == "add" || op == "del") && (n == 4 || n == 5) && record_from(args, 1, n == 5 ? args[4] : "NET", &rec)) {
         if ((status = connect_or_fail()) != 0)
             return status;
         status = report(op == "add" ? route_slot_add(&rec) : route_slot_del(&rec));
-    } else if (op == "modify" && (n == 7 || n == 8) && record_from(args, 1, &rec) &&
-               record_from(tool::Args{args[4], args[5], args[6]}, 0, &old)) {
-        if (n == 8)
-            std::snprintf(rec.type, sizeof rec.type, "%s", args[7].c_str());
+    } else if (op == "modify" && (n == 7 || n == 8) && record_from(args, 1, n == 8 ? args[7] : "NET", &rec) &&
+               record_from(args, 4, "NET", &old)) {
         if ((status = connect_or_fail()) != 0)
             return status;
         status = report(route_slot_modify(&rec, &old));
