@@ -29,7 +29,7 @@
 
 #include "static_route/static_route.h"
 #include "tavrin_event.h"
-#include "tavrin_host_routes.h"
+#include "tavrin_host_lan.h"
 #include "tavrin_util.h"
 
 namespace {
@@ -150,8 +150,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "route_bench: cannot set up lo (needs CAP_NET_ADMIN)\n");
         return 1;
     }
-    if (!write_lists() || !tavrin_host::interface_override("wan0", str2ip("192.0.2.254"))) {
-        std::fprintf(stderr, "route_bench: cannot write the lists\n");
+    tavrin_host::net_interface wan;
+    wan.number = 1;
+    wan.name = "wan0";
+    wan.record.gateway = str2ip("192.0.2.254");
+    if (!write_lists() || tavrin_host::interface_set(wan) != 0) {
+        std::fprintf(stderr, "route_bench: cannot write the lists or the interface wan0\n");
         return 1;
     }
     nlk_start_msg(2, 0);

@@ -12,7 +12,7 @@
 #include "route_kernel.h"
 #include "tavrin_event.h"
 #include "tavrin_fake.h"
-#include "tavrin_host_routes.h"
+#include "tavrin_netif.h"
 #include "tavrin_util.h"
 
 using namespace route_test;
@@ -29,13 +29,28 @@ void write_list(const std::string &text)
 
 bool has(const std::string &text) { return console().find(text) != std::string::npos; }
 
+// qv_ifname2if knows wan0 (gateway 192.0.2.254) and wan1 (no gateway).
+void script_interfaces()
+{
+    tavrin_fake::script(
+        "qv_ifname2if",
+        [](tavrin_fake::Call &call) {
+            qv_if *record = static_cast<qv_if *>(call.ptrs[0]);
+            if (call.text == "wan0")
+                record->gateway = str2ip(kGateway);
+            else if (call.text != "wan1")
+                return -1;
+            return 0;
+        },
+        -1);
+}
+
 class list_test : public kernel_test {
 protected:
     void SetUp() override
     {
         kernel_test::SetUp();
-        tavrin_host::interface_override_clear();
-        ASSERT_TRUE(tavrin_host::interface_override("wan0", str2ip(kGateway)));
+        script_interfaces();
     }
 };
 
@@ -62,6 +77,7 @@ TEST_F(list_test, GoodLinesReachTableFortyOthersAreSkippedWithTheirMessage)
     nlk_handle watcher{};
     ASSERT_EQ(__nlk_msg_init(&watcher, NLK_GROUP_BIT(29u), 0, 0), 0);
     tavrin_fake::reset();
+    script_interfaces();
 
     EXPECT_EQ(static_route_table_add("wan0"), 0);
     EXPECT_EQ(table40(), (strings{"1.2.3.0/24 via 192.0.2.254", "1.2.5.0/24 via 192.0.2.254",
@@ -96,6 +112,7 @@ TEST_F(list_test, GoodLinesReachTableFortyOthersAreSkippedWithTheirMessage)
 
     // A second load: every add exists, and every line still counts.
     tavrin_fake::reset();
+    script_interfaces();
     EXPECT_EQ(static_route_table_add("wan0"), 0);
     size_t failed = 0;
     for (size_t at = 0; (at = console().find("ROUTE_DEBUG:[igd_route_add:", at)) != std::string::npos; ++at)
@@ -123,7 +140,6 @@ TEST_F(list_test, ALongListGoesInWholeAndInOrder)
 TEST_F(list_test, UnknownInterfaceNoGatewayOrNoFile)
 {
     write_list("1.2.3.0/24\n");
-    ASSERT_TRUE(tavrin_host::interface_override("wan1", 0));
     EXPECT_EQ(static_route_table_add("nope"), -1);
     EXPECT_TRUE(has("] get ifc[nope] config fail\n"));
     EXPECT_EQ(static_route_table_add("wan1"), -1);

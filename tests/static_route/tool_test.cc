@@ -17,8 +17,9 @@ TEST_F(tool_test, LoadAddListDeleteWithEventsWatched)
     mkdir("/app/orvane/bin", 0755);
     std::ofstream(DOMESTIC_LIST_PATH) << "1.2.3.0/24\n10.0.0.0/40\n";
     const std::string tool = "tools/tavrin/tavrin";
-    EXPECT_EQ(live::run_built(tool, {"route", "gw", "wan0", "192.0.2"}).status, 2);
-    ASSERT_EQ(live::run_built(tool, {"route", "gw", "wan0", kGateway}).status, 0);
+    live::Outcome set = live::run_built(tool, {"if", "set", "wan0", "gw", kGateway});
+    ASSERT_EQ(set.status, 0) << set.out;
+    EXPECT_EQ(live::run_built(tool, {"route", "load", "wan9"}).status, 1);
 
     live::Process watch = live::start({live::built(tool), "watch", "29", "30", "--count", "3", "--seconds", "60"});
     ASSERT_TRUE(watch.wait_output("watching", 30000)) << watch.output();

@@ -19,6 +19,7 @@ std::string field_text(const char *field, size_t size);
 class Output {
 public:
     explicit Output(bool json) : json_(json) {}
+    bool json() const { return json_; }
 
     void begin_record();
     // A fixed text field, as field_text gives it.

@@ -12,7 +12,6 @@
 #include "command.h"
 #include "igd_libnl.h"
 #include "static_route/static_route.h"
-#include "tavrin_host_routes.h"
 #include "tavrin_util.h"
 
 namespace {
@@ -125,17 +124,6 @@ int run(const tool::Args &args)
 {
     const std::string op = args.empty() ? "" : args[0];
     const size_t n = args.size();
-    if (op == "gw" && n == 3) {
-        if (ip_check_valid(args[2].c_str()) != 0) {
-            std::fprintf(stderr, "tavrin route gw: '%s' is not a dotted IPv4 address\n", args[2].c_str());
-            return 2;
-        }
-        if (!tavrin_host::interface_override(args[1].c_str(), str2ip(args[2].c_str()))) {
-            std::fprintf(stderr, "tavrin route gw: cannot record interface '%s'\n", args[1].c_str());
-            return 1;
-        }
-        return 0;
-    }
     if (op == "load" && n == 2) {
         int r = static_route_table_add(args[1].c_str());
         std::printf("result %d\n", r);
@@ -175,8 +163,7 @@ int run(const tool::Args &args)
 }
 
 const bool registered = tool::add({"route",
-    "  route gw IFNAME ADDR                              the gateway of interface IFNAME for loads\n"
-    "  route load IFNAME                                 the domestic list into table 40 via IFNAME\n"
+    "  route load IFNAME                                 the domestic list into table 40 via IFNAME's gateway\n"
     "  route add|del DST MASK GW [NET|HOST]              store (or drop) a static route and install it\n"
     "  route modify DST MASK GW OLD_DST OLD_MASK OLD_GW [NET|HOST]\n"
     "  route list | flush | restore                      stored routes; empty table 40; reinstall\n"
