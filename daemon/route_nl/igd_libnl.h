@@ -34,7 +34,7 @@ void igd_route_set_place(struct rtnl_route *route, uint32_t table);
 int igd_route_add(struct nl_sock *handle, struct rtnl_route *route, int flags);
 int igd_route_del(struct nl_sock *handle, struct rtnl_route *route, int flags);
 
-/* Adds that are sent many at a time and acknowledged in order: queue each
+/* Adds that are sent many to one write, each with its own result: queue each
  * route (the object may be released at once), then collect. */
 #define IGD_ROUTE_BATCH_MAX 256
 /* The queued route's index in the batch, or -1 (batch full: collect
@@ -42,7 +42,7 @@ int igd_route_del(struct nl_sock *handle, struct rtnl_route *route, int flags);
 int igd_route_batch_queue(struct nl_sock *handle, struct rtnl_route *route);
 /* Number of routes queued. */
 int igd_route_batch_pending(void);
-/* Sends the queued requests and collects their acknowledgements: results[i]
+/* Sends the queued requests and collects the kernel's answers: results[i]
  * is 0 or -1 (with the add message printed, in queue order) for route i.
  * Returns the number of routes collected and empties the batch. */
 int igd_route_batch_collect(struct nl_sock *handle, int *results, int capacity);

@@ -1,7 +1,9 @@
-// Route adds sent many to one write and acknowledged in order. Each request
-// asks for its own acknowledgement, so every route keeps its own result; the
-// kernel handles the requests of one write one after another and answers
-// each, failures included.
+// Route adds sent many to one write. The kernel handles the requests of one
+// write one after another and answers a failed one at once with its error
+// (by sequence number); only the last request asks for an acknowledgement
+// of success too. When that arrives every earlier answer has arrived, so a
+// request with no answer succeeded: every route keeps its own result without
+// the kernel queueing an acknowledgement per route.
 #include "igd_libnl.h"
 
 #include <poll.h>
@@ -30,6 +32,7 @@ constexpr int kAnswerWaitMs = 5000;
 struct batch {
     int count = 0;
     size_t used = 0;
+    size_t last = 0; // offset of the latest request
     uint32_t seq = kSeqBase;
     uint8_t bytes[IGD_ROUTE_BATCH_MAX * kRequestMax];
 };
@@ -37,8 +40,9 @@ struct batch {
 batch g_batch;
 uint8_t g_answers[kReceiveBatch][kAnswerMax];
 
-// Results of the acknowledgements in one received datagram.
-void take_answer(const uint8_t *data, size_t size, uint32_t first_seq, int count, int *results, int *seen)
+// Takes the answers in one received datagram: a failure marks its route;
+// the answer to the last request ends the batch.
+void take_answer(const uint8_t *data, size_t size, uint32_t first_seq, int count, int *results, bool *done)
 {
     const nlmsghdr *h = reinterpret_cast<const nlmsghdr *>(data);
     int left = static_cast<int>(size);
@@ -47,10 +51,12 @@ void take_answer(const uint8_t *data, size_t size, uint32_t first_seq, int count
             continue;
         const nlmsgerr *e = static_cast<const nlmsgerr *>(NLMSG_DATA(h));
         uint32_t index = e->msg.nlmsg_seq - first_seq;
-        if (index >= static_cast<uint32_t>(count) || results[index] != 1)
+        if (index >= static_cast<uint32_t>(count))
             continue;
-        results[index] = e->error == 0 ? 0 : -1;
-        ++*seen;
+        if (e->error != 0)
+            results[index] = -1;
+        if (index == static_cast<uint32_t>(count - 1))
+            *done = true;
     }
 }
 
@@ -88,7 +94,7 @@ extern "C" int igd_route_batch_queue(struct nl_sock *handle, struct rtnl_route *
     nlmsghdr *h = reinterpret_cast<nlmsghdr *>(at);
     h->nlmsg_len = static_cast<uint32_t>(length);
     h->nlmsg_type = RTM_NEWROUTE;
-    h->nlmsg_flags = NLM_F_REQUEST | NLM_F_ACK | NLM_F_CREATE;
+    h->nlmsg_flags = NLM_F_REQUEST | NLM_F_CREATE;
     h->nlmsg_seq = g_batch.seq + static_cast<uint32_t>(g_batch.count);
     h->nlmsg_pid = nl_socket_get_local_port(handle);
     rtmsg *r = static_cast<rtmsg *>(NLMSG_DATA(h));
@@ -103,6 +109,7 @@ extern "C" int igd_route_batch_queue(struct nl_sock *handle, struct rtnl_route *
     attr = put_attr(attr, RTA_TABLE, &table, 4);
     attr = put_attr(attr, RTA_DST, nl_addr_get_binary_addr(dst), 4);
     put_attr(attr, RTA_GATEWAY, nl_addr_get_binary_addr(gw), 4);
+    g_batch.last = g_batch.used;
     g_batch.used += length;
     return g_batch.count++;
 }
@@ -122,9 +129,10 @@ extern "C" int igd_route_batch_collect(struct nl_sock *handle, int *results, int
     if (count == 0 || !results || capacity < count)
         return 0;
     for (int i = 0; i < count; ++i)
-        results[i] = 1; // awaiting its acknowledgement
+        results[i] = 0; // unless the kernel answers with an error
+    reinterpret_cast<nlmsghdr *>(g_batch.bytes + g_batch.last)->nlmsg_flags |= NLM_F_ACK;
 
-    int seen = 0;
+    bool done = false;
     const int fd = handle ? nl_socket_get_fd(handle) : -1;
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
@@ -137,7 +145,7 @@ extern "C" int igd_route_batch_collect(struct nl_sock *handle, int *results, int
     if (sent == static_cast<ssize_t>(used)) {
         mmsghdr headers[kReceiveBatch];
         iovec parts[kReceiveBatch];
-        while (seen < count) {
+        while (!done) {
             pollfd p{fd, POLLIN, 0};
             int ready = poll(&p, 1, kAnswerWaitMs);
             if (ready < 0 && errno == EINTR)
@@ -154,11 +162,15 @@ extern "C" int igd_route_batch_collect(struct nl_sock *handle, int *results, int
             if (got < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
             if (got < 0)
-                break; // acknowledgements lost: the rest count as failed
+                break; // answers lost
             for (int i = 0; i < got; ++i)
-                take_answer(g_answers[i], headers[i].msg_len, first, count, results, &seen);
+                take_answer(g_answers[i], headers[i].msg_len, first, count, results, &done);
         }
     }
+    // Without the last answer, silence proves nothing: every route of the
+    // batch counts as failed.
+    for (int i = 0; i < count && !done; ++i)
+        results[i] = -1;
     for (int i = 0; i < count; ++i) {
         if (results[i] != 0) {
             results[i] = -1;

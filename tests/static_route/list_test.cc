@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -122,18 +123,28 @@ TEST_F(list_test, GoodLinesReachTableFortyOthersAreSkippedWithTheirMessage)
     EXPECT_TRUE(events(29).empty());
 }
 
-TEST_F(list_test, ALongListGoesInWholeAndInOrder)
+TEST_F(list_test, ALongListKeepsEveryRoutesOwnResult)
 {
+    // Routes the kernel already has fail on their own, wherever they fall in
+    // the requests sent together (the first, one inside, the very last).
     std::string list;
     for (int i = 0; i < 700; ++i)
         list += "10." + std::to_string(i / 256) + "." + std::to_string(i % 256) + ".0/24\n";
     write_list(list);
+    for (const char *present : {"10.0.0.0/24", "10.1.44.0/24", "10.2.187.0/24"})
+        ASSERT_EQ(sh(std::string("ip route add ") + present + " via 192.0.2.254 table 40 proto static"), 0);
+
     EXPECT_EQ(static_route_table_add("wan0"), 0);
     EXPECT_EQ(table40().size(), 700u);
     const strings added = events(29);
-    ASSERT_EQ(added.size(), 700u);
-    EXPECT_EQ(added[0], "10.0.0.0 255.255.255.0 192.0.2.254");
-    EXPECT_EQ(added[699], "10.2.187.0 255.255.255.0 192.0.2.254");
+    ASSERT_EQ(added.size(), 697u);
+    EXPECT_EQ(added[0], "10.0.1.0 255.255.255.0 192.0.2.254");
+    EXPECT_EQ(added[696], "10.2.186.0 255.255.255.0 192.0.2.254");
+    EXPECT_EQ(std::count(added.begin(), added.end(), "10.1.44.0 255.255.255.0 192.0.2.254"), 0);
+    size_t failed = 0;
+    for (size_t at = 0; (at = console().find("] route add failed\n", at)) != std::string::npos; ++at)
+        ++failed;
+    EXPECT_EQ(failed, 3u);
     EXPECT_TRUE(has("] vpn static route add num=700\n"));
 }
 
