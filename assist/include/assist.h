@@ -291,6 +291,74 @@ ASS_API int get_ass_host_info(ass_host_info *hosts, int count);
  * written). */
 ASS_API int get_ass_dev_info(ass_dev_info *info);
 
+/* ======================================================================
+ * Account, mode and notifications: the administrator password, the
+ * assistant mode, the quick-setup state, applying or deferring Wi-Fi
+ * changes, the device record and Wi-Fi change notifications.
+ * The password is a secret: the library never logs or prints it.
+ * ====================================================================== */
+
+/* A Wi-Fi change, as wifi_change_msg_recv reports it (8 bytes). */
+typedef struct wifi_change_info {
+    int32_t band;  /* 0 = "2.4G", 1 = "5G" */
+    int32_t value; /* the service's payload word, unchanged */
+} wifi_change_info;
+ASS_CHECK_SIZE(wifi_change_info, 8);
+ASS_CHECK_OFFSET(wifi_change_info, band, 0);
+ASS_CHECK_OFFSET(wifi_change_info, value, 4);
+
+/* Sets the administrator ("admin") password; a longer one is cut to its
+ * first 64 characters.
+ * 0 success; -1 null; -2 no account entries; -3 no "admin" entry; -4 the
+ * platform refused the change. */
+ASS_API int set_login_passwd(const char *passwd);
+
+/* Copies the administrator password into `buf`: at most size - 1
+ * characters, always NUL-terminated; nothing is written on failure.
+ * 0 success; -1 null or size <= 0; -2 no account entries; -3 no "admin"
+ * entry. */
+ASS_API int get_login_passwd(char *buf, int size);
+
+/* Mode 1 switches the LAN DHCP server off, mode 0 on (the record is written
+ * only when the switch has to change), then sets the platform's mode. Any
+ * other mode: 0 with nothing done. The switch is not undone when the mode
+ * call fails.
+ * Mode 1: 0; -1 reading, -2 writing the DHCP record failed; -3 the mode
+ * call failed. Mode 0: 0; -4, -5, -6 for the same failures. */
+ASS_API int set_ass_mode(int mode);
+
+/* *flag = 1 when the router's first quick setup is finished, else 0.
+ * 0 success; -1 null. */
+ASS_API int get_ass_fast_config_flag(int *flag);
+
+/* Asks the wireless service to apply the band's pending changes now.
+ * 0 success; -1 null; -2 band neither "2.4G" nor "5G"; -3 the service
+ * call failed. */
+ASS_API int set_ass_wifi_apply_immediately(const char *band);
+
+/* Sets the band's deferral period of Wi-Fi changes (the service's unit).
+ * 0 success; -1 null or period <= 0; -2 band neither "2.4G" nor "5G";
+ * -3 the service call failed. */
+ASS_API int set_ass_wifi_defer_timer_period(const char *band, int period);
+
+/* Sends the device service the 6 bytes at `mac` and the two integers.
+ * -1 null; otherwise the device service's own result (0 = success). */
+ASS_API int set_T5_info(const unsigned char *mac, int info_a, int info_b);
+
+/* Opens the Wi-Fi change event socket (close-on-exec, never descriptor 0).
+ * The host waits on it with its own means (select, poll).
+ * The descriptor (> 0), or -1. */
+ASS_API int create_nlk_grp_socket(void);
+
+/* Reads one message from `fd`. 1 a Wi-Fi change, written to `out` unless
+ * it is null (the message is consumed either way); 0 a message of another
+ * group or code; -1 a negative descriptor or a receive error. */
+ASS_API int wifi_change_msg_recv(int fd, wifi_change_info *out);
+
+/* Closes `fd` when it is greater than 0; a descriptor of 0 or less is left
+ * alone. Always 0. */
+ASS_API int del_nlk_grp_socket(int fd);
+
 #ifdef __cplusplus
 }
 #endif
