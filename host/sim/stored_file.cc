@@ -42,9 +42,17 @@ bool write_stored(const std::string &path, const void *data, size_t size)
 {
     make_parents(path);
     const std::string temp = path + ".new";
-    FILE *out = std::fopen(temp.c_str(), "wb");
-    if (!out)
+    // Owner-only: some stored state holds Wi-Fi keys.
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
         return false;
+    fchmod(fd, 0600); // an old temporary file keeps its mode through O_CREAT
+    FILE *out = fdopen(fd, "wb");
+    if (!out) {
+        close(fd);
+        std::remove(temp.c_str());
+        return false;
+    }
     const bool written = std::fwrite(data, 1, size, out) == size;
     if (std::fclose(out) == 0 && written && std::rename(temp.c_str(), path.c_str()) == 0)
         return true;

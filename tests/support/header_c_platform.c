@@ -4,5 +4,7 @@
 #include "tavrin_netif.h"
 #include "tavrin_user_group.h"
 #include "tavrin_wan.h"
+#include "tavrin_setup.h"
 #include "tavrin_wireless.h"
 #include "orvane/orvane_ipc.h"
+#include "services/wl_ssid_service.h"
