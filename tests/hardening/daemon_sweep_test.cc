@@ -100,7 +100,7 @@ TEST(FailureSweep, CoreControlTypes)
         // A broadcast answers with the last module's result: only the root
         // section and the deny list's (the last module) show.
         {"CTRL_SCHEMA", 0, pattern(0), type(CTRL_SCHEMA), 0,
-         {{"txt_head_add", {{-1}, {0}, {0}, {-1}}}, {"txt_add", each(5, 0)},
+         {{"txt_head_add", {{-1}, {0}, {0}, {0}, {0}, {-1}}}, {"txt_add", each(9, 0)},
           {"igd_time_union_param_init", each(2, 0)}}},
         {"CTRL_LOAD", 0, pattern(0), type(CTRL_LOAD), 0,
          {{"load_openparamefile", each(1, 0), 0}, {"txt_read_parame", each(1, 0), -4}}},
