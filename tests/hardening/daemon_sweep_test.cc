@@ -2,7 +2,9 @@
 // module's commands) through the real control entry, with each platform
 // call it makes failing in turn. The platform's LED calls are not looked
 // at by design: their failure leaves the result 0.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <ctime>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "module_api.h"
 #include "orvane/boa_deny_cfg.h"
 #include "orvane/led_ctrl_cfg.h"
+#include "orvane/orvane_rules.h"
 #include "sweep.h"
 #include "tavrin_fake.h"
 #include "tavrin_host.h"
@@ -175,3 +178,20 @@ TEST(FailureSweep, DenyListCommands)
 }
 
 } // namespace
+
+extern "C" int rules_c_rows(void);
+
+// The rules an outside client compiles in C are the daemon's.
+TEST(CommandRules, OneRowPerCommandInCAndCpp)
+{
+    EXPECT_EQ(rules_c_rows(), static_cast<int>(ORVANE_COMMAND_RULE_COUNT));
+    const uint32_t commands[] = {LED_CMD_SET, LED_CMD_GET, LED_CMD_WIRED_GET, LED_CMD_WIRED_SET,
+                                 SKYVANE_CMD_SET, SKYVANE_CMD_GET, VPN_ROUTE_CMD_SET, VPN_ROUTE_CMD_GET,
+                                 BOA_DENY_CMD_SET, BOA_DENY_CMD_GET};
+    for (uint32_t c = ORVANE_REQ_INIT; c <= ORVANE_REQ_TICK; ++c)
+        EXPECT_EQ(std::count_if(std::begin(orvane_command_rules), std::end(orvane_command_rules),
+                                [c](const ipc_command_rule &r) { return r.command == c; }), 1) << c;
+    for (uint32_t c : commands)
+        EXPECT_EQ(std::count_if(std::begin(orvane_command_rules), std::end(orvane_command_rules),
+                                [c](const ipc_command_rule &r) { return r.command == c; }), 1) << c;
+}
