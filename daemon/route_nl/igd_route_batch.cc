@@ -46,6 +46,10 @@ void take_answer(const uint8_t *data, size_t size, uint32_t first_seq, int count
 {
     const nlmsghdr *h = reinterpret_cast<const nlmsghdr *>(data);
     int left = static_cast<int>(size);
+    // The netlink macros compare the header's unsigned length with the
+    // signed count they take.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-compare"
     for (; NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
         if (h->nlmsg_type != NLMSG_ERROR || h->nlmsg_len < NLMSG_LENGTH(sizeof(nlmsgerr)))
             continue;
@@ -58,6 +62,7 @@ void take_answer(const uint8_t *data, size_t size, uint32_t first_seq, int count
         if (index == static_cast<uint32_t>(count - 1))
             *done = true;
     }
+#pragma GCC diagnostic pop
 }
 
 // Appends one attribute of `size` bytes.
