@@ -57,9 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         -1);
     tavrin_fake::script(
         "wl_set_ssid",
-        [](tavrin_fake::Call &call) {
+        [&in](tavrin_fake::Call &call) {
+            // An empty key keeps the platform's own, which travels back as
+            // read and which the platform judges (it refuses one without a
+            // NUL); a key from the host always ends inside its field.
             const auto *cfg = static_cast<const wl_ssid_cfg *>(call.ptrs[0]);
-            if (cfg->ssid[32] != '\0' || !std::memchr(cfg->key, 0, sizeof cfg->key))
+            if (cfg->ssid[32] != '\0' || (in.conf.key[0] != '\0' && !std::memchr(cfg->key, 0, sizeof cfg->key)))
                 std::abort();
             return 0;
         },
