@@ -1,6 +1,10 @@
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
+#include <set>
 
+#include "call_names.h"
 #include "fake_hooks.h"
 #include "tavrin_host.h"
 
@@ -25,7 +29,36 @@ Double &the_double()
     return d;
 }
 
+// A misspelt name would script nothing and leave the test passing: such a
+// name ends the test program instead, saying why.
+void require_platform_call(const std::string &name, const char *what)
+{
+    if (tavrin_impl::is_platform_call(name))
+        return;
+    std::fprintf(stderr,
+                 "tavrin_fake::%s: no platform call is named \"%s\"; the platform calls are the "
+                 "functions declared in platform/*.h\n",
+                 what, name.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
 } // namespace
+
+namespace tavrin_impl {
+
+bool is_platform_call(const std::string &name)
+{
+    static const std::set<std::string> known = [] {
+        std::set<std::string> all;
+        for (const char *const *n = platform_call_names; *n; ++n)
+            all.insert(*n);
+        return all;
+    }();
+    return known.count(name) != 0;
+}
+
+} // namespace tavrin_impl
 
 namespace tavrin_fake {
 
@@ -57,11 +90,13 @@ void clear_calls() { the_double().journal.clear(); }
 
 void script(const std::string &name, Answer answer, int times)
 {
+    require_platform_call(name, "script");
     the_double().scripts[name].push_back(Scripted{std::move(answer), times});
 }
 
 void fail(const std::string &name, int result, int times)
 {
+    require_platform_call(name, "fail");
     script(name, [result](Call &) { return result; }, times);
 }
 
@@ -83,6 +118,7 @@ bool fake_active()
 
 bool fake_observe(tavrin_fake::Call &call, int *result)
 {
+    require_platform_call(call.name, "observe (a host implementation's hook)");
     Double &d = the_double();
     auto it = d.scripts.find(call.name);
     bool answered = false;
