@@ -35,6 +35,18 @@ TAVRIN_BEGIN_DECLS
 #define WIFI_EVENT_BAND0 2u
 #define WIFI_EVENT_BAND1 7u
 
+/* The host event (group 5): the platform posts it when a LAN host appears
+ * or changes (code 0), or leaves the table (code 1).
+ *   byte  4: HOST_EVENT_UP (0) or HOST_EVENT_GONE (1)
+ *   byte  8: NLK_GROUP_HOSTS
+ *   byte 36: the host's IPv4 address, network order (as in lan_host_entry)
+ * Every other byte is zero. */
+#define HOST_EVENT_CODE_OFFSET 4u
+#define HOST_EVENT_IP_OFFSET 36u
+#define HOST_EVENT_SIZE 40u
+#define HOST_EVENT_UP 0u
+#define HOST_EVENT_GONE 1u
+
 /* A subscriber's handle, 32 bytes; word 6 is the socket descriptor that a
  * caller may wait on with select. */
 struct nlk_handle {

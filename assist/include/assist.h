@@ -173,6 +173,192 @@ ASS_API int get_ass_led_timer(ass_switch_conf *conf);
  * Wi-Fi switch could not be read. */
 ASS_API int get_ass_switch_conf(ass_switch_conf *conf);
 
+/* ======================================================================
+ * WISP uplink: the upstream network the router joins as its uplink.
+ * ====================================================================== */
+
+/* The upstream network chosen in the app (252 bytes). Only the bytes up to
+ * `bandwidth` and at most 6 bytes of `bandwidth` (the longest text "20/40"
+ * with its NUL) are read, so a host whose `bandwidth` field is shorter than
+ * 16 bytes is safe as long as it holds its text with the NUL. */
+typedef struct ass_wisp_conf {
+    char ssid[33];      /* at most the first 32 characters are sent */
+    uint8_t bssid[6];   /* the upstream access point, raw bytes */
+    char key[65];       /* at most the first 64 characters are sent */
+    char security[64];  /* "open", "share", "wpa", "wpa2", "wpapsk", "wpa2psk", "wpapskwpa2psk" */
+    char cipher[64];    /* "none", "wep", "tkip", "aes", "aestkip" */
+    int32_t channel;    /* only the low 16 bits are sent */
+    char bandwidth[16]; /* "20", "40", "80" or "20/40" (sent as 40) */
+} ass_wisp_conf;
+ASS_CHECK_SIZE(ass_wisp_conf, 252);
+ASS_CHECK_OFFSET(ass_wisp_conf, ssid, 0);
+ASS_CHECK_OFFSET(ass_wisp_conf, bssid, 33);
+ASS_CHECK_OFFSET(ass_wisp_conf, key, 39);
+ASS_CHECK_OFFSET(ass_wisp_conf, security, 104);
+ASS_CHECK_OFFSET(ass_wisp_conf, cipher, 168);
+ASS_CHECK_OFFSET(ass_wisp_conf, channel, 232);
+ASS_CHECK_OFFSET(ass_wisp_conf, bandwidth, 236);
+
+/* Hands the upstream network to the WISP service. A security, cipher or
+ * bandwidth text outside the tables is no error here: it travels as the
+ * codes 255, 255 and 0, and the service judges it.
+ * 0 the service took the settings; -1 `conf` null (nothing sent); -2 the
+ * service refused them or could not be reached. */
+ASS_API int set_ass_wisp_conf(const ass_wisp_conf *conf);
+
+/* Reads the configured upstream network's BSSID from the WISP service's
+ * configuration file into out[0..5], only while WISP is enabled there.
+ * 0 success; -1 `out` null; -2 the file cannot be opened; -3 WISP is not
+ * enabled; -4 no BSSID, or an empty one; -5 the BSSID is not six
+ * hexadecimal bytes of one or two digits separated by ":". `out` is left
+ * untouched on every failure. */
+ASS_API int get_ass_wisp_bssid(uint8_t *out);
+
+/* ======================================================================
+ * Device and host information: the LAN hosts the router counts as alive,
+ * and the router's own description. Read only.
+ * ====================================================================== */
+
+#define ASS_HOST_INFO_MAX 256 /* the most hosts the platform reports */
+
+/* One LAN host (72 bytes; arrays have a stride of 72). Zeroed, then filled. */
+typedef struct ass_host_info {
+    char name[32];     /* the host's name up to its first NUL, at most 31
+                        * characters: always NUL-terminated */
+    char dev_type[16]; /* "pc", "phone", "pad" or "other" */
+    uint8_t mac[6];    /* hardware address */
+    uint8_t pad_54[2];
+    uint32_t ip;       /* IPv4, network order (the platform's form) */
+    uint32_t flag4;    /* 1 when the platform's state bit 4 is set, else 0 */
+    uint32_t aux;      /* the platform's value, passed on unchanged */
+    uint32_t flag5;    /* 1 when the platform's state bit 5 is set, else 0 */
+} ass_host_info;
+ASS_CHECK_SIZE(ass_host_info, 72);
+ASS_CHECK_OFFSET(ass_host_info, name, 0);
+ASS_CHECK_OFFSET(ass_host_info, dev_type, 32);
+ASS_CHECK_OFFSET(ass_host_info, mac, 48);
+ASS_CHECK_OFFSET(ass_host_info, ip, 56);
+ASS_CHECK_OFFSET(ass_host_info, flag4, 60);
+ASS_CHECK_OFFSET(ass_host_info, aux, 64);
+ASS_CHECK_OFFSET(ass_host_info, flag5, 68);
+
+/* The router's description (588 bytes). get_ass_dev_info never clears it:
+ * a field it cannot fill keeps the caller's bytes, and no byte past 585
+ * (the end of if2_mac) is ever written, nor bytes 324-579. */
+typedef struct ass_dev_info {
+    uint32_t addr_valid;  /* set to 1 when an uplink's address was read; never set to 0 */
+    uint8_t wan1_addr[16]; /* the "WAN1" uplink's address (bytes 28-43 of its record) */
+    uint32_t wan1_info_a; /* its word at 68 */
+    uint32_t wan1_info_b; /* its word at 76 */
+    uint8_t wisp_addr[16]; /* the same of the "WISP" uplink */
+    uint32_t wisp_info_a;
+    uint32_t wisp_info_b;
+    uint32_t if1_info[4]; /* interface 1's four words, passed on unchanged */
+    char version[128];    /* firmware version: "Z9K", or the text before its first "-" */
+    char model[128];      /* update model */
+    uint8_t reserved_324[256];
+    uint8_t if2_mac[6];   /* interface 2's hardware address */
+    uint8_t reserved_586[2];
+} ass_dev_info;
+ASS_CHECK_SIZE(ass_dev_info, 588);
+ASS_CHECK_OFFSET(ass_dev_info, addr_valid, 0);
+ASS_CHECK_OFFSET(ass_dev_info, wan1_addr, 4);
+ASS_CHECK_OFFSET(ass_dev_info, wan1_info_a, 20);
+ASS_CHECK_OFFSET(ass_dev_info, wan1_info_b, 24);
+ASS_CHECK_OFFSET(ass_dev_info, wisp_addr, 28);
+ASS_CHECK_OFFSET(ass_dev_info, wisp_info_a, 44);
+ASS_CHECK_OFFSET(ass_dev_info, wisp_info_b, 48);
+ASS_CHECK_OFFSET(ass_dev_info, if1_info, 52);
+ASS_CHECK_OFFSET(ass_dev_info, version, 68);
+ASS_CHECK_OFFSET(ass_dev_info, model, 196);
+ASS_CHECK_OFFSET(ass_dev_info, if2_mac, 580);
+
+/* Fills hosts[0..m-1] with the first m of the hosts alive now, in the
+ * platform's order, m the smaller of `count` and their number (at most 256);
+ * records past the m-th are untouched. Returns m (1 or more); -1 null or
+ * count <= 0; -2 the platform reports no host; -3 no memory for the
+ * platform's table (about 104 KiB, taken from the heap for the call). On a
+ * negative result nothing is written. */
+ASS_API int get_ass_host_info(ass_host_info *hosts, int count);
+
+/* Fills the fields of `info` that the router can describe: the "WAN1"
+ * address when the WAN mode is 3, the "WISP" address, interface 1's words
+ * and interface 2's hardware address, the version (written only when the
+ * text holds "Z9KP" or a "-") and the model; version and model are
+ * NUL-padded, and a text of 127 characters or more is cut to 127 and ends
+ * with a NUL in byte 127.
+ * 0 success; -1 null; -2 the WAN configuration could not be read (nothing
+ * written). */
+ASS_API int get_ass_dev_info(ass_dev_info *info);
+
+/* ======================================================================
+ * Account, mode and notifications: the administrator password, the
+ * assistant mode, the quick-setup state, applying or deferring Wi-Fi
+ * changes, the device record and Wi-Fi change notifications.
+ * The password is a secret: the library never logs or prints it.
+ * ====================================================================== */
+
+/* A Wi-Fi change, as wifi_change_msg_recv reports it (8 bytes). */
+typedef struct wifi_change_info {
+    int32_t band;  /* 0 = "2.4G", 1 = "5G" */
+    int32_t value; /* the service's payload word, unchanged */
+} wifi_change_info;
+ASS_CHECK_SIZE(wifi_change_info, 8);
+ASS_CHECK_OFFSET(wifi_change_info, band, 0);
+ASS_CHECK_OFFSET(wifi_change_info, value, 4);
+
+/* Sets the administrator ("admin") password; a longer one is cut to its
+ * first 64 characters.
+ * 0 success; -1 null; -2 no account entries; -3 no "admin" entry; -4 the
+ * platform refused the change. */
+ASS_API int set_login_passwd(const char *passwd);
+
+/* Copies the administrator password into `buf`: at most size - 1
+ * characters, always NUL-terminated; nothing is written on failure.
+ * 0 success; -1 null or size <= 0; -2 no account entries; -3 no "admin"
+ * entry. */
+ASS_API int get_login_passwd(char *buf, int size);
+
+/* Mode 1 switches the LAN DHCP server off, mode 0 on (the record is written
+ * only when the switch has to change), then sets the platform's mode. Any
+ * other mode: 0 with nothing done. The switch is not undone when the mode
+ * call fails.
+ * Mode 1: 0; -1 reading, -2 writing the DHCP record failed; -3 the mode
+ * call failed. Mode 0: 0; -4, -5, -6 for the same failures. */
+ASS_API int set_ass_mode(int mode);
+
+/* *flag = 1 when the router's first quick setup is finished, else 0.
+ * 0 success; -1 null. */
+ASS_API int get_ass_fast_config_flag(int *flag);
+
+/* Asks the wireless service to apply the band's pending changes now.
+ * 0 success; -1 null; -2 band neither "2.4G" nor "5G"; -3 the service
+ * call failed. */
+ASS_API int set_ass_wifi_apply_immediately(const char *band);
+
+/* Sets the band's deferral period of Wi-Fi changes (the service's unit).
+ * 0 success; -1 null or period <= 0; -2 band neither "2.4G" nor "5G";
+ * -3 the service call failed. */
+ASS_API int set_ass_wifi_defer_timer_period(const char *band, int period);
+
+/* Sends the device service the 6 bytes at `mac` and the two integers.
+ * -1 null; otherwise the device service's own result (0 = success). */
+ASS_API int set_T5_info(const unsigned char *mac, int info_a, int info_b);
+
+/* Opens the Wi-Fi change event socket (close-on-exec, never descriptor 0).
+ * The host waits on it with its own means (select, poll).
+ * The descriptor (> 0), or -1. */
+ASS_API int create_nlk_grp_socket(void);
+
+/* Reads one message from `fd`. 1 a Wi-Fi change, written to `out` unless
+ * it is null (the message is consumed either way); 0 a message of another
+ * group or code; -1 a negative descriptor or a receive error. */
+ASS_API int wifi_change_msg_recv(int fd, wifi_change_info *out);
+
+/* Closes `fd` when it is greater than 0; a descriptor of 0 or less is left
+ * alone. Always 0. */
+ASS_API int del_nlk_grp_socket(int fd);
+
 #ifdef __cplusplus
 }
 #endif

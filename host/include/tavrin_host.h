@@ -74,7 +74,8 @@ uint32_t counted_last(const char *name);
 // ---- The whole router -----------------------------------------------------
 
 // Puts the simulated router of this sandbox back to its first state (clock,
-// LEDs); service processes keep their own stored state.
+// LEDs, LAN hosts, interfaces, uplinks, user groups, failures on request);
+// service processes keep their own stored state.
 void router_reset();
 
 } // namespace tavrin_host

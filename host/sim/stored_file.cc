@@ -1,6 +1,8 @@
 #include "stored_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -40,11 +42,46 @@ bool write_stored(const std::string &path, const void *data, size_t size)
 {
     make_parents(path);
     const std::string temp = path + ".new";
-    FILE *out = std::fopen(temp.c_str(), "wb");
-    if (!out)
+    // Owner-only: some stored state holds Wi-Fi keys.
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
         return false;
+    fchmod(fd, 0600); // an old temporary file keeps its mode through O_CREAT
+    FILE *out = fdopen(fd, "wb");
+    if (!out) {
+        close(fd);
+        std::remove(temp.c_str());
+        return false;
+    }
     const bool written = std::fwrite(data, 1, size, out) == size;
     if (std::fclose(out) == 0 && written && std::rename(temp.c_str(), path.c_str()) == 0)
+        return true;
+    std::remove(temp.c_str());
+    return false;
+}
+
+bool write_private(const std::string &path, const void *data, size_t size)
+{
+    make_parents(path);
+    const std::string temp = path + ".new";
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    // A temporary file left behind by an older writer may have other bits.
+    bool ok = fchmod(fd, 0600) == 0;
+    const char *p = static_cast<const char *>(data);
+    for (size_t left = size; ok && left > 0;) {
+        const ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok) {
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+    }
+    ok = close(fd) == 0 && ok;
+    if (ok && std::rename(temp.c_str(), path.c_str()) == 0)
         return true;
     std::remove(temp.c_str());
     return false;

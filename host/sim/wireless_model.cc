@@ -9,6 +9,7 @@
 #include "stored_file.h"
 #include "tavrin_fake.h"
 #include "tavrin_host.h"
+#include "wireless_apply.h"
 
 namespace tavrin_sim {
 namespace {
@@ -75,6 +76,7 @@ int radio_write(WirelessModel &model, ipc_arg *args)
     auto *cfg = reinterpret_cast<wl_radio_cfg *>(stored.data());
     cfg->aux_value = WirelessModel::channel_in_use(band, cfg->channel);
     model.save(kRadioBlocks[band]);
+    wireless_applied(model, band);
     return 0;
 }
 

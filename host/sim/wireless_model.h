@@ -11,7 +11,8 @@
 // that is not available), radio read 29985 and radio write 29986 (arg 1
 // band, arg 2 the 10528-byte block). A write stores the block and applies
 // it: byte 20 (aux_value) becomes the channel in use, which is the channel
-// setting, or the band's automatic pick (6 or 36) for channel 0.
+// setting, or the band's automatic pick (6 or 36) for channel 0; then the
+// Wi-Fi change message is posted (wireless_apply.h).
 //
 // Simulation controls, so that a test can steer a running service process
 // too (e.g. `tavrin ipc --path /tmp/wireless_ipc 61441 29986 -9 1`):

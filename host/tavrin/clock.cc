@@ -8,6 +8,7 @@
 #include "fake_hooks.h"
 #include "router_state.h"
 #include "tavrin_host.h"
+#include "tavrin_host_lan.h"
 #include "tavrin_time.h"
 
 namespace {
@@ -147,6 +148,7 @@ void router_reset()
     std::memset(r.call_count, 0, sizeof r.call_count);
     std::memset(r.last_seq, 0, sizeof r.last_seq);
     r.call_seq = 0;
+    lan_reset();
 }
 
 } // namespace tavrin_host

@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "fake_hooks.h"
@@ -16,6 +17,8 @@ using tavrin_impl::WireReply;
 using tavrin_impl::WireRequest;
 
 constexpr int kTransportFailure = -1;
+// Replies up to this size are staged on the caller's stack.
+constexpr size_t kStackStaging = 2048;
 
 ipc_arg empty_arg() { return ipc_arg{IPC_KIND_INT, 4, 0}; }
 
@@ -86,11 +89,24 @@ int call_over_socket(const char *path, uint32_t command, int argc, ipc_arg *cons
             parts[count++] = iovec{reinterpret_cast<void *>(static_cast<uintptr_t>(args[i]->value)),
                                    request.args[i].length};
     bool ok = tavrin_impl::write_parts(fd, parts, count, deadline);
-    // The reply's buffers go to the caller only when the whole reply arrived.
-    static unsigned char staging[sizeof(WireReply) + IPC_MAX_BUFFER];
+    // The reply's buffers go to the caller only when the whole reply arrived,
+    // so it lands in a staging area of this call first (callers may call
+    // from several threads at once): on the stack for the usual small
+    // records, from the heap for larger ones.
     const size_t expected = sizeof(WireReply) + static_cast<size_t>(tavrin_impl::request_payload(request));
-    ok = ok && tavrin_impl::read_blocking(fd, staging, expected, deadline);
+    unsigned char small[sizeof(WireReply) + kStackStaging];
+    unsigned char *staging = expected <= sizeof small ? small : static_cast<unsigned char *>(std::malloc(expected));
+    ok = ok && staging && tavrin_impl::read_blocking(fd, staging, expected, deadline);
     close(fd);
+    // Frees a heap staging area on every way out.
+    struct Release {
+        unsigned char *area, *small;
+        ~Release()
+        {
+            if (area != small)
+                std::free(area);
+        }
+    } release{staging, small};
     WireReply reply{};
     if (ok)
         std::memcpy(&reply, staging, sizeof reply);

@@ -1,23 +1,32 @@
 // The simulated router's LAN host table as the platform reports it.
-// Placeholder until the simulated hosts exist: no host is known.
 #include "fake_hooks.h"
+#include "lan_hosts.h"
+#include "lan_state.h"
 #include "tavrin_lan.h"
 
 extern "C" int dump_host_alive(void *area)
 {
-    int scripted = 0;
+    int result = 0;
     if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"dump_host_alive", {}, {}, {}, {area}}; },
-                                    &scripted))
-        return scripted;
-    return 0;
+                                    &result))
+        return result;
+    if (!area)
+        return -1;
+    if (tavrin_sim::lan_failure("dump_host_alive", &result))
+        return result;
+    return tavrin_sim::lan_hosts_alive(static_cast<lan_host_entry *>(area));
 }
 
 extern "C" int dump_host_info(uint32_t ip, lan_host_entry *entry)
 {
-    int scripted = 0;
+    int result = 0;
     if (tavrin_impl::fake_intercept(
             [&] { return tavrin_fake::Call{"dump_host_info", {static_cast<long long>(ip)}, {}, {}, {entry}}; },
-            &scripted))
-        return scripted;
-    return -1;
+            &result))
+        return result;
+    if (!entry)
+        return -1;
+    if (tavrin_sim::lan_failure("dump_host_info", &result))
+        return result;
+    return tavrin_sim::lan_host_entry_of(ip, entry) ? 0 : -1;
 }

@@ -198,4 +198,40 @@ Outcome run_built(const std::string &relative, const std::vector<std::string> &a
     return r;
 }
 
+Process start_wisp_service()
+{
+    Process service = start({built("tools/wisp-sim/wisp-sim")});
+    service.wait_output("listening", 30000);
+    return service;
+}
+
+Outcome run_built_with_input(const std::string &relative, const std::vector<std::string> &args,
+                             const std::string &input_path)
+{
+    // The child of start() inherits standard input: point ours at the file
+    // for the moment of the fork.
+    const int saved = dup(0);
+    const int input = open(input_path.c_str(), O_RDONLY | O_CLOEXEC);
+    Outcome r;
+    if (saved < 0 || input < 0 || dup2(input, 0) < 0) {
+        if (input >= 0)
+            close(input);
+        if (saved >= 0)
+            close(saved);
+        return r;
+    }
+    close(input);
+    std::vector<std::string> argv{built(relative)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Process p = start(argv);
+    dup2(saved, 0);
+    close(saved);
+    r.status = wait_exit(p, 60000);
+    if (r.status == -1)
+        stop(p);
+    r.out = p.output();
+    unlink(p.log_path.c_str());
+    return r;
+}
+
 } // namespace live

@@ -59,6 +59,13 @@ struct Outcome {
 // Runs the built program at `relative` (e.g. "tools/assist/assist") with `args`.
 Outcome run_built(const std::string &relative, const std::vector<std::string> &args);
 
+// Starts the build's wisp-sim (serving "/tmp/igd_wisp_ipc") and waits
+// (bounded) until it listens. The caller checks `running`.
+Process start_wisp_service();
+// run_built with standard input read from the file at `input_path`.
+Outcome run_built_with_input(const std::string &relative, const std::vector<std::string> &args,
+                             const std::string &input_path);
+
 // Sleeps `ms` milliseconds.
 void sleep_ms(int ms);
 

@@ -32,6 +32,7 @@ public:
         : json_(json), results_(results)
     {
     }
+    bool json() const { return json_; }
 
     void begin_record();
     // A fixed text field, as field_text gives it.

@@ -40,19 +40,20 @@ std::string peer_state(const char *path)
 
 std::string result_meaning_text(int code, const result_meaning *results)
 {
-    if (code >= 0)
+    if (code >= 0 || !results)
         return "";
-    for (const result_meaning *r = results; r && r->meaning; ++r)
+    for (const result_meaning *r = results; r->meaning; ++r)
         if (r->code == code)
             return r->peer ? std::string(r->meaning) + ": " + peer_state(r->peer) : r->meaning;
-    return "failed";
+    return "not a result the function's table lists";
 }
 
 std::string result_line(int code, const result_meaning *results)
 {
     std::string line = "result " + std::to_string(code);
-    if (code < 0)
-        line += ": " + result_meaning_text(code, results);
+    const std::string meaning = result_meaning_text(code, results);
+    if (!meaning.empty())
+        line += ": " + meaning;
     return line;
 }
 

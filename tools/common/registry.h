@@ -35,11 +35,11 @@ struct command {
     const result_meaning *results = nullptr; // optional: the called function's results
 };
 
-// "result -2: the daemon did not answer: no server at /tmp/.orvane.ipc"; a
-// code the table does not know, or no table: "result -7: failed". 0 and
-// counts print as "result N".
+// "result -2: the daemon did not answer: no server at /tmp/.orvane.ipc". 0
+// and counts print as "result N", and so does any result of a command that
+// registered no table.
 std::string result_line(int code, const result_meaning *results);
-// Only the meaning, "" for success ("the daemon did not answer: ...").
+// Only the meaning; "" for success and without a table.
 std::string result_meaning_text(int code, const result_meaning *results);
 
 // What is at a socket path: "no server at P", "nothing listens at P (a

@@ -1,0 +1,56 @@
+// WISP uplink, the sending half: the app's record becomes the WISP service's
+// two records, sent with one request.
+#include <cstring>
+
+#include "assist.h"
+#include "ipc_args.h"
+#include "security_names.h"
+#include "services/wisp.h"
+
+namespace {
+
+// Compared in this order; "20/40" is sent as 40 like "40". strncmp with the
+// text's own size stops at the field's NUL or one byte past the text, so no
+// more than the longest text with its NUL (6 bytes) is read.
+struct bandwidth_name {
+    const char *text;
+    uint16_t mhz;
+};
+const bandwidth_name BANDWIDTHS[] = {{"20", 20}, {"40", 40}, {"80", 80}, {"20/40", 40}};
+
+uint16_t bandwidth_mhz(const char *field)
+{
+    for (const bandwidth_name &b : BANDWIDTHS)
+        if (std::strncmp(field, b.text, std::strlen(b.text) + 1) == 0)
+            return b.mhz;
+    return 0;
+}
+
+// Copies at most `max` characters of `text` (a field of max + 1 bytes that
+// may lack its NUL) into `out`, which is already zero.
+void copy_bounded(char *out, const char *text, size_t max) { std::memcpy(out, text, strnlen(text, max)); }
+
+} // namespace
+
+extern "C" ASS_API int set_ass_wisp_conf(const ass_wisp_conf *conf)
+{
+    if (!conf)
+        return -1;
+    wisp_radio_rec radio;
+    std::memset(&radio, 0, sizeof radio);
+    radio.size = sizeof radio;
+    std::memcpy(radio.bssid, conf->bssid, sizeof radio.bssid);
+    radio.channel = static_cast<uint16_t>(static_cast<uint32_t>(conf->channel));
+    radio.bandwidth = bandwidth_mhz(conf->bandwidth);
+    // Unknown names travel as the byte 255: the service is the judge.
+    radio.security = static_cast<uint8_t>(security_to_code(conf->security));
+    radio.cipher = static_cast<uint8_t>(cipher_to_code(conf->cipher));
+
+    wisp_ssid_rec ssid;
+    std::memset(&ssid, 0, sizeof ssid);
+    copy_bounded(ssid.ssid, conf->ssid, sizeof ssid.ssid);
+    copy_bounded(ssid.key, conf->key, sizeof ssid.key);
+    const int result = assist::local_call(WISP_PATH, WISP_CMD_SET, assist::buffer_arg(&ssid, sizeof ssid),
+                                          assist::buffer_arg(&radio, sizeof radio), assist::int_arg(0));
+    return result == 0 ? 0 : -2;
+}

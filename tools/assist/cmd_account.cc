@@ -1,0 +1,129 @@
+// Account and mode: set-passwd, get-passwd, set-mode, fast-config.
+//
+// The administrator password is read from standard input (not echoed on a
+// terminal) and never printed: get-passwd shows only its length, and with
+// --check whether a candidate read from standard input matches it.
+#include <cstring>
+
+#include "assist.h"
+#include "command.h"
+#include "secret_input.h"
+
+namespace {
+
+using SetPasswd = int (*)(const char *);
+using GetPasswd = int (*)(char *, int);
+using SetMode = int (*)(int);
+using GetFlag = int (*)(int *);
+
+// Room for the longest password the platform stores (64 characters; 65
+// when a stored one has no NUL) and its NUL.
+constexpr size_t PASSWD_ROOM = 66;
+// A longer line is cut by the library to 64 characters; one this long is
+// refused as a mistake.
+constexpr size_t INPUT_ROOM = 1024;
+
+// Zeroed on creation and wiped on every path out.
+struct secret {
+    char text[INPUT_ROOM] = {};
+    ~secret() { tool_common::wipe_secret(text, sizeof text); }
+};
+
+int read_or_complain(const char *command, const char *prompt, secret &s)
+{
+    const int length = tool_common::read_secret(prompt, s.text, sizeof s.text);
+    if (length == -2)
+        return cli::usage_error(command, "the line on standard input is too long");
+    if (length < 0)
+        return cli::usage_error(command, "no password on standard input");
+    return cli::kExitOk;
+}
+
+int set_passwd(cli::Context &ctx, const cli::Args &args)
+{
+    if (!args.empty())
+        return cli::usage_error("set-passwd", "the password is read from standard input, not the command line");
+    auto set = ctx.fn<SetPasswd>("set_login_passwd");
+    if (!set)
+        return cli::kExitNoLibrary;
+    secret s;
+    if (const int status = read_or_complain("set-passwd", "new administrator password: ", s))
+        return status;
+    const int result = set(s.text);
+    ctx.out->result(result);
+    return cli::status_of(result);
+}
+
+int get_passwd(cli::Context &ctx, const cli::Args &args)
+{
+    const bool check = args.size() == 1 && args[0] == "--check";
+    if (!args.empty() && !check)
+        return cli::usage_error("get-passwd", "only --check is known");
+    auto get = ctx.fn<GetPasswd>("get_login_passwd");
+    if (!get)
+        return cli::kExitNoLibrary;
+    secret candidate;
+    if (check)
+        if (const int status = read_or_complain("get-passwd", "password to check: ", candidate))
+            return status;
+    secret stored;
+    const int result = get(stored.text, static_cast<int>(PASSWD_ROOM));
+    bool matches = false;
+    if (result == 0) {
+        const size_t length = strnlen(stored.text, PASSWD_ROOM);
+        ctx.out->begin_record();
+        ctx.out->number("length", static_cast<long long>(length));
+        if (check) {
+            matches = std::strcmp(stored.text, candidate.text) == 0;
+            ctx.out->number("matches", matches ? 1 : 0);
+        }
+        ctx.out->end_record();
+    }
+    ctx.out->result(result);
+    if (result == 0 && check && !matches)
+        return cli::kExitFailed;
+    return cli::status_of(result);
+}
+
+int set_mode(cli::Context &ctx, const cli::Args &args)
+{
+    long long mode = 0;
+    if (args.size() != 1 || !cli::parse_number(args[0], &mode) || mode < INT32_MIN || mode > INT32_MAX)
+        return cli::usage_error("set-mode", "one mode expected");
+    auto set = ctx.fn<SetMode>("set_ass_mode");
+    if (!set)
+        return cli::kExitNoLibrary;
+    const int result = set(static_cast<int>(mode));
+    ctx.out->result(result);
+    return cli::status_of(result);
+}
+
+int fast_config(cli::Context &ctx, const cli::Args &args)
+{
+    if (!args.empty())
+        return cli::usage_error("fast-config", "takes no arguments");
+    auto get = ctx.fn<GetFlag>("get_ass_fast_config_flag");
+    if (!get)
+        return cli::kExitNoLibrary;
+    int flag = -1;
+    const int result = get(&flag);
+    if (result == 0) {
+        ctx.out->begin_record();
+        ctx.out->number("fast_config_flag", flag);
+        ctx.out->end_record();
+    }
+    ctx.out->result(result);
+    return cli::status_of(result);
+}
+
+const bool registered =
+    cli::add({"set-passwd", "  set-passwd < FILE                 the administrator password from standard input\n",
+              set_passwd}) &&
+    cli::add({"get-passwd",
+              "  get-passwd [--check < FILE]       its length; --check: whether standard input matches it\n",
+              get_passwd}) &&
+    cli::add({"set-mode", "  set-mode 0|1                      1: assistant mode (LAN DHCP server off)\n", set_mode}) &&
+    cli::add({"fast-config", "  fast-config                       1 when the first quick setup is finished\n",
+              fast_config});
+
+} // namespace

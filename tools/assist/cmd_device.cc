@@ -1,0 +1,120 @@
+// Device and host information: hosts [COUNT] and dev-info.
+#include <arpa/inet.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "assist.h"
+#include "command.h"
+
+namespace {
+
+using GetHosts = int (*)(ass_host_info *, int);
+using GetDevice = int (*)(ass_dev_info *);
+
+std::string ipv4(uint32_t ip)
+{
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr a{};
+    a.s_addr = ip;
+    inet_ntop(AF_INET, &a, text, sizeof text);
+    return text;
+}
+
+std::string mac(const uint8_t m[6])
+{
+    char text[18];
+    std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", m[0], m[1], m[2], m[3], m[4], m[5]);
+    return text;
+}
+
+// A name from a LAN client, control bytes shown as \xNN.
+std::string shown(const char *field, size_t size)
+{
+    std::string out;
+    for (unsigned char c : cli::field_text(field, size)) {
+        char esc[5];
+        std::snprintf(esc, sizeof esc, "\\x%02x", c);
+        out += (c < 0x20 || c >= 0x7f || c == '\\') ? std::string(esc) : std::string(1, static_cast<char>(c));
+    }
+    return out;
+}
+
+int hosts(cli::Context &ctx, const cli::Args &args)
+{
+    long long count = ASS_HOST_INFO_MAX;
+    if (args.size() > 1 || (args.size() == 1 && !cli::parse_number(args[0], &count)) || count < -1000 ||
+        count > 1000)
+        return cli::usage_error("hosts", "a count expected");
+    auto get = ctx.fn<GetHosts>("get_ass_host_info");
+    if (!get)
+        return cli::kExitNoLibrary;
+    std::vector<ass_host_info> records(static_cast<size_t>(count > 0 ? count : 1));
+    std::memset(records.data(), 0, records.size() * sizeof records[0]);
+    const int result = get(records.data(), static_cast<int>(count));
+    cli::Output &out = *ctx.out;
+    if (!out.json() && result > 0)
+        std::printf("%-32s %-6s %-17s %-15s %-5s %s\n", "NAME", "KIND", "MAC", "IP", "FLAGS", "AUX");
+    for (int i = 0; i < result && i < static_cast<int>(records.size()); ++i) {
+        const ass_host_info &h = records[static_cast<size_t>(i)];
+        const std::string m = mac(h.mac), ip = ipv4(h.ip);
+        if (!out.json()) {
+            std::printf("%-32s %-6s %-17s %-15s %u%u    %u\n", shown(h.name, sizeof h.name).c_str(),
+                        cli::field_text(h.dev_type, sizeof h.dev_type).c_str(), m.c_str(), ip.c_str(), h.flag4,
+                        h.flag5, h.aux);
+            continue;
+        }
+        out.begin_record();
+        out.text("name", h.name, sizeof h.name);
+        out.text("dev_type", h.dev_type, sizeof h.dev_type);
+        out.text("mac", m.c_str(), m.size());
+        out.text("ip", ip.c_str(), ip.size());
+        out.number("flag4", h.flag4);
+        out.number("flag5", h.flag5);
+        out.number("aux", h.aux);
+        out.end_record();
+    }
+    out.result(result);
+    return cli::status_of(result);
+}
+
+int dev_info(cli::Context &ctx, const cli::Args &args)
+{
+    if (!args.empty())
+        return cli::usage_error("dev-info", "takes no arguments");
+    auto get = ctx.fn<GetDevice>("get_ass_dev_info");
+    if (!get)
+        return cli::kExitNoLibrary;
+    ass_dev_info info;
+    std::memset(&info, 0, sizeof info);
+    const int result = get(&info);
+    cli::Output &out = *ctx.out;
+    if (result == 0) {
+        const std::string m = mac(info.if2_mac);
+        out.begin_record();
+        out.number("addr_valid", info.addr_valid);
+        out.text("wan1_addr", reinterpret_cast<const char *>(info.wan1_addr), sizeof info.wan1_addr);
+        out.number("wan1_info_a", info.wan1_info_a);
+        out.number("wan1_info_b", info.wan1_info_b);
+        out.text("wisp_addr", reinterpret_cast<const char *>(info.wisp_addr), sizeof info.wisp_addr);
+        out.number("wisp_info_a", info.wisp_info_a);
+        out.number("wisp_info_b", info.wisp_info_b);
+        for (int i = 0; i < 4; ++i) {
+            const std::string name = "if1_info_" + std::to_string(i);
+            out.number(name.c_str(), info.if1_info[i]);
+        }
+        out.text("version", info.version, sizeof info.version);
+        out.text("model", info.model, sizeof info.model);
+        out.text("if2_mac", m.c_str(), m.size());
+        out.end_record();
+    }
+    out.result(result);
+    return cli::status_of(result);
+}
+
+const bool hosts_registered = cli::add({"hosts", "  hosts [COUNT]                 LAN hosts alive now (a table)\n", hosts});
+const bool dev_registered = cli::add({"dev-info", "  dev-info                      the router's description\n", dev_info});
+
+} // namespace

@@ -1,0 +1,152 @@
+// Applying Wi-Fi changes, the device record and Wi-Fi change notifications:
+// apply, defer, t5, watch.
+#include <signal.h>
+#include <sys/select.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "assist.h"
+#include "command.h"
+
+namespace {
+
+using Apply = int (*)(const char *);
+using Defer = int (*)(const char *, int);
+using SetT5 = int (*)(const unsigned char *, int, int);
+using Create = int (*)();
+using Receive = int (*)(int, wifi_change_info *);
+using Delete = int (*)(int);
+
+bool parse_int(const std::string &text, int *out)
+{
+    long long v = 0;
+    if (!cli::parse_number(text, &v) || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+// aa:bb:cc:dd:ee:ff (or with '-').
+bool parse_mac(const std::string &text, unsigned char mac[6])
+{
+    unsigned int b[6];
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%2x%*1[:-]%2x%*1[:-]%2x%*1[:-]%2x%*1[:-]%2x%*1[:-]%2x%c", &b[0], &b[1], &b[2],
+                    &b[3], &b[4], &b[5], &end) != 6 ||
+        text.size() != 17)
+        return false;
+    for (int i = 0; i < 6; ++i)
+        mac[i] = static_cast<unsigned char>(b[i]);
+    return true;
+}
+
+int apply(cli::Context &ctx, const cli::Args &args)
+{
+    if (args.size() != 1)
+        return cli::usage_error("apply", "one band expected");
+    auto call = ctx.fn<Apply>("set_ass_wifi_apply_immediately");
+    if (!call)
+        return cli::kExitNoLibrary;
+    const int result = call(args[0].c_str());
+    ctx.out->result(result);
+    return cli::status_of(result);
+}
+
+int defer(cli::Context &ctx, const cli::Args &args)
+{
+    int period = 0;
+    if (args.size() != 2 || !parse_int(args[1], &period))
+        return cli::usage_error("defer", "a band and a period expected");
+    auto call = ctx.fn<Defer>("set_ass_wifi_defer_timer_period");
+    if (!call)
+        return cli::kExitNoLibrary;
+    const int result = call(args[0].c_str(), period);
+    ctx.out->result(result);
+    return cli::status_of(result);
+}
+
+// The device service's result is its own: any non-zero one is a failure.
+int t5(cli::Context &ctx, const cli::Args &args)
+{
+    unsigned char mac[6];
+    int a = 0, b = 0;
+    if (args.size() != 3 || !parse_mac(args[0], mac) || !parse_int(args[1], &a) || !parse_int(args[2], &b))
+        return cli::usage_error("t5", "a MAC address (aa:bb:cc:dd:ee:ff) and two integers expected");
+    auto call = ctx.fn<SetT5>("set_T5_info");
+    if (!call)
+        return cli::kExitNoLibrary;
+    const int result = call(mac, a, b);
+    ctx.out->result(result);
+    return result == 0 ? cli::kExitOk : cli::kExitFailed;
+}
+
+volatile sig_atomic_t stop_watching = 0;
+
+void on_stop(int) { stop_watching = 1; }
+
+// Waits with select as a host does, prints each change, closes the socket.
+int watch(cli::Context &ctx, const cli::Args &args)
+{
+    int wanted = 0; // 0: until interrupted
+    if (args.size() > 1 || (args.size() == 1 && (!parse_int(args[0], &wanted) || wanted <= 0)))
+        return cli::usage_error("watch", "a positive count expected");
+    auto create = ctx.fn<Create>("create_nlk_grp_socket");
+    auto receive = ctx.fn<Receive>("wifi_change_msg_recv");
+    auto close_socket = ctx.fn<Delete>("del_nlk_grp_socket");
+    if (!create || !receive || !close_socket)
+        return cli::kExitNoLibrary;
+    const int fd = create();
+    if (fd < 0) {
+        std::fprintf(stderr, "assist watch: cannot open the event socket (%d)\n", fd);
+        ctx.out->result(fd);
+        return cli::kExitFailed;
+    }
+    struct sigaction sa{};
+    sa.sa_handler = on_stop; // no SA_RESTART: select returns at once
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    std::fprintf(stderr, "assist watch: waiting for Wi-Fi changes\n");
+    int seen = 0, result = 0;
+    while (!stop_watching && (wanted == 0 || seen < wanted)) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(fd, &readable);
+        const int ready = select(fd + 1, &readable, nullptr, nullptr, nullptr);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0) {
+            std::fprintf(stderr, "assist watch: select failed: %s\n", std::strerror(errno));
+            result = -1;
+            break;
+        }
+        wifi_change_info change{};
+        const int got = receive(fd, &change);
+        if (got < 0) {
+            std::fprintf(stderr, "assist watch: receiving failed (%d)\n", got);
+            result = got;
+            break;
+        }
+        if (got == 0)
+            continue; // another group or code
+        ++seen;
+        ctx.out->begin_record();
+        ctx.out->number("band", change.band);
+        ctx.out->number("value", change.value);
+        ctx.out->end_record();
+        std::fflush(stdout);
+    }
+    close_socket(fd);
+    ctx.out->result(result < 0 ? result : seen);
+    return cli::status_of(result);
+}
+
+const bool registered =
+    cli::add({"apply", "  apply BAND                        apply the band's Wi-Fi changes now\n", apply}) &&
+    cli::add({"defer", "  defer BAND PERIOD                 the band's deferral period of Wi-Fi changes\n", defer}) &&
+    cli::add({"t5", "  t5 MAC A B                        send the device record (MAC aa:bb:cc:dd:ee:ff)\n", t5}) &&
+    cli::add({"watch", "  watch [N]                         print Wi-Fi changes (N of them, or until interrupted)\n",
+              watch});
+
+} // namespace

@@ -1,0 +1,179 @@
+// WISP uplink: set-wisp, get-wisp-bssid.
+//
+// The key is a secret: it is read from standard input (--key-stdin) or a
+// file (--key-file F), one trailing line end dropped, and never printed.
+// Without either the key is empty.
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "assist.h"
+#include "command.h"
+
+namespace {
+
+using Set = int (*)(const ass_wisp_conf *);
+using GetBssid = int (*)(uint8_t *);
+
+constexpr const char *SET = "set-wisp";
+
+bool parse_bssid(const std::string &text, uint8_t *out)
+{
+    unsigned b[6];
+    char end = 0;
+    if (text.size() != 17 || std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &b[0], &b[1], &b[2], &b[3],
+                                         &b[4], &b[5], &end) != 6)
+        return false;
+    for (size_t i = 2; i < 17; i += 3)
+        if (text[i] != ':')
+            return false;
+    for (int i = 0; i < 6; ++i)
+        out[i] = static_cast<uint8_t>(b[i]);
+    return true;
+}
+
+// Reads the whole key from `in`; false with errno set when reading failed.
+bool read_key(FILE *in, std::string *key)
+{
+    char chunk[256];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+        key->append(chunk, n);
+        if (key->size() > 4096)
+            break; // far past any key; the length check below refuses it
+    }
+    if (std::ferror(in))
+        return false;
+    if (!key->empty() && key->back() == '\n')
+        key->pop_back();
+    if (!key->empty() && key->back() == '\r')
+        key->pop_back();
+    return true;
+}
+
+// The key option's key into conf->key; a usage error's status otherwise
+// (0 on success).
+int take_key(const std::string &source, const std::string &file, ass_wisp_conf *conf)
+{
+    if (source.empty())
+        return 0;
+    std::string key;
+    if (source == "--key-stdin") {
+        if (!read_key(stdin, &key)) {
+            const std::string message = std::string("cannot read the key from standard input: ") + std::strerror(errno);
+            return cli::usage_error(SET, message.c_str());
+        }
+    } else {
+        FILE *in = std::fopen(file.c_str(), "rb");
+        if (!in)
+            return cli::usage_error(SET, ("cannot open the key file " + file + ": " + std::strerror(errno)).c_str());
+        const bool ok = read_key(in, &key);
+        const int error = errno;
+        std::fclose(in);
+        if (!ok)
+            return cli::usage_error(SET, ("cannot read the key file " + file + ": " + std::strerror(error)).c_str());
+    }
+    const bool fits = cli::put_field(conf->key, sizeof conf->key, key);
+    key.assign(key.size(), '\0');
+    return fits ? 0 : cli::usage_error(SET, "the key is longer than 64 characters");
+}
+
+int set_wisp(cli::Context &ctx, const cli::Args &args)
+{
+    ass_wisp_conf conf;
+    std::memset(&conf, 0, sizeof conf);
+    bool have_ssid = false, have_bssid = false;
+    std::string key_source, key_file;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &opt = args[i];
+        if (opt == "--key-stdin") {
+            if (!key_source.empty())
+                return cli::usage_error(SET, "give the key once: --key-stdin or --key-file F");
+            key_source = opt;
+            continue;
+        }
+        // A word that is no option is not echoed: it may be a key given in
+        // the wrong place.
+        if (opt.rfind("--", 0) != 0)
+            return cli::usage_error(SET, "unexpected word (not shown); the key goes to --key-stdin or --key-file");
+        if (i + 1 >= args.size())
+            return cli::usage_error(SET, ("option without a value: " + opt).c_str());
+        const std::string &value = args[++i];
+        long long channel = 0;
+        if (opt == "--ssid") {
+            if (!cli::put_field(conf.ssid, sizeof conf.ssid, value))
+                return cli::usage_error(SET, "the SSID is longer than 32 characters");
+            have_ssid = true;
+        } else if (opt == "--bssid") {
+            if (!parse_bssid(value, conf.bssid))
+                return cli::usage_error(SET, ("not a BSSID of the form AA:BB:CC:DD:EE:FF: " + value).c_str());
+            have_bssid = true;
+        } else if (opt == "--security") {
+            if (!cli::put_field(conf.security, sizeof conf.security, value))
+                return cli::usage_error(SET, "the security text is longer than 63 characters");
+        } else if (opt == "--cipher") {
+            if (!cli::put_field(conf.cipher, sizeof conf.cipher, value))
+                return cli::usage_error(SET, "the cipher text is longer than 63 characters");
+        } else if (opt == "--channel") {
+            if (!cli::parse_number(value, &channel) || channel < INT32_MIN || channel > INT32_MAX)
+                return cli::usage_error(SET, ("not a 32-bit channel number: " + value).c_str());
+            conf.channel = static_cast<int32_t>(channel);
+        } else if (opt == "--bandwidth") {
+            if (!cli::put_field(conf.bandwidth, sizeof conf.bandwidth, value))
+                return cli::usage_error(SET, "the bandwidth text is longer than 15 characters");
+        } else if (opt == "--key-file") {
+            if (!key_source.empty())
+                return cli::usage_error(SET, "give the key once: --key-stdin or --key-file F");
+            key_source = opt;
+            key_file = value;
+        } else {
+            return cli::usage_error(SET, ("unknown option: " + opt).c_str());
+        }
+    }
+    if (!have_ssid || !have_bssid)
+        return cli::usage_error(SET, "--ssid and --bssid are required");
+    if (const int status = take_key(key_source, key_file, &conf))
+        return status;
+    auto set = ctx.fn<Set>("set_ass_wisp_conf");
+    if (!set)
+        return cli::kExitNoLibrary;
+    const int result = set(&conf);
+    std::memset(conf.key, 0, sizeof conf.key);
+    ctx.out->result(result);
+    return cli::status_of(result);
+}
+
+int get_wisp_bssid(cli::Context &ctx, const cli::Args &args)
+{
+    if (!args.empty())
+        return cli::usage_error("get-wisp-bssid", "no arguments expected");
+    auto get = ctx.fn<GetBssid>("get_ass_wisp_bssid");
+    if (!get)
+        return cli::kExitNoLibrary;
+    uint8_t bssid[6] = {};
+    const int result = get(bssid);
+    if (result == 0) {
+        char text[18];
+        std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", bssid[0], bssid[1], bssid[2], bssid[3],
+                      bssid[4], bssid[5]);
+        ctx.out->begin_record();
+        ctx.out->text("bssid", text, sizeof text);
+        ctx.out->end_record();
+    }
+    ctx.out->result(result);
+    return cli::status_of(result);
+}
+
+const bool registered =
+    cli::add({"set-wisp",
+              "  set-wisp --ssid T --bssid AA:BB:CC:DD:EE:FF [--security T] [--cipher T] [--channel N]\n"
+              "           [--bandwidth T] [--key-stdin | --key-file F]\n"
+              "                                    hand the upstream network to the WISP service; the key\n"
+              "                                    comes from standard input or a file, never the command line\n",
+              set_wisp}) &&
+    cli::add({"get-wisp-bssid", "  get-wisp-bssid                    the upstream network's BSSID, while WISP is on\n",
+              get_wisp_bssid});
+
+} // namespace

@@ -1,0 +1,129 @@
+// tavrin deny: the daemon's web-admin deny list (switch it on with the one
+// address left in, off, show it); tavrin webadmin: what the simulated web
+// administration refuses now.
+#include <cstdio>
+#include <cstring>
+
+#include "command.h"
+#include "lan_text.h"
+#include "orvane/boa_deny_cfg.h"
+#include "tavrin_host_lan.h"
+#include "tavrin_ipc.h"
+
+namespace {
+
+int request(uint32_t command, boa_deny_cfg *cfg)
+{
+    ipc_arg arg[3] = {{IPC_KIND_BUFFER, sizeof *cfg, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(cfg))},
+                      {IPC_KIND_INT, 4, 0},
+                      {IPC_KIND_INT, 4, 0}};
+    return qv_ipc(ORVANE_IPC_PATH, command, 3, &arg[0], &arg[1], &arg[2]);
+}
+
+int show()
+{
+    boa_deny_cfg cfg;
+    std::memset(&cfg, 0, sizeof cfg);
+    cfg.ugrp_id = BOA_DENY_NO_GROUP;
+    const int r = request(BOA_DENY_CMD_GET, &cfg);
+    if (r != 0) {
+        std::fprintf(stderr, "tavrin deny: the daemon did not answer (result %d)\n", r);
+        return 1;
+    }
+    std::printf("enable %d\nip     %s\n", cfg.enable, cfg.ip ? lan_text::ipv4(cfg.ip).c_str() : "none");
+    return 0;
+}
+
+int deny(const tool::Args &args)
+{
+    if (args.empty() || (args[0] == "show" && args.size() == 1))
+        return show();
+    boa_deny_cfg cfg;
+    std::memset(&cfg, 0, sizeof cfg);
+    cfg.ugrp_id = BOA_DENY_NO_GROUP;
+    if (args[0] == "on" && args.size() == 2 && lan_text::parse_ipv4(args[1], &cfg.ip)) {
+        cfg.enable = 1;
+    } else if (args[0] == "off" && args.size() == 1) {
+        boa_deny_cfg now;
+        std::memset(&now, 0, sizeof now);
+        if (request(BOA_DENY_CMD_GET, &now) == 0)
+            cfg.ip = now.ip; // off keeps the address
+    } else {
+        std::fprintf(stderr, "tavrin deny: bad arguments (on IP, off, show)\n");
+        return 2;
+    }
+    const int r = request(BOA_DENY_CMD_SET, &cfg);
+    if (r != 0) {
+        std::fprintf(stderr, "tavrin deny: %s (result %d)\n",
+                     r == -1 ? "refused: on needs an address" : "stored, but the group could not be put in force", r);
+        return 1;
+    }
+    std::printf("deny list %s\n", cfg.enable ? "on" : "off");
+    return 0;
+}
+
+std::string range(const ugrp_entry &e)
+{
+    return e.first == e.last ? lan_text::ipv4(e.first) : lan_text::ipv4(e.first) + "-" + lan_text::ipv4(e.last);
+}
+
+int webadmin(const tool::Args &args)
+{
+    if (args.size() == 2 && args[0] == "check") {
+        uint32_t ip = 0;
+        if (!lan_text::parse_ipv4(args[1], &ip)) {
+            std::fprintf(stderr, "tavrin webadmin check: bad IPv4 address '%s'\n", args[1].c_str());
+            return 2;
+        }
+        const int group = tavrin_host::web_admin_refuses(ip);
+        if (group < 0)
+            std::printf("%s let in\n", args[1].c_str());
+        else
+            std::printf("%s refused by group %d\n", args[1].c_str(), group);
+        return 0;
+    }
+    if (!args.empty()) {
+        std::fprintf(stderr, "tavrin webadmin: bad arguments (nothing, or check IP)\n");
+        return 2;
+    }
+    const auto groups = tavrin_host::user_groups();
+    std::printf("user groups: %zu of %d\n", groups.size(), tavrin_host::USER_GROUP_MAX);
+    for (const auto &g : groups) {
+        std::printf("group %d %s%s:", g.id, lan_text::escaped(g.name).c_str(), g.denied ? " (refused)" : "");
+        for (const auto &e : g.entries)
+            std::printf(" %s", range(e).c_str());
+        std::printf("\n");
+    }
+    return 0;
+}
+
+int fail(const tool::Args &args)
+{
+    long long result = 0, times = 0;
+    if (args.empty()) {
+        for (const auto &f : tavrin_host::platform_failures())
+            std::printf("%s fails with %d, %s\n", f.call.c_str(), f.result,
+                        f.times > 0 ? (std::to_string(f.times) + " more times").c_str() : "every time");
+        return 0;
+    }
+    if (args.size() < 2 || args.size() > 3 || !tool::parse_number(args[1], &result) ||
+        (args.size() == 3 && !tool::parse_number(args[2], &times)) || result < INT32_MIN || result > INT32_MAX) {
+        std::fprintf(stderr, "tavrin fail: CALL RESULT [TIMES] expected\n");
+        return 2;
+    }
+    if (tavrin_host::platform_fail(args[0], static_cast<int>(result), static_cast<int>(times)) != 0) {
+        std::fprintf(stderr, "tavrin fail: bad call name or too many failures switched on\n");
+        return 1;
+    }
+    return 0;
+}
+
+const bool deny_registered = tool::add({"deny",
+    "  deny [show] | deny on IP | deny off               the daemon's web-admin deny list\n", deny});
+const bool webadmin_registered = tool::add({"webadmin",
+    "  webadmin | webadmin check IP                      groups the web administration refuses; one address\n",
+    webadmin});
+const bool fail_registered = tool::add({"fail",
+    "  fail [CALL RESULT [TIMES]]                        a platform call fails on request (0 withdraws)\n", fail});
+
+} // namespace

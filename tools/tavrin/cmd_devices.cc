@@ -1,0 +1,58 @@
+// tavrin devices: the records the simulated device service got, and the
+// result it answers.
+#include <cstdio>
+
+#include "command.h"
+#include "services/device_service.h"
+#include "tavrin_host_system.h"
+#include "tavrin_ipc.h"
+
+namespace {
+
+constexpr uint32_t CTL_ANSWER = 0xF001; // the device model's controls
+constexpr uint32_t CTL_RESET = 0xF003;
+
+int show()
+{
+    const auto records = tavrin_host::device_records();
+    std::printf("records: %u received, latest %zu:\n", tavrin_host::device_records_total(), records.size());
+    for (const auto &r : records)
+        std::printf("  %02x:%02x:%02x:%02x:%02x:%02x %d %d\n", r.mac[0], r.mac[1], r.mac[2], r.mac[3], r.mac[4],
+                    r.mac[5], r.info_a, r.info_b);
+    return 0;
+}
+
+int control(uint32_t command, uint32_t a, uint32_t b, uint32_t c)
+{
+    ipc_arg a1{IPC_KIND_INT, 4, a}, a2{IPC_KIND_INT, 4, b}, a3{IPC_KIND_INT, 4, c};
+    const int result = qv_ipc(DEVICES_PATH, command, 3, &a1, &a2, &a3);
+    if (result != 0) {
+        std::fprintf(stderr, "tavrin devices: the device service did not take it (%d); is device-sim running?\n",
+                     result);
+        return 1;
+    }
+    return 0;
+}
+
+int run(const tool::Args &args)
+{
+    long long result = 0, times = 1;
+    if (args.empty())
+        return show();
+    if (args[0] == "answer" && (args.size() == 2 || args.size() == 3) && tool::parse_number(args[1], &result) &&
+        (args.size() == 2 || tool::parse_number(args[2], &times)))
+        return control(CTL_ANSWER, DEVICE_CMD_T5_INFO, static_cast<uint32_t>(result), static_cast<uint32_t>(times));
+    if (args.size() == 1 && args[0] == "reset")
+        return control(CTL_RESET, 0, 0, 0);
+    std::fprintf(stderr, "tavrin devices: expected nothing, answer RESULT [COUNT] or reset\n");
+    return 2;
+}
+
+const bool registered = tool::add(
+    {"devices",
+     "  devices                                           the device records the device service got\n"
+     "  devices answer RESULT [COUNT]                     its next COUNT answers (default 1, 0 = all)\n"
+     "  devices reset\n",
+     run});
+
+} // namespace

@@ -1,0 +1,151 @@
+// tavrin hosts: the simulated router's LAN host table. Adding a host or
+// changing one posts its host event, as the platform does.
+#include <cstdio>
+
+#include "command.h"
+#include "lan_text.h"
+#include "tavrin_host_lan.h"
+
+namespace {
+
+constexpr uint32_t DEFAULT_STATE = 1u << 3; // seen active
+
+void list()
+{
+    const auto hosts = tavrin_host::lan_hosts();
+    std::printf("%-15s %-17s %5s %-10s %-10s %-5s %s\n", "IP", "MAC", "KIND", "STATE", "AUX", "ALIVE", "NAME");
+    for (const auto &h : hosts)
+        std::printf("%-15s %-17s %5d 0x%08x 0x%08x %-5s %s\n", lan_text::ipv4(h.ip).c_str(),
+                    lan_text::mac(h.mac).c_str(), h.kind, h.state_bits, h.aux, h.alive ? "yes" : "no",
+                    lan_text::escaped(h.name).c_str());
+    std::printf("%zu hosts\n", hosts.size());
+}
+
+// FIELD VALUE pairs from args[from]: name, mac, kind, state, aux, alive.
+bool apply_fields(const tool::Args &args, size_t from, tavrin_host::lan_host_record *h)
+{
+    for (size_t i = from; i < args.size(); i += 2) {
+        if (i + 1 >= args.size()) {
+            std::fprintf(stderr, "tavrin hosts: '%s' needs a value\n", args[i].c_str());
+            return false;
+        }
+        const std::string &field = args[i], &value = args[i + 1];
+        long long n = 0;
+        const bool number = tool::parse_number(value, &n);
+        if (field == "name" && value.size() <= 32)
+            h->name = value;
+        else if (field == "mac" && lan_text::parse_mac(value, h->mac))
+            continue;
+        else if (field == "kind" && number && n >= INT32_MIN && n <= INT32_MAX)
+            h->kind = static_cast<int32_t>(n);
+        else if (field == "state" && number && n >= 0 && n <= UINT32_MAX)
+            h->state_bits = static_cast<uint32_t>(n);
+        else if (field == "aux" && number && n >= INT32_MIN && n <= UINT32_MAX)
+            h->aux = static_cast<uint32_t>(n);
+        else if (field == "alive" && number && (n == 0 || n == 1))
+            h->alive = n == 1;
+        else {
+            std::fprintf(stderr, "tavrin hosts: bad %s '%s'\n", field.c_str(), value.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+const char *why(int result)
+{
+    switch (result) {
+    case -1: return "bad address or name longer than 32 bytes";
+    case -2: return "address or hardware address already taken";
+    case -3: return "the table is full (256 hosts)";
+    default: return "failed";
+    }
+}
+
+int add(const tool::Args &args)
+{
+    tavrin_host::lan_host_record h;
+    long long kind = 0;
+    if (args.size() < 5 || args[1].size() > 32 || !lan_text::parse_mac(args[2], h.mac) ||
+        !lan_text::parse_ipv4(args[3], &h.ip) || !tool::parse_number(args[4], &kind)) {
+        std::fprintf(stderr, "tavrin hosts add: NAME MAC IP KIND expected, e.g. laptop 02:00:00:00:00:0a "
+                             "192.168.1.10 1\n");
+        return 2;
+    }
+    h.name = args[1];
+    h.kind = static_cast<int32_t>(kind);
+    h.state_bits = DEFAULT_STATE;
+    if (!apply_fields(args, 5, &h))
+        return 2;
+    const int r = tavrin_host::lan_host_add(h);
+    if (r != 0) {
+        std::fprintf(stderr, "tavrin hosts add: %s\n", why(r));
+        return 1;
+    }
+    std::printf("added %s\n", lan_text::ipv4(h.ip).c_str());
+    return 0;
+}
+
+int set(const tool::Args &args)
+{
+    uint32_t ip = 0;
+    tavrin_host::lan_host_record h;
+    if (args.size() < 4 || !lan_text::parse_ipv4(args[1], &ip)) {
+        std::fprintf(stderr, "tavrin hosts set: IP FIELD VALUE... expected\n");
+        return 2;
+    }
+    if (!tavrin_host::lan_host(ip, &h)) {
+        std::fprintf(stderr, "tavrin hosts set: no host at %s\n", args[1].c_str());
+        return 1;
+    }
+    if (!apply_fields(args, 2, &h))
+        return 2;
+    const int r = tavrin_host::lan_host_update(h);
+    if (r != 0) {
+        std::fprintf(stderr, "tavrin hosts set: %s\n", why(r));
+        return 1;
+    }
+    std::printf("changed %s\n", args[1].c_str());
+    return 0;
+}
+
+int remove(const tool::Args &args)
+{
+    uint32_t ip = 0;
+    if (args.size() != 2 || !lan_text::parse_ipv4(args[1], &ip)) {
+        std::fprintf(stderr, "tavrin hosts remove: IP expected\n");
+        return 2;
+    }
+    if (tavrin_host::lan_host_remove(ip) != 0) {
+        std::fprintf(stderr, "tavrin hosts remove: no host at %s\n", args[1].c_str());
+        return 1;
+    }
+    std::printf("removed %s\n", args[1].c_str());
+    return 0;
+}
+
+int run(const tool::Args &args)
+{
+    if (args.empty() || (args[0] == "list" && args.size() == 1)) {
+        list();
+        return 0;
+    }
+    if (args[0] == "add")
+        return add(args);
+    if (args[0] == "set")
+        return set(args);
+    if (args[0] == "remove")
+        return remove(args);
+    std::fprintf(stderr, "tavrin hosts: unknown form '%s' (list, add, set, remove)\n", args[0].c_str());
+    return 2;
+}
+
+const bool registered = tool::add({"hosts",
+    "  hosts [list]                                      the LAN host table\n"
+    "  hosts add NAME MAC IP KIND [FIELD VALUE]...       add a host (state 0x8 unless given); posts its event\n"
+    "  hosts set IP FIELD VALUE...                       change a host; posts its event\n"
+    "                                                    FIELD: name, mac, kind, state, aux, alive (0/1)\n"
+    "  hosts remove IP                                   remove a host\n",
+    run});
+
+} // namespace

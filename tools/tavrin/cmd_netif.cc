@@ -1,0 +1,109 @@
+// tavrin if: the simulated router's interface records, by number and name.
+#include <cstdio>
+
+#include "command.h"
+#include "lan_text.h"
+#include "tavrin_host_lan.h"
+
+namespace {
+
+void list()
+{
+    std::printf("%-3s %-15s %-17s %-15s %s\n", "NO", "NAME", "MAC", "GATEWAY", "INFO");
+    for (const auto &i : tavrin_host::interfaces())
+        std::printf("%-3d %-15s %-17s %-15s 0x%x 0x%x 0x%x 0x%x\n", i.number, i.name.c_str(),
+                    lan_text::mac(i.record.mac).c_str(),
+                    i.record.gateway ? lan_text::ipv4(i.record.gateway).c_str() : "none", i.record.info[0],
+                    i.record.info[1], i.record.info[2], i.record.info[3]);
+}
+
+int next_number()
+{
+    int n = 1;
+    for (const auto &i : tavrin_host::interfaces())
+        if (i.number >= n)
+            n = i.number + 1;
+    return n;
+}
+
+bool parse_info(const std::string &text, uint32_t info[4])
+{
+    size_t at = 0;
+    for (int k = 0; k < 4; ++k) {
+        const size_t comma = text.find(',', at);
+        if ((k < 3) != (comma != std::string::npos))
+            return false;
+        long long w = 0;
+        if (!tool::parse_number(text.substr(at, comma - at), &w) || w < 0 || w > UINT32_MAX)
+            return false;
+        info[k] = static_cast<uint32_t>(w);
+        at = comma + 1;
+    }
+    return true;
+}
+
+// if set NAME [number N] [gw ADDR|none] [mac MAC] [info A,B,C,D]
+int set(const tool::Args &args)
+{
+    if (args.size() < 2 || args.size() % 2) {
+        std::fprintf(stderr, "tavrin if set: NAME [FIELD VALUE]... expected\n");
+        return 2;
+    }
+    tavrin_host::net_interface i;
+    if (!tavrin_host::interface_by_name(args[1], &i)) {
+        i.number = next_number();
+        i.name = args[1];
+    }
+    for (size_t k = 2; k + 1 < args.size(); k += 2) {
+        const std::string &field = args[k], &value = args[k + 1];
+        long long n = 0;
+        bool ok = false;
+        if (field == "number")
+            ok = tool::parse_number(value, &n) && n > 0 && n < 1000 && (i.number = static_cast<int>(n));
+        else if (field == "gw")
+            ok = value == "none" ? (i.record.gateway = 0, true) : lan_text::parse_ipv4(value, &i.record.gateway);
+        else if (field == "mac")
+            ok = lan_text::parse_mac(value, i.record.mac);
+        else if (field == "info")
+            ok = parse_info(value, i.record.info);
+        if (!ok) {
+            std::fprintf(stderr, "tavrin if set: bad %s '%s' (number N, gw ADDR|none, mac MAC, info A,B,C,D)\n",
+                         field.c_str(), value.c_str());
+            return 2;
+        }
+    }
+    const int r = tavrin_host::interface_set(i);
+    if (r != 0) {
+        std::fprintf(stderr, "tavrin if set: %s\n", r == -1 ? "a name is 1 to 15 bytes" : "no room for another interface");
+        return 1;
+    }
+    return 0;
+}
+
+int run(const tool::Args &args)
+{
+    if (args.empty() || (args.size() == 1 && args[0] == "list")) {
+        list();
+        return 0;
+    }
+    if (args[0] == "set")
+        return set(args);
+    if (args[0] == "remove" && args.size() == 2) {
+        tavrin_host::net_interface i;
+        if (!tavrin_host::interface_by_name(args[1], &i) || tavrin_host::interface_remove(i.number) != 0) {
+            std::fprintf(stderr, "tavrin if remove: no interface '%s'\n", args[1].c_str());
+            return 1;
+        }
+        return 0;
+    }
+    std::fprintf(stderr, "tavrin if: bad arguments (list, set NAME ..., remove NAME)\n");
+    return 2;
+}
+
+const bool registered = tool::add({"if",
+    "  if [list]                                         the interface records\n"
+    "  if set NAME [number N] [gw ADDR|none] [mac MAC] [info A,B,C,D]   create or change one\n"
+    "  if remove NAME                                    remove one\n",
+    run});
+
+} // namespace

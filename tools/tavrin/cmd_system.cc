@@ -1,0 +1,69 @@
+// tavrin system: the simulated router's LAN DHCP switch, assistant mode,
+// quick-setup mark and the wireless service's apply state; failures of the
+// account, DHCP and mode calls.
+#include <cstdio>
+
+#include "command.h"
+#include "tavrin_host_system.h"
+#include "tavrin_setup.h"
+
+namespace {
+
+int show()
+{
+    std::printf("dhcp server        %s\n", tavrin_host::dhcp_server_enabled() ? "on" : "off");
+    std::printf("assistant mode     %d (%u calls)\n", tavrin_host::ass_mode(), tavrin_host::ass_mode_calls());
+    std::printf("quick setup        %s\n", zel_have_fast_config() != 0 ? "pending" : "done");
+    for (int band = 0; band < 2; ++band) {
+        const tavrin_host::band_apply a = tavrin_host::wireless_apply(band);
+        std::printf("wireless band %d    applied %u, deferral period %d (set %u times)\n", band, a.applies, a.period,
+                    a.defers);
+    }
+    return 0;
+}
+
+int fail(const tool::Args &args)
+{
+    long long result = 0, times = 1;
+    if (args.size() < 3 || args.size() > 4 || !tool::parse_number(args[2], &result) ||
+        (args.size() == 4 && !tool::parse_number(args[3], &times))) {
+        std::fprintf(stderr, "tavrin system fail: CALL RESULT [COUNT] expected\n");
+        return 2;
+    }
+    if (!tavrin_host::system_fail(args[1], static_cast<int>(result), static_cast<int>(times))) {
+        std::fprintf(stderr, "tavrin system fail: unknown call '%s'; known:", args[1].c_str());
+        for (const std::string &name : tavrin_host::system_calls())
+            std::fprintf(stderr, " %s", name.c_str());
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    return 0;
+}
+
+int run(const tool::Args &args)
+{
+    if (args.empty())
+        return show();
+    if (args[0] == "fail")
+        return fail(args);
+    if (args.size() == 2 && args[0] == "dhcp" && (args[1] == "on" || args[1] == "off")) {
+        tavrin_host::dhcp_server_set(args[1] == "on");
+        return show();
+    }
+    if (args.size() == 1 && args[0] == "reset") {
+        tavrin_host::system_reset();
+        return show();
+    }
+    std::fprintf(stderr, "tavrin system: expected nothing, dhcp on|off, fail CALL RESULT [COUNT] or reset\n");
+    return 2;
+}
+
+const bool registered = tool::add(
+    {"system",
+     "  system                                            DHCP switch, assistant mode, quick setup, Wi-Fi apply state\n"
+     "  system dhcp on|off\n"
+     "  system fail CALL RESULT [COUNT]                   the next COUNT calls (default 1, 0 = all) return RESULT\n"
+     "  system reset                                      no accounts, DHCP on, mode 0, no failures\n",
+     run});
+
+} // namespace

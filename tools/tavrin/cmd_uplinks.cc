@@ -1,0 +1,98 @@
+// tavrin wan and tavrin device: the simulated router's uplinks and its
+// description texts.
+#include <cstdio>
+#include <cstring>
+
+#include "command.h"
+#include "lan_text.h"
+#include "tavrin_host_lan.h"
+
+namespace {
+
+void show_uplink(const char *name)
+{
+    ifip_info info;
+    if (!tavrin_host::uplink(name, &info)) {
+        std::printf("%-5s none\n", name);
+        return;
+    }
+    std::printf("%-5s %s mask %s gateway %s\n", name,
+                lan_text::escaped(std::string(info.addr, strnlen(info.addr, sizeof info.addr))).c_str(),
+                lan_text::ipv4(info.mask).c_str(), lan_text::ipv4(info.gateway).c_str());
+}
+
+// wan addr NAME ADDR [MASK [GATEWAY]] | wan addr NAME none
+int set_addr(const tool::Args &args)
+{
+    if (args.size() < 3 || args.size() > 5 || (args[1] != "WAN1" && args[1] != "WISP")) {
+        std::fprintf(stderr, "tavrin wan addr: WAN1|WISP ADDR [MASK [GATEWAY]] or WAN1|WISP none expected\n");
+        return 2;
+    }
+    if (args[2] == "none" && args.size() == 3)
+        return tavrin_host::uplink_set(args[1], nullptr) == 0 ? 0 : 1;
+    ifip_info info;
+    std::memset(&info, 0, sizeof info);
+    uint32_t addr = 0;
+    if (!lan_text::parse_ipv4(args[2], &addr) ||
+        (args.size() > 3 && !lan_text::parse_ipv4(args[3], &info.mask)) ||
+        (args.size() > 4 && !lan_text::parse_ipv4(args[4], &info.gateway))) {
+        std::fprintf(stderr, "tavrin wan addr: bad IPv4 address\n");
+        return 2;
+    }
+    std::snprintf(info.addr, sizeof info.addr, "%s", lan_text::ipv4(addr).c_str());
+    if (tavrin_host::uplink_set(args[1], &info) != 0) {
+        std::fprintf(stderr, "tavrin wan addr: could not set %s\n", args[1].c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int wan(const tool::Args &args)
+{
+    if (args.empty()) {
+        std::printf("mode  %d\n", tavrin_host::wan_mode());
+        show_uplink("WAN1");
+        show_uplink("WISP");
+        return 0;
+    }
+    long long mode = 0;
+    if (args[0] == "mode" && args.size() == 2 && tool::parse_number(args[1], &mode) && mode >= 0 &&
+        mode <= 0xffff) {
+        tavrin_host::wan_set_mode(static_cast<int>(mode));
+        return 0;
+    }
+    if (args[0] == "addr")
+        return set_addr(args);
+    std::fprintf(stderr, "tavrin wan: bad arguments (mode N, addr NAME ...)\n");
+    return 2;
+}
+
+int device(const tool::Args &args)
+{
+    if (args.empty()) {
+        std::printf("version %s\nmodel   %s\n", lan_text::escaped(tavrin_host::device_version()).c_str(),
+                    lan_text::escaped(tavrin_host::update_model()).c_str());
+        return 0;
+    }
+    if (args.size() == 2 && (args[0] == "version" || args[0] == "model")) {
+        const int r = args[0] == "version" ? tavrin_host::device_set_version(args[1])
+                                           : tavrin_host::device_set_model(args[1]);
+        if (r != 0) {
+            std::fprintf(stderr, "tavrin device: a %s is at most 127 bytes\n", args[0].c_str());
+            return 1;
+        }
+        return 0;
+    }
+    std::fprintf(stderr, "tavrin device: bad arguments (version TEXT, model TEXT)\n");
+    return 2;
+}
+
+const bool wan_registered = tool::add({"wan",
+    "  wan                                               WAN mode and the uplinks' addresses\n"
+    "  wan mode N                                        the WAN mode (3 = WAN port, 2 = WISP)\n"
+    "  wan addr WAN1|WISP ADDR [MASK [GATEWAY]] | none   an uplink's address record\n",
+    wan});
+const bool device_registered = tool::add({"device",
+    "  device [version TEXT | model TEXT]                firmware version and update model\n", device});
+
+} // namespace

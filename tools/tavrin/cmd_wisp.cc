@@ -1,0 +1,50 @@
+// tavrin wisp: steers the simulated WISP service (wisp-sim) of the running
+// system: WISP off and on, a failure for its next requests, the first state.
+#include <cstdio>
+
+#include "command.h"
+#include "tavrin_ipc.h"
+#include "wisp_model.h"
+
+namespace {
+
+using tavrin_sim::wisp_model;
+
+int control(uint32_t command, uint32_t a1, uint32_t a2, uint32_t a3)
+{
+    ipc_arg args[3] = {{IPC_KIND_INT, 4, a1}, {IPC_KIND_INT, 4, a2}, {IPC_KIND_INT, 4, a3}};
+    const int result = qv_ipc(WISP_PATH, command, 3, &args[0], &args[1], &args[2]);
+    if (result != 0) {
+        std::fprintf(stderr, "tavrin wisp: the WISP service at %s answered %d (is wisp-sim running?)\n", WISP_PATH,
+                     result);
+        return 1;
+    }
+    std::printf("result 0\n");
+    return 0;
+}
+
+int run(const tool::Args &args)
+{
+    long long result = 0, times = 1;
+    if (args.size() == 1 && args[0] == "on")
+        return control(wisp_model::CTL_ENABLE, 1, 0, 0);
+    if (args.size() == 1 && args[0] == "off")
+        return control(wisp_model::CTL_ENABLE, 0, 0, 0);
+    if (args.size() == 1 && args[0] == "reset")
+        return control(wisp_model::CTL_RESET, 0, 0, 0);
+    if ((args.size() == 2 || args.size() == 3) && args[0] == "fail" && tool::parse_number(args[1], &result) &&
+        (args.size() == 2 || tool::parse_number(args[2], &times)))
+        return control(wisp_model::CTL_FAIL, WISP_CMD_SET, static_cast<uint32_t>(result),
+                       static_cast<uint32_t>(times));
+    std::fprintf(stderr, "tavrin wisp: expected on, off, reset or fail RESULT [TIMES]\n");
+    return 2;
+}
+
+const bool registered =
+    tool::add({"wisp",
+               "  wisp on|off                       switch WISP on or off in the WISP service\n"
+               "  wisp fail RESULT [TIMES]          its next TIMES requests (default 1; 0 = every one) answer RESULT\n"
+               "  wisp reset                        its first state: no upstream network, WISP off\n",
+               run});
+
+} // namespace
