@@ -2,6 +2,7 @@
 #ifndef TAVRIN_H
 #define TAVRIN_H
 
+#include "tavrin_cgi.h"
 #include "tavrin_console.h"
 #include "tavrin_event.h"
 #include "tavrin_ipc.h"

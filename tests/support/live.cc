@@ -3,6 +3,7 @@
 #include "tavrin_host.h"
 #include "tavrin_ipc.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -165,8 +166,71 @@ int run(const std::vector<std::string> &argv, std::string *out, int timeout_ms)
     return status;
 }
 
+void install_standins()
+{
+    const std::string script = source("tools/standin/install");
+    pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", script.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (pid > 0)
+        waitpid(pid, &status, 0);
+    const char *path = std::getenv("PATH");
+    const std::string dir = "/app/standin/bin";
+    if (!path || std::string(path).rfind(dir + ":", 0) != 0)
+        setenv("PATH", (dir + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+}
+
+std::vector<std::string> standin_journal()
+{
+    std::vector<std::string> lines;
+    std::ifstream in("/app/sim/standin/journal");
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+namespace {
+
+// Children of `parent` in state `zombie` (true) or any other state.
+std::vector<int> children_in(int parent, bool zombie)
+{
+    std::vector<int> found;
+    DIR *proc = opendir("/proc");
+    if (!proc)
+        return found;
+    while (dirent *e = readdir(proc)) {
+        const int pid = std::atoi(e->d_name);
+        if (pid <= 0)
+            continue;
+        std::ifstream in(std::string("/proc/") + e->d_name + "/stat");
+        std::string stat;
+        std::getline(in, stat);
+        const size_t close = stat.rfind(')'); // the name may hold spaces
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(stat.substr(close + 1));
+        char state = 0;
+        int ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == parent && (state == 'Z') == zombie)
+            found.push_back(pid);
+    }
+    closedir(proc);
+    return found;
+}
+
+} // namespace
+
+std::vector<int> zombie_children(int parent) { return children_in(parent, true); }
+
+std::vector<int> children_of(int parent) { return children_in(parent, false); }
+
 Process start_daemon()
 {
+    install_standins();
     unlink(kDaemonSocket);
     Process daemon = start({built("daemon/orvane")});
     if (wait_path(kDaemonSocket, 30000))

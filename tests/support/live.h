@@ -59,6 +59,18 @@ struct Outcome {
 // Runs the built program at `relative` (e.g. "tools/assist/assist") with `args`.
 Outcome run_built(const std::string &relative, const std::vector<std::string> &args);
 
+// Installs the stand-ins for the programs the daemon starts (sl_snd, the VPN
+// clients' CGI programs; tools/standin) into this sandbox's /app and puts
+// sl_snd's directory first on the search path; start_daemon does it too.
+void install_standins();
+// The stand-ins' journal (/app/sim/standin/journal), one line per entry.
+std::vector<std::string> standin_journal();
+
+// Pids of the zombie children of `parent` (ended, not collected).
+std::vector<int> zombie_children(int parent);
+// The children of `parent` that still run.
+std::vector<int> children_of(int parent);
+
 // Starts the build's wisp-sim (serving "/tmp/igd_wisp_ipc") and waits
 // (bounded) until it listens. The caller checks `running`.
 Process start_wisp_service();

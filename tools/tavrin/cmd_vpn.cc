@@ -1,0 +1,82 @@
+// tavrin vpn: the VPN route switches of the running daemon.
+#include <cstdio>
+#include <string>
+
+#include "command.h"
+#include "orvane/vpn_route_cfg.h"
+#include "tavrin_ipc.h"
+
+namespace {
+
+int record_call(uint32_t command, vpn_route_cfg *record)
+{
+    ipc_arg a{IPC_KIND_BUFFER, sizeof *record, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(record))};
+    ipc_arg b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
+    return qv_ipc(ORVANE_IPC_PATH, command, 3, &a, &b, &c);
+}
+
+int show()
+{
+    vpn_route_cfg r{};
+    const int result = record_call(VPN_ROUTE_CMD_GET, &r);
+    if (result != 0) {
+        std::fprintf(stderr, "tavrin vpn: the daemon did not answer (result %d); is it running?\n", result);
+        return 1;
+    }
+    std::printf("pptp_route_enable %d\nl2tp_route_enable %d\n", r.pptp_route_enable, r.l2tp_route_enable);
+    return 0;
+}
+
+// "pptp=N" or "l2tp=N" into the record; false for anything else.
+bool take(const std::string &arg, vpn_route_cfg *r)
+{
+    long long n = 0;
+    const size_t eq = arg.find('=');
+    if (eq == std::string::npos || !tool::parse_number(arg.substr(eq + 1), &n) || n < INT32_MIN || n > INT32_MAX)
+        return false;
+    const std::string name = arg.substr(0, eq);
+    if (name == "pptp")
+        r->pptp_route_enable = static_cast<int32_t>(n);
+    else if (name == "l2tp")
+        r->l2tp_route_enable = static_cast<int32_t>(n);
+    else
+        return false;
+    return true;
+}
+
+int set(const tool::Args &args)
+{
+    vpn_route_cfg r{};
+    if (record_call(VPN_ROUTE_CMD_GET, &r) != 0) {
+        std::fprintf(stderr, "tavrin vpn: the daemon did not answer; is it running?\n");
+        return 1;
+    }
+    for (size_t i = 1; i < args.size(); ++i)
+        if (!take(args[i], &r)) {
+            std::fprintf(stderr, "tavrin vpn: '%s' is not pptp=N or l2tp=N\n", args[i].c_str());
+            return 2;
+        }
+    const int result = record_call(VPN_ROUTE_CMD_SET, &r);
+    if (result != 0) {
+        std::fprintf(stderr, "tavrin vpn: the set failed (result %d)\n", result);
+        return 1;
+    }
+    return show();
+}
+
+int run(const tool::Args &args)
+{
+    if (args.empty() || (args[0] == "show" && args.size() == 1))
+        return show();
+    if (args[0] == "set" && args.size() >= 2 && args.size() <= 3)
+        return set(args);
+    std::fprintf(stderr, "tavrin vpn: unknown form; see the usage\n");
+    return 2;
+}
+
+const bool registered = tool::add({"vpn",
+    "  vpn [show]                                        the PPTP and L2TP policy-route switches\n"
+    "  vpn set pptp=N [l2tp=N]                           change them (each changed one is handed over)\n",
+    run});
+
+} // namespace
