@@ -54,6 +54,7 @@ int wl_set_ssid(int band, int ssid, wl_ssid_cfg *cfg);
 /* MAC filter lists: each SSID has a black and a white list of at most 32
  * hardware addresses of 6 bytes. */
 #define WL_MAC_LIST_MAX 32
+#define WL_MAC_LIST_BYTES 192 /* 32 entries of 6 bytes */
 #define WL_MAC_KIND_WHITE 1
 #define WL_MAC_KIND_BLACK 2
 #define WL_MAC_OP_ADD 0

@@ -174,6 +174,101 @@ ASS_API int get_ass_led_timer(ass_switch_conf *conf);
 ASS_API int get_ass_switch_conf(ass_switch_conf *conf);
 
 /* ======================================================================
+ * Wi-Fi settings: each SSID's name, security, key, switches and MAC filter.
+ * Two bands with SSID numbers 0-4 each.
+ * ====================================================================== */
+
+#define ASS_MAC_LIST_MAX 32
+
+/* One SSID (1644 bytes; arrays have a stride of 1644). The reads write each
+ * text with its NUL only and leave `ext_valid`, the gap and the `mac_list`
+ * entries and `host_names` slots past `mac_num` as the caller's buffer held
+ * them: zero the record first. */
+typedef struct ass_wifi_conf {
+    int32_t ssid_index;          /* 0-4 within the band */
+    char band[16];               /* "2.4G" or "5G" */
+    char ssid[33];               /* network name, at most 32 characters */
+    char security[64];           /* "open", "share", "wpa", "wpa2", "wpapsk", "wpa2psk", "wpapskwpa2psk" */
+    char cipher[64];             /* "none", "wep", "tkip", "aes", "aestkip" */
+    char key[65];                /* pre-shared key, at most 64 characters; only in the PSK modes */
+    uint8_t reserved_246[2];     /* never written by the reads */
+    int32_t ext_valid;           /* 1: the write applies the fields from enable_text on, too */
+    char enable_text[16];        /* "yes" or "no"; "yes" also while the schedule holds it off */
+    char flag_plain_text[16];    /* "yes" or "no" */
+    char flag_inverse_text[16];  /* "yes" or "no" */
+    uint8_t hw_addr[6];          /* reported only */
+    char fixed_text[18];         /* always "no" */
+    int32_t fixed_value;         /* always 1 */
+    char mac_filter_mode[64];    /* "black", "white" or "disable" */
+    int32_t mac_num;             /* filter entries, 0-32 */
+    uint8_t mac_list[ASS_MAC_LIST_MAX][6];
+    char host_names[ASS_MAC_LIST_MAX][33]; /* slot i: host name of mac_list[i], terminated */
+} ass_wifi_conf;
+ASS_CHECK_SIZE(ass_wifi_conf, 1644);
+ASS_CHECK_OFFSET(ass_wifi_conf, ssid_index, 0);
+ASS_CHECK_OFFSET(ass_wifi_conf, band, 4);
+ASS_CHECK_OFFSET(ass_wifi_conf, ssid, 20);
+ASS_CHECK_OFFSET(ass_wifi_conf, security, 53);
+ASS_CHECK_OFFSET(ass_wifi_conf, cipher, 117);
+ASS_CHECK_OFFSET(ass_wifi_conf, key, 181);
+ASS_CHECK_OFFSET(ass_wifi_conf, reserved_246, 246);
+ASS_CHECK_OFFSET(ass_wifi_conf, ext_valid, 248);
+ASS_CHECK_OFFSET(ass_wifi_conf, enable_text, 252);
+ASS_CHECK_OFFSET(ass_wifi_conf, flag_plain_text, 268);
+ASS_CHECK_OFFSET(ass_wifi_conf, flag_inverse_text, 284);
+ASS_CHECK_OFFSET(ass_wifi_conf, hw_addr, 300);
+ASS_CHECK_OFFSET(ass_wifi_conf, fixed_text, 306);
+ASS_CHECK_OFFSET(ass_wifi_conf, fixed_value, 324);
+ASS_CHECK_OFFSET(ass_wifi_conf, mac_filter_mode, 328);
+ASS_CHECK_OFFSET(ass_wifi_conf, mac_num, 392);
+ASS_CHECK_OFFSET(ass_wifi_conf, mac_list, 396);
+ASS_CHECK_OFFSET(ass_wifi_conf, host_names, 588);
+
+/* Fills `out` for SSID `ssid_index` of `band`. A PSK mode with an empty key
+ * reads as "open"/"none"; a code without a name leaves its text field as it
+ * was; a black list wins over a white one, and with neither the mode is
+ * "disable" and `mac_num` keeps its value.
+ * 0 success; -1 `out` null, `ssid_index` negative or `band` null; -2 `band`
+ * neither "2.4G" nor "5G"; -4 `ssid_index` 5 or more; -5 the SSID could not
+ * be read (nothing written); -6 the schedule service failed (only asked for
+ * a switched-off SSID; the record is then partly filled). */
+ASS_API int get_ass_wifi_conf_by_id(ass_wifi_conf *out, int ssid_index, const char *band);
+
+/* Fills out[0], out[1], ... without gaps for SSIDs 0-4 of `band`, stopping
+ * once `count` records are filled; an SSID that cannot be read is skipped.
+ * The number of records filled (0-5); -1 `count` <= 0, `out` or `band` null;
+ * -2 `band` neither "2.4G" nor "5G"; -4 the schedule service failed (the
+ * call ends there: earlier records complete, the current one partly filled). */
+ASS_API int get_all_ass_wifi_conf_by_mode(ass_wifi_conf *out, int count, const char *band);
+
+/* The same for band 0 SSIDs 0-4, then band 1 SSIDs 0-4; SSIDs after the
+ * `count`-th record are not read at all.
+ * The number of records filled (0-10); -1 `count` <= 0 or `out` null; -2 the
+ * schedule service failed. */
+ASS_API int get_all_ass_wifi_conf(ass_wifi_conf *out, int count);
+
+/* Applies `conf` to the SSID it names: the name (at most 32 characters
+ * stored), security, cipher and key, and with `ext_valid` 1 the three
+ * switches and the MAC filter ("black"/"white" replace that list with the
+ * `mac_num` entries of `mac_list`, "disable" clears both lists and switches
+ * the filter off, any other text leaves the filter). A key needs a PSK
+ * security mode and gets at most 64 characters; an empty key stores
+ * "open"/"none" and keeps the old key. Writing SSID 0 of either band marks
+ * the router's quick setup done while it is pending.
+ * 0 success; -1 `conf` null; -2 `ssid_index` not 0-4; -3 `band` neither
+ * "2.4G" nor "5G"; -5 reading the current settings failed; -6 the record
+ * changes nothing (the first 248 bytes, or all 1644 with `ext_valid` 1,
+ * equal a read into a zeroed record, `ext_valid` and `hw_addr` aside); -7
+ * reading the SSID failed; -9 a key with a security mode that is not a PSK
+ * mode; -10 the platform refused the SSID record (an unknown cipher name
+ * reaches it as code 255); from here on what was done stays: -11
+ * `ext_valid` 1 and `mac_num` above 32 (the SSID was written, the filter
+ * untouched); -12 / -13 adding a black / white list entry failed (that
+ * list cleared, the entries before added); -14 switching the filter off
+ * failed (both lists cleared); -15 marking the quick setup done failed. */
+ASS_API int set_ass_wifi_conf(const ass_wifi_conf *conf);
+
+/* ======================================================================
  * WISP uplink: the upstream network the router joins as its uplink.
  * ====================================================================== */
 

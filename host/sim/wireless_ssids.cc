@@ -193,8 +193,11 @@ int filter_set(WirelessModel &model, ipc_arg *args)
             return kRefused;
         std::memcpy(list + 6 * count, mac, 6);
         ++count;
-        stored<ssid_state>(model, kStateBlock).filter_off[s.band][s.ssid] = 0;
-        model.save(kStateBlock);
+        uint8_t &off = stored<ssid_state>(model, kStateBlock).filter_off[s.band][s.ssid];
+        if (off) {
+            off = 0;
+            model.save(kStateBlock);
+        }
     } else {
         if (at < 0)
             return 0; // absent: nothing changes

@@ -1,7 +1,8 @@
-// The SSID calls of the host platform. Each asks the simulated wireless
-// service (wireless-sim, or the model a test routes in-process) with the
-// host-private commands of services/wl_ssid_service.h, so that every process
-// of a sandbox sees the same SSIDs. While a test observes, each call is
+// The SSID calls of the host platform (the quick-setup mark is in
+// setup_mark.cc). Each asks the simulated wireless service (wireless-sim, or
+// the model a test routes in-process) with the host-private commands of
+// services/wl_ssid_service.h, so that every process of a sandbox sees the
+// same SSIDs. While a test observes, each call is
 // journalled under its own name with its arguments and record, and may be
 // scripted.
 #include <cstring>
@@ -9,7 +10,6 @@
 #include "fake_hooks.h"
 #include "lan_hosts.h"
 #include "services/wl_ssid_service.h"
-#include "tavrin_setup.h"
 #include "tavrin_wireless.h"
 
 namespace {
@@ -147,24 +147,4 @@ extern "C" int zel_hostname_action(host_name_query *query)
         return kFailure;
     std::memcpy(query->name, name, sizeof name);
     return 0;
-}
-
-extern "C" int zel_have_fast_config(void)
-{
-    int scripted = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"zel_have_fast_config", {}, {}, {}, {}}; },
-                                    &scripted))
-        return scripted;
-    const int result = service_call(WL_SSID_CMD_SETUP_GET, int_arg(0), int_arg(0), int_arg(0));
-    return result > 0 ? 1 : 0;
-}
-
-extern "C" int zel_set_fast_config_done(void)
-{
-    int scripted = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"zel_set_fast_config_done", {}, {}, {}, {}}; },
-                                    &scripted))
-        return scripted;
-    const int result = service_call(WL_SSID_CMD_SETUP_DONE, int_arg(0), int_arg(0), int_arg(0));
-    return result == 0 ? 0 : (result < 0 ? result : kFailure);
 }

@@ -58,7 +58,6 @@ TAVRIN_BEGIN_DECLS
     ((uint32_t)(ssid) | ((uint32_t)(kind) << 8) | ((uint32_t)(op) << 16))
 
 #define WL_SSIDS_PER_BAND 5
-#define WL_MAC_LIST_BYTES 192 /* 32 entries of 6 bytes */
 
 /* Sent with WL_CMD_MAC_FILTER_OFF: byte 0 is 2, every other byte zero. */
 #define MAC_FILTER_BLOCK_SIZE 701

@@ -7,3 +7,4 @@
 #include "tavrin_setup.h"
 #include "tavrin_wireless.h"
 #include "orvane/orvane_ipc.h"
+#include "services/wl_ssid_service.h"

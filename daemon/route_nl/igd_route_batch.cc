@@ -1,0 +1,181 @@
+// Route adds sent many to one write. The kernel handles the requests of one
+// write one after another and answers a failed one at once with its error
+// (by sequence number); only the last request asks for an acknowledgement
+// of success too. When that arrives every earlier answer has arrived, so a
+// request with no answer succeeded: every route keeps its own result without
+// the kernel queueing an acknowledgement per route.
+#include "igd_libnl.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <netlink/msg.h>
+#include <netlink/netlink.h>
+#include <netlink/route/route.h>
+#include <netlink/socket.h>
+
+#include "tavrin_console.h"
+
+namespace {
+
+constexpr size_t kRequestMax = 256;                 // bytes of one route request
+constexpr uint32_t kSeqBase = 0x52000000u;          // apart from libnl's own numbers
+constexpr int kReceiveBatch = 32;
+constexpr size_t kAnswerMax = 512;
+constexpr int kAnswerWaitMs = 5000;
+
+struct batch {
+    int count = 0;
+    size_t used = 0;
+    size_t last = 0; // offset of the latest request
+    uint32_t seq = kSeqBase;
+    uint8_t bytes[IGD_ROUTE_BATCH_MAX * kRequestMax];
+};
+
+batch g_batch;
+uint8_t g_answers[kReceiveBatch][kAnswerMax];
+
+// Takes the answers in one received datagram: a failure marks its route;
+// the answer to the last request ends the batch.
+void take_answer(const uint8_t *data, size_t size, uint32_t first_seq, int count, int *results, bool *done)
+{
+    const nlmsghdr *h = reinterpret_cast<const nlmsghdr *>(data);
+    int left = static_cast<int>(size);
+    for (; NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+        if (h->nlmsg_type != NLMSG_ERROR || h->nlmsg_len < NLMSG_LENGTH(sizeof(nlmsgerr)))
+            continue;
+        const nlmsgerr *e = static_cast<const nlmsgerr *>(NLMSG_DATA(h));
+        uint32_t index = e->msg.nlmsg_seq - first_seq;
+        if (index >= static_cast<uint32_t>(count))
+            continue;
+        if (e->error != 0)
+            results[index] = -1;
+        if (index == static_cast<uint32_t>(count - 1))
+            *done = true;
+    }
+}
+
+// Appends one attribute of `size` bytes.
+uint8_t *put_attr(uint8_t *at, uint16_t type, const void *data, uint16_t size)
+{
+    rtattr *a = reinterpret_cast<rtattr *>(at);
+    a->rta_type = type;
+    a->rta_len = static_cast<uint16_t>(RTA_LENGTH(size));
+    std::memcpy(RTA_DATA(a), data, size);
+    return at + RTA_SPACE(size);
+}
+
+} // namespace
+
+extern "C" int igd_route_batch_queue(struct nl_sock *handle, struct rtnl_route *route)
+{
+    if (!handle || !route || g_batch.count >= IGD_ROUTE_BATCH_MAX)
+        return -1;
+    // The request is written from the route object directly: an IPv4
+    // destination and one nexthop with a gateway, which is all a list route
+    // has; anything else goes through libnl one request at a time.
+    nl_addr *dst = rtnl_route_get_dst(route);
+    rtnl_nexthop *nh = rtnl_route_get_nnexthops(route) == 1 ? rtnl_route_nexthop_n(route, 0) : nullptr;
+    nl_addr *gw = nh ? rtnl_route_nh_get_gateway(nh) : nullptr;
+    if (!dst || !gw || nl_addr_get_family(dst) != AF_INET || nl_addr_get_len(dst) != 4 ||
+        nl_addr_get_family(gw) != AF_INET || nl_addr_get_len(gw) != 4 || rtnl_route_nh_get_ifindex(nh) > 0)
+        return -1;
+    const size_t length = NLMSG_SPACE(sizeof(rtmsg)) + 3 * RTA_SPACE(4);
+    static_assert(length <= kRequestMax, "a list route's request fits its room");
+    if (g_batch.used + length > sizeof g_batch.bytes)
+        return -1;
+    uint8_t *at = g_batch.bytes + g_batch.used;
+    std::memset(at, 0, length);
+    nlmsghdr *h = reinterpret_cast<nlmsghdr *>(at);
+    h->nlmsg_len = static_cast<uint32_t>(length);
+    h->nlmsg_type = RTM_NEWROUTE;
+    h->nlmsg_flags = NLM_F_REQUEST | NLM_F_CREATE;
+    h->nlmsg_seq = g_batch.seq + static_cast<uint32_t>(g_batch.count);
+    h->nlmsg_pid = nl_socket_get_local_port(handle);
+    rtmsg *r = static_cast<rtmsg *>(NLMSG_DATA(h));
+    const uint32_t table = rtnl_route_get_table(route);
+    r->rtm_family = AF_INET;
+    r->rtm_dst_len = static_cast<unsigned char>(nl_addr_get_prefixlen(dst));
+    r->rtm_table = static_cast<unsigned char>(table < 256 ? table : 0u); // larger: RTA_TABLE only
+    r->rtm_protocol = static_cast<unsigned char>(rtnl_route_get_protocol(route));
+    r->rtm_scope = static_cast<unsigned char>(rtnl_route_get_scope(route));
+    r->rtm_type = static_cast<unsigned char>(rtnl_route_get_type(route));
+    uint8_t *attr = at + NLMSG_SPACE(sizeof(rtmsg));
+    attr = put_attr(attr, RTA_TABLE, &table, 4);
+    attr = put_attr(attr, RTA_DST, nl_addr_get_binary_addr(dst), 4);
+    put_attr(attr, RTA_GATEWAY, nl_addr_get_binary_addr(gw), 4);
+    g_batch.last = g_batch.used;
+    g_batch.used += length;
+    return g_batch.count++;
+}
+
+extern "C" int igd_route_batch_pending(void) { return g_batch.count; }
+
+extern "C" int igd_route_batch_collect(struct nl_sock *handle, int *results, int capacity)
+{
+    const int count = g_batch.count;
+    const uint32_t first = g_batch.seq;
+    const size_t used = g_batch.used;
+    g_batch.count = 0;
+    g_batch.used = 0;
+    g_batch.seq += IGD_ROUTE_BATCH_MAX;
+    if (g_batch.seq >= 0x7f000000u)
+        g_batch.seq = kSeqBase;
+    if (count == 0 || !results || capacity < count)
+        return 0;
+    for (int i = 0; i < count; ++i)
+        results[i] = 0; // unless the kernel answers with an error
+    reinterpret_cast<nlmsghdr *>(g_batch.bytes + g_batch.last)->nlmsg_flags |= NLM_F_ACK;
+
+    bool done = false;
+    const int fd = handle ? nl_socket_get_fd(handle) : -1;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    ssize_t sent = -1;
+    if (fd >= 0) {
+        do
+            sent = sendto(fd, g_batch.bytes, used, 0, reinterpret_cast<sockaddr *>(&kernel), sizeof kernel);
+        while (sent < 0 && errno == EINTR);
+    }
+    if (sent == static_cast<ssize_t>(used)) {
+        mmsghdr headers[kReceiveBatch];
+        iovec parts[kReceiveBatch];
+        while (!done) {
+            pollfd p{fd, POLLIN, 0};
+            int ready = poll(&p, 1, kAnswerWaitMs);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                break;
+            for (int i = 0; i < kReceiveBatch; ++i) {
+                parts[i] = iovec{g_answers[i], kAnswerMax};
+                headers[i] = mmsghdr{};
+                headers[i].msg_hdr.msg_iov = &parts[i];
+                headers[i].msg_hdr.msg_iovlen = 1;
+            }
+            int got = recvmmsg(fd, headers, kReceiveBatch, MSG_DONTWAIT, nullptr);
+            if (got < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (got < 0)
+                break; // answers lost
+            for (int i = 0; i < got; ++i)
+                take_answer(g_answers[i], headers[i].msg_len, first, count, results, &done);
+        }
+    }
+    // Without the last answer, silence proves nothing: every route of the
+    // batch counts as failed.
+    for (int i = 0; i < count && !done; ++i)
+        results[i] = -1;
+    for (int i = 0; i < count; ++i) {
+        if (results[i] != 0) {
+            results[i] = -1;
+            console_printf("ROUTE_DEBUG:[%s:%d] route add failed\n", "igd_route_add", __LINE__);
+        }
+    }
+    return count;
+}

@@ -1,0 +1,179 @@
+// The domestic list into table 40 through an interface's gateway.
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "igd_libnl.h"
+#include "route_kernel.h"
+#include "tavrin_event.h"
+#include "tavrin_fake.h"
+#include "tavrin_netif.h"
+#include "tavrin_util.h"
+
+using namespace route_test;
+using strings = std::vector<std::string>;
+
+namespace {
+
+void write_list(const std::string &text)
+{
+    mkdir("/app/orvane", 0755);
+    mkdir("/app/orvane/bin", 0755);
+    std::ofstream(DOMESTIC_LIST_PATH, std::ios::binary) << text;
+}
+
+bool has(const std::string &text) { return console().find(text) != std::string::npos; }
+
+// qv_ifname2if knows wan0 (gateway 192.0.2.254) and wan1 (no gateway).
+void script_interfaces()
+{
+    tavrin_fake::script(
+        "qv_ifname2if",
+        [](tavrin_fake::Call &call) {
+            qv_if *record = static_cast<qv_if *>(call.ptrs[0]);
+            if (call.text == "wan0")
+                record->gateway = str2ip(kGateway);
+            else if (call.text != "wan1")
+                return -1;
+            return 0;
+        },
+        -1);
+}
+
+class list_test : public kernel_test {
+protected:
+    void SetUp() override
+    {
+        kernel_test::SetUp();
+        script_interfaces();
+    }
+};
+
+} // namespace
+
+TEST_F(list_test, GoodLinesReachTableFortyOthersAreSkippedWithTheirMessage)
+{
+    // The long line's tail, read on its own, would be a route nobody listed.
+    const std::string long_line = std::string(126, 'x') + "7.7.7.0/24" + std::string(64, ' ');
+    ASSERT_EQ(long_line.size(), 200u);
+    write_list("1.2.3.0/24\n"
+               "10.0.0.0/40\n"
+               "no slash\n"
+               "\n"
+               "1.2.4.0/xyz\n"
+               "1.2.6.0/\n"
+               "5.6.7.8/32\r\n"
+               "1.2.5.5/24\n" +
+               long_line + "\n" +
+               "1.2.300.0/24\n"
+               "10.20.0.0/16"); // no newline at the end
+
+    // A subscriber of the bus sees the events as msg_send_once lays them out.
+    nlk_handle watcher{};
+    ASSERT_EQ(__nlk_msg_init(&watcher, NLK_GROUP_BIT(29u), 0, 0), 0);
+    tavrin_fake::reset();
+    script_interfaces();
+
+    EXPECT_EQ(static_route_table_add("wan0"), 0);
+    EXPECT_EQ(table40(), (strings{"1.2.3.0/24 via 192.0.2.254", "1.2.5.0/24 via 192.0.2.254",
+                                  "10.20.0.0/16 via 192.0.2.254", "5.6.7.8 via 192.0.2.254"}));
+    EXPECT_EQ(events(29), (strings{"1.2.3.0 255.255.255.0 192.0.2.254", "5.6.7.8 255.255.255.255 192.0.2.254",
+                                   "1.2.5.5 255.255.255.0 192.0.2.254", "10.20.0.0 255.255.0.0 192.0.2.254"}));
+    EXPECT_TRUE(has("] mask_bits:40 error!\n"));
+    EXPECT_TRUE(has("] ip: error!\n"));
+    EXPECT_TRUE(has("] mask_bits:xyz error!\n"));
+    EXPECT_TRUE(has("] mask_bits: error!\n"));
+    EXPECT_TRUE(has("] ip:xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"));
+    EXPECT_TRUE(has("] ip:1.2.300.0 error!\n"));
+    EXPECT_TRUE(has("ROUTE_DEBUG:[static_route_table_add:"));
+    EXPECT_TRUE(has("] vpn static route add num=4\n"));
+    EXPECT_FALSE(has("route add failed"));
+
+    uint8_t message[64] = {};
+    ASSERT_EQ(recv(watcher.fd, message, sizeof message, MSG_DONTWAIT), 24);
+    uint32_t words[6];
+    std::memcpy(words, message, sizeof words);
+    EXPECT_EQ(words[0], 29u);
+    EXPECT_EQ(words[1], 12u);
+    EXPECT_EQ(words[2], 29u);
+    EXPECT_EQ(words[3], str2ip("1.2.3.0"));
+    EXPECT_EQ(words[4], str2ip("255.255.255.0"));
+    EXPECT_EQ(words[5], str2ip(kGateway));
+    int more = 0;
+    while (recv(watcher.fd, message, sizeof message, MSG_DONTWAIT) == 24)
+        ++more;
+    EXPECT_EQ(more, 3);
+    nlk_msg_close(&watcher);
+
+    // A second load: every add exists, and every line still counts.
+    tavrin_fake::reset();
+    script_interfaces();
+    EXPECT_EQ(static_route_table_add("wan0"), 0);
+    size_t failed = 0;
+    for (size_t at = 0; (at = console().find("ROUTE_DEBUG:[igd_route_add:", at)) != std::string::npos; ++at)
+        ++failed;
+    EXPECT_EQ(failed, 4u);
+    EXPECT_TRUE(has("] vpn static route add num=4\n"));
+    EXPECT_TRUE(events(29).empty());
+}
+
+TEST_F(list_test, ALongListKeepsEveryRoutesOwnResult)
+{
+    // Routes the kernel already has fail on their own, wherever they fall in
+    // the requests sent together (the first, one inside, the very last).
+    std::string list;
+    for (int i = 0; i < 700; ++i)
+        list += "10." + std::to_string(i / 256) + "." + std::to_string(i % 256) + ".0/24\n";
+    write_list(list);
+    for (const char *present : {"10.0.0.0/24", "10.1.44.0/24", "10.2.187.0/24"})
+        ASSERT_EQ(sh(std::string("ip route add ") + present + " via 192.0.2.254 table 40 proto static"), 0);
+
+    EXPECT_EQ(static_route_table_add("wan0"), 0);
+    EXPECT_EQ(table40().size(), 700u);
+    const strings added = events(29);
+    ASSERT_EQ(added.size(), 697u);
+    EXPECT_EQ(added[0], "10.0.1.0 255.255.255.0 192.0.2.254");
+    EXPECT_EQ(added[696], "10.2.186.0 255.255.255.0 192.0.2.254");
+    EXPECT_EQ(std::count(added.begin(), added.end(), "10.1.44.0 255.255.255.0 192.0.2.254"), 0);
+    size_t failed = 0;
+    for (size_t at = 0; (at = console().find("] route add failed\n", at)) != std::string::npos; ++at)
+        ++failed;
+    EXPECT_EQ(failed, 3u);
+    EXPECT_TRUE(has("] vpn static route add num=700\n"));
+}
+
+TEST_F(list_test, UnknownInterfaceNoGatewayOrNoFile)
+{
+    write_list("1.2.3.0/24\n");
+    EXPECT_EQ(static_route_table_add("nope"), -1);
+    EXPECT_TRUE(has("] get ifc[nope] config fail\n"));
+    EXPECT_EQ(static_route_table_add("wan1"), -1);
+    EXPECT_TRUE(has("] ifc[wan1]'s gw is null!\n"));
+    std::remove(DOMESTIC_LIST_PATH);
+    EXPECT_EQ(static_route_table_add("wan0"), -1);
+    EXPECT_TRUE(has("] open /app/orvane/bin/domestic_url.txt failed: No such file or directory\n"));
+    EXPECT_EQ(static_route_table_add(nullptr), -1);
+    EXPECT_TRUE(table40().empty());
+}
+
+TEST_F(list_test, NoConnectionIsAFailureNotALoad)
+{
+    write_list("1.2.3.0/24\n");
+    const static_route_rec r = rec("1.2.3.0", "255.255.255.0");
+    route_nl_tried = 1; // the one attempt is over
+    igd_libnl_deinit();
+    EXPECT_EQ(route_nl_handle, nullptr);
+    EXPECT_EQ(static_route_table_add("wan0"), -1);
+    EXPECT_EQ(static_route_add(&r), -1);
+    EXPECT_EQ(static_route_del(&r), -1);
+    EXPECT_EQ(route_slot_add(&r), 0); // stored; its install failed
+    EXPECT_FALSE(has("vpn static route add num="));
+    EXPECT_TRUE(table40().empty());
+    EXPECT_TRUE(events(29).empty());
+}

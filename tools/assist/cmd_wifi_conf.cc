@@ -1,0 +1,254 @@
+// Wi-Fi settings: get-ssid, get-ssids, get-ssids-all, set-ssid. A key is
+// never printed, only its length; set-ssid takes one from standard input or
+// a file, never from the command line, where the process list shows it.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+#include "assist.h"
+#include "command.h"
+
+namespace {
+
+using GetById = int (*)(ass_wifi_conf *, int, const char *);
+using GetByMode = int (*)(ass_wifi_conf *, int, const char *);
+using GetAll = int (*)(ass_wifi_conf *, int);
+using Set = int (*)(const ass_wifi_conf *);
+
+std::string mac_text(const uint8_t *mac)
+{
+    char text[18];
+    std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+    return text;
+}
+
+bool parse_mac(const std::string &text, uint8_t *mac)
+{
+    unsigned v[6];
+    char end = 0;
+    if (text.size() != 17 ||
+        std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &end) != 6)
+        return false;
+    for (int i = 0; i < 6; ++i)
+        mac[i] = static_cast<uint8_t>(v[i]);
+    return true;
+}
+
+void print(cli::Output &out, const ass_wifi_conf &c)
+{
+    out.begin_record();
+    out.text("band", c.band, sizeof c.band);
+    out.number("ssid_index", c.ssid_index);
+    out.text("ssid", c.ssid, sizeof c.ssid);
+    out.text("security", c.security, sizeof c.security);
+    out.text("cipher", c.cipher, sizeof c.cipher);
+    out.number("key_length", static_cast<long long>(strnlen(c.key, sizeof c.key)));
+    out.text("enable", c.enable_text, sizeof c.enable_text);
+    out.text("flag_plain", c.flag_plain_text, sizeof c.flag_plain_text);
+    out.text("flag_inverse", c.flag_inverse_text, sizeof c.flag_inverse_text);
+    const std::string hw = mac_text(c.hw_addr);
+    out.text("hw_addr", hw.c_str(), hw.size());
+    out.text("fixed_text", c.fixed_text, sizeof c.fixed_text);
+    out.number("fixed_value", c.fixed_value);
+    out.text("mac_filter_mode", c.mac_filter_mode, sizeof c.mac_filter_mode);
+    const bool listed = cli::field_text(c.mac_filter_mode, sizeof c.mac_filter_mode) != "disable";
+    out.number("mac_num", listed ? c.mac_num : 0);
+    for (int i = 0; listed && i < c.mac_num && i < ASS_MAC_LIST_MAX; ++i) {
+        const std::string mac_name = "mac_" + std::to_string(i), host_name = "host_name_" + std::to_string(i);
+        const std::string mac = mac_text(c.mac_list[i]);
+        out.text(mac_name.c_str(), mac.c_str(), mac.size());
+        out.text(host_name.c_str(), c.host_names[i], sizeof c.host_names[i]);
+    }
+    out.end_record();
+}
+
+bool parse_index(const std::string &text, long long *n) { return cli::parse_number(text, n) && *n >= -1000 && *n <= 1000; }
+
+int get_ssid(cli::Context &ctx, const cli::Args &args)
+{
+    long long n = 0;
+    if (args.size() != 2 || !parse_index(args[1], &n))
+        return cli::usage_error("get-ssid", "a band and an SSID number expected");
+    auto get = ctx.fn<GetById>("get_ass_wifi_conf_by_id");
+    if (!get)
+        return cli::kExitNoLibrary;
+    ass_wifi_conf conf;
+    std::memset(&conf, 0, sizeof conf);
+    const int result = get(&conf, static_cast<int>(n), args[0].c_str());
+    if (result == 0)
+        print(*ctx.out, conf);
+    ctx.out->result(result);
+    return cli::status_of(result);
+}
+
+// Runs a list read with room for `count` records (at least one, so that a
+// count of 0 or less shows the function's own answer) and prints them.
+template <typename Call> int list_read(cli::Context &ctx, long long count, Call call)
+{
+    std::vector<ass_wifi_conf> records(static_cast<size_t>(count > 0 ? count : 1));
+    std::memset(records.data(), 0, records.size() * sizeof records[0]);
+    const int result = call(records.data(), static_cast<int>(count));
+    for (int i = 0; i < result && i < static_cast<int>(records.size()); ++i)
+        print(*ctx.out, records[static_cast<size_t>(i)]);
+    ctx.out->result(result);
+    return cli::status_of(result);
+}
+
+int get_ssids(cli::Context &ctx, const cli::Args &args)
+{
+    long long count = 5;
+    if (args.empty() || args.size() > 2 || (args.size() == 2 && !parse_index(args[1], &count)))
+        return cli::usage_error("get-ssids", "a band and perhaps a count expected");
+    auto get = ctx.fn<GetByMode>("get_all_ass_wifi_conf_by_mode");
+    if (!get)
+        return cli::kExitNoLibrary;
+    return list_read(ctx, count, [&](ass_wifi_conf *out, int n) { return get(out, n, args[0].c_str()); });
+}
+
+int get_ssids_all(cli::Context &ctx, const cli::Args &args)
+{
+    long long count = 10;
+    if (args.size() > 1 || (args.size() == 1 && !parse_index(args[0], &count)))
+        return cli::usage_error("get-ssids-all", "perhaps a count expected");
+    auto get = ctx.fn<GetAll>("get_all_ass_wifi_conf");
+    if (!get)
+        return cli::kExitNoLibrary;
+    return list_read(ctx, count, [&](ass_wifi_conf *out, int n) { return get(out, n); });
+}
+
+// The first line of `in`, without its line end; false when unreadable.
+bool read_key(std::istream &in, std::string *key)
+{
+    if (!std::getline(in, *key) && !in.eof())
+        return false;
+    if (!key->empty() && key->back() == '\r')
+        key->pop_back();
+    return true;
+}
+
+bool is_psk(const std::string &security)
+{
+    return security == "wpapsk" || security == "wpa2psk" || security == "wpapskwpa2psk";
+}
+
+// The set-ssid options that change `conf`; an error message or null.
+const char *apply_options(const cli::Args &args, ass_wifi_conf &conf)
+{
+    bool have_key = false, have_security = false, ext = false;
+    std::string key, security;
+    for (size_t i = 2; i < args.size(); ++i) {
+        const std::string &opt = args[i];
+        if (opt == "--key-stdin") {
+            if (!read_key(std::cin, &key))
+                return "cannot read the key from standard input";
+            have_key = true;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            return "option without a value";
+        const std::string &value = args[++i];
+        auto text = [&](char *field, size_t size) {
+            std::memset(field, 0, size);
+            return cli::put_field(field, size, value);
+        };
+        const bool yes_no = value == "yes" || value == "no";
+        if (opt == "--ssid") {
+            if (!text(conf.ssid, sizeof conf.ssid))
+                return "name longer than 32 characters";
+        } else if (opt == "--security") {
+            if (!text(conf.security, sizeof conf.security))
+                return "security text too long";
+            security = value;
+            have_security = true;
+        } else if (opt == "--cipher") {
+            if (!text(conf.cipher, sizeof conf.cipher))
+                return "cipher text too long";
+        } else if (opt == "--key-file") {
+            std::ifstream file(value);
+            if (!file || !read_key(file, &key))
+                return "cannot read the key file";
+            have_key = true;
+        } else if (opt == "--enable" && yes_no) {
+            text(conf.enable_text, sizeof conf.enable_text);
+            ext = true;
+        } else if (opt == "--flag-plain" && yes_no) {
+            text(conf.flag_plain_text, sizeof conf.flag_plain_text);
+            ext = true;
+        } else if (opt == "--flag-inverse" && yes_no) {
+            text(conf.flag_inverse_text, sizeof conf.flag_inverse_text);
+            ext = true;
+        } else if (opt == "--mac-mode" && (value == "black" || value == "white" || value == "disable")) {
+            text(conf.mac_filter_mode, sizeof conf.mac_filter_mode);
+            ext = true;
+        } else if (opt == "--mac") {
+            int n = 0;
+            for (size_t at = 0; at < value.size(); ++n) {
+                const size_t comma = std::min(value.find(',', at), value.size());
+                if (n >= ASS_MAC_LIST_MAX)
+                    return "more than 32 addresses";
+                if (!parse_mac(value.substr(at, comma - at), conf.mac_list[n]))
+                    return "bad address (expected aa:bb:cc:dd:ee:ff)";
+                at = comma + 1;
+            }
+            conf.mac_num = n;
+            ext = true;
+        } else {
+            return "bad option";
+        }
+    }
+    if (have_key) {
+        if (key.size() > 64)
+            return "key longer than 64 characters";
+        std::memset(conf.key, 0, sizeof conf.key);
+        std::memcpy(conf.key, key.data(), key.size());
+    } else if (have_security && !is_psk(security)) {
+        std::memset(conf.key, 0, sizeof conf.key); // no key outside the PSK modes
+    }
+    if (ext)
+        conf.ext_valid = 1;
+    return nullptr;
+}
+
+// Reads the SSID's record as the app does, changes the fields given and
+// writes it back.
+int set_ssid(cli::Context &ctx, const cli::Args &args)
+{
+    long long n = 0;
+    if (args.size() < 2 || !parse_index(args[1], &n))
+        return cli::usage_error("set-ssid", "a band and an SSID number expected");
+    ass_wifi_conf conf;
+    std::memset(&conf, 0, sizeof conf);
+    auto get = ctx.fn<GetById>("get_ass_wifi_conf_by_id");
+    auto set = ctx.fn<Set>("set_ass_wifi_conf");
+    if (!get || !set)
+        return cli::kExitNoLibrary;
+    // A failed read leaves the record as the options make it; the write
+    // then reports its own code.
+    get(&conf, static_cast<int>(n), args[0].c_str());
+    conf.ssid_index = static_cast<int32_t>(n);
+    if (!cli::put_field(conf.band, sizeof conf.band, args[0]))
+        return cli::usage_error("set-ssid", "band text too long");
+    if (const char *error = apply_options(args, conf)) {
+        std::memset(conf.key, 0, sizeof conf.key);
+        return cli::usage_error("set-ssid", error);
+    }
+    const int result = set(&conf);
+    std::memset(conf.key, 0, sizeof conf.key);
+    ctx.out->result(result);
+    return cli::status_of(result);
+}
+
+const bool registered =
+    cli::add({"get-ssid", "  get-ssid BAND N                   one SSID (N 0-4); the key only as key_length\n",
+              get_ssid}) &&
+    cli::add({"get-ssids", "  get-ssids BAND [COUNT]            the SSIDs of one band (default 5)\n", get_ssids}) &&
+    cli::add({"get-ssids-all", "  get-ssids-all [COUNT]             the SSIDs of both bands (default 10)\n",
+              get_ssids_all}) &&
+    cli::add({"set-ssid",
+              "  set-ssid BAND N [--ssid T] [--security T] [--cipher T] [--key-stdin | --key-file F]\n"
+              "           [--enable yes|no] [--flag-plain yes|no] [--flag-inverse yes|no]\n"
+              "           [--mac-mode black|white|disable] [--mac ADDR,...]\n",
+              set_ssid});
+
+} // namespace

@@ -1,0 +1,277 @@
+// tavrin ssid: shows and steers the SSIDs of the running simulated wireless
+// service (wireless-sim): records, MAC lists, failures, the quick-setup mark.
+// A key is shown only as "(empty)" or its length; a new one comes from
+// standard input.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "services/wl_ssid_service.h"
+#include "tavrin_ipc.h"
+#include "tavrin_wireless.h"
+
+namespace {
+
+// The wireless service's own fail and reset controls (host/sim/wireless_model.h).
+constexpr uint32_t kCtlFail = 0xF001;
+constexpr uint32_t kCtlReset = 0xF003;
+
+const char *const kUsage =
+    "  ssid show [BAND N]                                SSID records, lists and the quick-setup mark\n"
+    "  ssid set BAND N FIELD VALUE [FIELD VALUE]...      change fields as stored, unchecked; FIELD:\n"
+    "                                                    enable, flag-inverse, flag-plain, security,\n"
+    "                                                    cipher, size (numbers), name TEXT,\n"
+    "                                                    name-unterminated CHAR, key-stdin -\n"
+    "  ssid put BAND N FILE                              store a whole 388-byte record from FILE, unchecked\n"
+    "  ssid unreadable BAND N yes|no                     make reads of an SSID fail\n"
+    "  ssid list BAND N black|white [ADDR,...]           set a MAC list (no addresses: empty)\n"
+    "  ssid fail COMMAND RESULT [BAND]                   COMMAND's requests answer RESULT (0: stop)\n"
+    "  ssid setup [pending|done]                         show or set the quick-setup mark\n"
+    "  ssid reset                                        the whole service back to its first state\n";
+
+int fail(const std::string &message)
+{
+    std::fprintf(stderr, "tavrin ssid: %s\n", message.c_str());
+    return 2;
+}
+
+ipc_arg int_arg(long long value) { return ipc_arg{IPC_KIND_INT, 4, static_cast<ipc_word>(static_cast<uint32_t>(value))}; }
+
+ipc_arg buffer_arg(void *data, size_t size)
+{
+    return ipc_arg{IPC_KIND_BUFFER, static_cast<uint32_t>(size), static_cast<ipc_word>(reinterpret_cast<uintptr_t>(data))};
+}
+
+// One request to the service; a failure is reported and gives exit status 1.
+int service(uint32_t command, ipc_arg a1, ipc_arg a2, ipc_arg a3, const char *what)
+{
+    const int result = ipc_clientcall(1, command, 3, &a1, &a2, &a3);
+    if (result < 0) {
+        std::fprintf(stderr, "tavrin ssid: %s failed (%d); is wireless-sim running?\n", what, result);
+        return 1;
+    }
+    return 0;
+}
+
+bool parse_ssid(const tool::Args &args, size_t at, int *band, int *n)
+{
+    long long b = 0, s = 0;
+    if (args.size() < at + 2 || !tool::parse_number(args[at], &b) || !tool::parse_number(args[at + 1], &s) || b < 0 ||
+        b > 1 || s < 0 || s >= WL_SSIDS_PER_BAND)
+        return false;
+    *band = static_cast<int>(b);
+    *n = static_cast<int>(s);
+    return true;
+}
+
+std::string mac_text(const uint8_t *mac)
+{
+    char text[18];
+    std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+    return text;
+}
+
+std::string name_text(const char *field, size_t size)
+{
+    const size_t n = strnlen(field, size);
+    return "\"" + std::string(field, n) + "\"" + (n == size ? " (unterminated)" : "");
+}
+
+void show_one(int band, int n)
+{
+    wl_ssid_cfg cfg;
+    std::memset(&cfg, 0, sizeof cfg);
+    cfg.size = WL_SSID_CFG_SIZE;
+    std::printf("band %d ssid %d: ", band, n);
+    const int result = wl_get_ssid(band, n, &cfg);
+    if (result != 0) {
+        std::printf("unreadable (%d)\n", result);
+        return;
+    }
+    const size_t key = strnlen(cfg.key, sizeof cfg.key);
+    std::printf("name %s enable %u flag_inverse %u flag_plain %u security %u cipher %u key %s key_interval %d "
+                "hw_addr %s\n",
+                name_text(cfg.ssid, sizeof cfg.ssid).c_str(), cfg.enable, cfg.flag_inverse, cfg.flag_plain,
+                cfg.security, cfg.cipher, key == 0 ? "(empty)" : (std::to_string(key) + " characters").c_str(),
+                cfg.key_interval, mac_text(cfg.hw_addr).c_str());
+    for (int kind : {WL_MAC_KIND_BLACK, WL_MAC_KIND_WHITE}) {
+        uint8_t list[WL_MAC_LIST_BYTES] = {};
+        const int count = wireless_mac_filter_dump(band, n, kind, WL_MAC_LIST_MAX, list);
+        std::printf("  %s list:", kind == WL_MAC_KIND_BLACK ? "black" : "white");
+        for (int i = 0; i < count && i < WL_MAC_LIST_MAX; ++i)
+            std::printf(" %s", mac_text(list + 6 * i).c_str());
+        std::printf(count > 0 ? "\n" : " (empty)\n");
+    }
+}
+
+int show(const tool::Args &args)
+{
+    int band = 0, n = 0;
+    if (args.size() == 3 && parse_ssid(args, 1, &band, &n)) {
+        show_one(band, n);
+    } else if (args.size() == 1) {
+        for (band = 0; band < 2; ++band)
+            for (n = 0; n < WL_SSIDS_PER_BAND; ++n)
+                show_one(band, n);
+    } else {
+        return fail("show takes no SSID or a band and a number");
+    }
+    const int pending = ipc_clientcall(1, WL_SSID_CMD_SETUP_GET, 0, nullptr, nullptr, nullptr);
+    std::printf("quick setup: %s\n", pending < 0 ? "unknown" : pending ? "pending" : "done");
+    return pending < 0 ? 1 : 0;
+}
+
+int set(const tool::Args &args)
+{
+    int band = 0, n = 0;
+    if (!parse_ssid(args, 1, &band, &n) || args.size() < 5 || (args.size() - 3) % 2)
+        return fail("set needs a band, a number and FIELD VALUE pairs");
+    wl_ssid_cfg cfg;
+    std::memset(&cfg, 0, sizeof cfg);
+    cfg.size = WL_SSID_CFG_SIZE;
+    if (wl_get_ssid(band, n, &cfg) != 0)
+        return fail("cannot read the SSID (unreadable, or wireless-sim not running)");
+    for (size_t i = 3; i < args.size(); i += 2) {
+        const std::string &field = args[i], &value = args[i + 1];
+        long long number = 0;
+        const bool numeric = tool::parse_number(value, &number) && number >= 0 && number <= 255;
+        if (field == "enable" && numeric) {
+            cfg.enable = static_cast<uint8_t>(number);
+        } else if (field == "flag-inverse" && numeric) {
+            cfg.flag_inverse = static_cast<uint8_t>(number);
+        } else if (field == "flag-plain" && numeric) {
+            cfg.flag_plain = static_cast<uint8_t>(number);
+        } else if (field == "security" && numeric) {
+            cfg.security = static_cast<uint8_t>(number);
+        } else if (field == "cipher" && numeric) {
+            cfg.cipher = static_cast<uint8_t>(number);
+        } else if (field == "size" && tool::parse_number(value, &number)) {
+            cfg.size = static_cast<int32_t>(number);
+        } else if (field == "name" && value.size() <= 32) {
+            std::memset(cfg.ssid, 0, sizeof cfg.ssid);
+            std::memcpy(cfg.ssid, value.data(), value.size());
+        } else if (field == "name-unterminated" && value.size() == 1) {
+            std::memset(cfg.ssid, value[0], sizeof cfg.ssid);
+        } else if (field == "key-stdin" && value == "-") {
+            std::string key;
+            std::getline(std::cin, key);
+            if (key.size() > 64)
+                return fail("key longer than 64 characters");
+            std::memset(cfg.key, 0, sizeof cfg.key);
+            std::memcpy(cfg.key, key.data(), key.size());
+            std::fill(key.begin(), key.end(), '\0');
+        } else {
+            return fail("bad field or value '" + field + "'");
+        }
+    }
+    return service(WL_SSID_CTL_PUT, int_arg(band), int_arg(n), buffer_arg(&cfg, sizeof cfg), "storing the record");
+}
+
+int put(const tool::Args &args)
+{
+    int band = 0, n = 0;
+    if (args.size() != 4 || !parse_ssid(args, 1, &band, &n))
+        return fail("put needs a band, a number and a file");
+    wl_ssid_cfg cfg;
+    FILE *in = std::fopen(args[3].c_str(), "rb");
+    if (!in)
+        return fail("cannot open '" + args[3] + "'");
+    const size_t got = std::fread(&cfg, 1, sizeof cfg, in);
+    const bool longer = std::fgetc(in) != EOF;
+    std::fclose(in);
+    if (got != sizeof cfg || longer)
+        return fail("'" + args[3] + "' does not hold exactly 388 bytes");
+    return service(WL_SSID_CTL_PUT, int_arg(band), int_arg(n), buffer_arg(&cfg, sizeof cfg), "storing the record");
+}
+
+int unreadable(const tool::Args &args)
+{
+    int band = 0, n = 0;
+    if (args.size() != 4 || !parse_ssid(args, 1, &band, &n) || (args[3] != "yes" && args[3] != "no"))
+        return fail("unreadable needs a band, a number and yes or no");
+    return service(WL_SSID_CTL_UNREADABLE, int_arg(band), int_arg(n), int_arg(args[3] == "yes"), "the switch");
+}
+
+int list(const tool::Args &args)
+{
+    int band = 0, n = 0;
+    if (args.size() < 4 || args.size() > 5 || !parse_ssid(args, 1, &band, &n) ||
+        (args[3] != "black" && args[3] != "white"))
+        return fail("list needs a band, a number, black or white, and perhaps addresses");
+    std::vector<uint8_t> macs;
+    const std::string text = args.size() == 5 ? args[4] : "";
+    for (size_t at = 0; at < text.size();) {
+        const size_t comma = std::min(text.find(',', at), text.size());
+        unsigned v[6];
+        char end = 0;
+        const std::string one = text.substr(at, comma - at);
+        if (one.size() != 17 ||
+            std::sscanf(one.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &end) != 6)
+            return fail("bad address '" + one + "' (expected aa:bb:cc:dd:ee:ff)");
+        for (unsigned b : v)
+            macs.push_back(static_cast<uint8_t>(b));
+        at = comma + 1;
+    }
+    if (macs.size() > WL_MAC_LIST_BYTES)
+        return fail("more than 32 addresses");
+    const int kind = args[3] == "black" ? WL_MAC_KIND_BLACK : WL_MAC_KIND_WHITE;
+    uint8_t room[1];
+    return service(WL_SSID_CTL_LIST, int_arg(band), int_arg(WL_SSID_SELECT(n, kind, 0)),
+                   buffer_arg(macs.empty() ? room : macs.data(), macs.size()), "setting the list");
+}
+
+int fail_switch(const tool::Args &args)
+{
+    long long command = 0, result = 0, band = -1;
+    if (args.size() < 3 || args.size() > 4 || !tool::parse_number(args[1], &command) ||
+        !tool::parse_number(args[2], &result) || (args.size() == 4 && (!tool::parse_number(args[3], &band) || band < 0 || band > 1)))
+        return fail("fail needs a command, a result and perhaps a band");
+    if (band < 0)
+        return service(kCtlFail, int_arg(command), int_arg(result), int_arg(0), "the fail switch");
+    return service(WL_SSID_CTL_FAIL_BAND, int_arg(band), int_arg(command), int_arg(result), "the fail switch");
+}
+
+int setup(const tool::Args &args)
+{
+    if (args.size() == 1) {
+        const int pending = ipc_clientcall(1, WL_SSID_CMD_SETUP_GET, 0, nullptr, nullptr, nullptr);
+        if (pending < 0)
+            return fail("cannot read the mark; is wireless-sim running?") - 1;
+        std::printf("quick setup: %s\n", pending ? "pending" : "done");
+        return 0;
+    }
+    if (args.size() != 2 || (args[1] != "pending" && args[1] != "done"))
+        return fail("setup takes pending or done");
+    return service(WL_SSID_CTL_SETUP, int_arg(0), int_arg(args[1] == "pending"), int_arg(0), "setting the mark");
+}
+
+int run(const tool::Args &args)
+{
+    if (args.empty())
+        return fail("a subcommand expected:\n" + std::string(kUsage));
+    const std::string &what = args[0];
+    if (what == "show")
+        return show(args);
+    if (what == "set")
+        return set(args);
+    if (what == "put")
+        return put(args);
+    if (what == "unreadable")
+        return unreadable(args);
+    if (what == "list")
+        return list(args);
+    if (what == "fail")
+        return fail_switch(args);
+    if (what == "setup")
+        return setup(args);
+    if (what == "reset" && args.size() == 1)
+        return service(kCtlReset, int_arg(0), int_arg(0), int_arg(0), "the reset");
+    return fail("unknown subcommand '" + what + "'");
+}
+
+const bool registered = tool::add({"ssid", kUsage, run});
+
+} // namespace
