@@ -164,6 +164,13 @@ TEST_F(Skyvane, Supervision)
              EXPECT_EQ(config_dirty, 1) << "the switch-off is saved";
          },
          {{100, 9}}, 0, 0},
+        {"a tick whose uptime lags the stamp (sent over IPC before the next real tick) is no switch-off",
+         [this] {
+             uptime_now = 999; // the latest real tick; the switch-on reads 1000
+             switch_on();
+             tick_at(999);
+         },
+         {}, 1, 100},
         {"set off", [this] { switch_on(); set([] { skyvane_cfg r = get(); r.enable = 0; return r; }()); },
          {{100, 9}}, 0, 0},
         {"event restart keeps the stamp",
