@@ -1,8 +1,11 @@
 #include "main_loop.h"
 
+#include <fcntl.h>
 #include <sys/select.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -18,8 +21,22 @@
 uint32_t uptime_now = 0;
 uint32_t last_tick_second = 0;
 uint32_t last_save_uptime = 0;
+int stop_signal_fd = -1;
 
 namespace {
+
+int wake_fd = -1;
+
+// Async-signal-safe: one byte into a non-blocking pipe. A full pipe already
+// holds a wake-up, so a failed write loses nothing.
+void on_stop_signal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    ssize_t ignored = write(wake_fd, &byte, 1);
+    (void)ignored;
+    errno = saved;
+}
 
 uint32_t word_at(const uint8_t *message, size_t offset)
 {
@@ -29,6 +46,33 @@ uint32_t word_at(const uint8_t *message, size_t offset)
 }
 
 } // namespace
+
+void daemon_shutdown()
+{
+    control_entry(CTRL_STOP, nullptr, 0, 0);
+    control_entry(CTRL_SAVE, nullptr, 0, 0);
+    std::exit(0);
+}
+
+int stop_signals_catch()
+{
+    if (stop_signal_fd >= 0)
+        return 0; // a second start keeps the first pipe
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+        return -1;
+    stop_signal_fd = ends[0];
+    wake_fd = ends[1];
+    struct sigaction action{};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    // Installed over an inherited SIG_IGN too: a shell starts background
+    // programs with SIGINT ignored, and Ctrl-C is still meant to stop us.
+    if (sigaction(SIGTERM, &action, nullptr) != 0 || sigaction(SIGINT, &action, nullptr) != 0)
+        return -1;
+    return 0;
+}
 
 int daemon_tick()
 {
@@ -59,11 +103,8 @@ void event_intake(nlk_handle *events, uint8_t *buffer)
 {
     std::memset(buffer, 0, EVENT_BUFFER_SIZE);
     nlk_msg_recv(events, buffer, EVENT_BUFFER_SIZE); // a failed read goes on as a zeroed message
-    if (word_at(buffer, NLK_GROUP_OFFSET) == 8 && word_at(buffer, 0) == 3) {
-        control_entry(CTRL_STOP, nullptr, 0, 0);
-        control_entry(CTRL_SAVE, nullptr, 0, 0);
-        std::exit(0);
-    }
+    if (word_at(buffer, NLK_GROUP_OFFSET) == 8 && word_at(buffer, 0) == 3)
+        daemon_shutdown();
     event_dispatch(buffer);
 }
 
@@ -76,11 +117,25 @@ int daemon_start(nlk_handle *events)
     nlk_start_msg(2, 0);
     std::memset(events, 0, sizeof *events);
     events->fd = -1;
-    __nlk_msg_init(events, EVENT_GROUPS, 0, 0);
-    kw_ipcserver_init2(IPC_PATH, control_entry);
+    errno = 0;
+    if (__nlk_msg_init(events, EVENT_GROUPS, 0, 0) != 0 || events->fd < 0) {
+        console_printf("orvane: cannot open the event socket (groups 5, 6, 8): %s\n",
+                       errno ? std::strerror(errno) : "the platform refused");
+        return -1;
+    }
+    errno = 0;
+    if (kw_ipcserver_init2(IPC_PATH, control_entry) != 0 || g_ipcserver_sock < 0) {
+        console_printf("orvane: cannot open the IPC socket %s: %s\n", IPC_PATH,
+                       errno ? std::strerror(errno) : "the platform refused");
+        return -1;
+    }
     if (ipc_server_set_rules) // optional in the platform library
         ipc_server_set_rules(orvane_command_rules, ORVANE_COMMAND_RULE_COUNT);
-    return (events->fd >= 0 && g_ipcserver_sock >= 0) ? 0 : -1;
+    if (stop_signals_catch() != 0) {
+        console_printf("orvane: cannot catch SIGTERM and SIGINT: %s\n", std::strerror(errno));
+        return -1;
+    }
+    return 0;
 }
 
 void daemon_pass(nlk_handle *events, uint8_t *buffer)
@@ -91,11 +146,17 @@ void daemon_pass(nlk_handle *events, uint8_t *buffer)
     FD_ZERO(&readable);
     FD_SET(events->fd, &readable);
     FD_SET(g_ipcserver_sock, &readable);
+    int highest = events->fd > g_ipcserver_sock ? events->fd : g_ipcserver_sock;
+    if (stop_signal_fd >= 0) {
+        FD_SET(stop_signal_fd, &readable);
+        highest = stop_signal_fd > highest ? stop_signal_fd : highest;
+    }
     timeval timeout{0, LOOP_WAIT_US};
-    const int highest = events->fd > g_ipcserver_sock ? events->fd : g_ipcserver_sock;
     const int ready = select(highest + 1, &readable, nullptr, nullptr, &timeout);
     if (ready <= 0)
-        return; // EINTR, EAGAIN, a timeout, or another failure: next pass
+        return; // EINTR (a stop signal: its byte waits for the next pass), a timeout
+    if (stop_signal_fd >= 0 && FD_ISSET(stop_signal_fd, &readable))
+        daemon_shutdown();
     if (FD_ISSET(g_ipcserver_sock, &readable))
         ipc_server_accept2();
     if (FD_ISSET(events->fd, &readable))
@@ -106,11 +167,9 @@ void daemon_main()
 {
     static nlk_handle events;
     static uint8_t buffer[EVENT_BUFFER_SIZE];
-    if (daemon_start(&events) != 0) {
-        // The loop needs both descriptors; without them the daemon cannot work.
-        console_printf("orvane: cannot open the event or IPC socket\n");
-        std::exit(1);
-    }
+    if (daemon_start(&events) != 0)
+        std::exit(1); // daemon_start said which socket and why
+
     for (;;)
         daemon_pass(&events, buffer);
 }

@@ -22,16 +22,30 @@ int daemon_tick();
 // Gives one message to every module's event handler; the last one's result.
 int event_dispatch(const uint8_t *message);
 
-// Runs the control types of the start sequence and opens the event and IPC
-// sockets. 0 when both sockets are open.
+// Runs the control types of the start sequence, opens the event and IPC
+// sockets and catches the stop signals. 0 when all are in place; otherwise a
+// console line says which socket could not be opened and why.
 int daemon_start(nlk_handle *events);
 
 // One pass of the loop: timers, tick, a wait of at most 100 ms, then one IPC
-// request and one event. Ends the process on the shutdown event.
+// request and one event. Ends the process (daemon_shutdown) on the shutdown
+// event, SIGTERM or SIGINT.
 void daemon_pass(nlk_handle *events, uint8_t *buffer);
 
 // Takes in one event from `events` into the 8192-byte `buffer`.
 void event_intake(nlk_handle *events, uint8_t *buffer);
+
+// The daemon's one way out: the platform's shutdown event, SIGTERM and SIGINT
+// all end here, so every module's CTRL_STOP work runs whichever way the
+// daemon is asked to stop. Stops every module (CTRL_STOP: LEDs released,
+// children ended), writes the parameter file (CTRL_SAVE) and exits 0, also
+// when the save failed.
+[[noreturn]] void daemon_shutdown();
+
+// Catches SIGTERM and SIGINT: the handler only makes `stop_signal_fd`
+// readable; the loop then calls daemon_shutdown. 0, or -1 (errno set).
+int stop_signals_catch();
+extern int stop_signal_fd; // the read end the loop watches; -1 until caught
 
 // The whole daemon: start, then loop for ever.
 [[noreturn]] void daemon_main();

@@ -39,6 +39,8 @@ void clear_calls();
 // The next `times` calls of `name` (every call for times < 0) return
 // `answer(call)` instead of reaching the simulated router. `answer` may
 // write through call.ptrs to fill the caller's outputs.
+// A `name` that no platform call has (the functions declared in platform/*.h)
+// ends the test program with a message saying so.
 using Answer = std::function<int(Call &call)>;
 void script(const std::string &name, Answer answer, int times = 1);
 // Shorthand: the next `times` calls of `name` return `result`.

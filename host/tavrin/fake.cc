@@ -1,6 +1,10 @@
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
+#include <set>
 
+#include "call_names.h"
 #include "fake_hooks.h"
 #include "tavrin_host.h"
 
@@ -26,7 +30,36 @@ Double &the_double()
     return d;
 }
 
+// A misspelt name would script nothing and leave the test passing: such a
+// name ends the test program instead, saying why.
+void require_platform_call(const std::string &name, const char *what)
+{
+    if (tavrin_impl::is_platform_call(name))
+        return;
+    std::fprintf(stderr,
+                 "tavrin_fake::%s: no platform call is named \"%s\"; the platform calls are the "
+                 "functions declared in platform/*.h\n",
+                 what, name.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
 } // namespace
+
+namespace tavrin_impl {
+
+bool is_platform_call(const std::string &name)
+{
+    static const std::set<std::string> known = [] {
+        std::set<std::string> all;
+        for (const char *const *n = platform_call_names; *n; ++n)
+            all.insert(*n);
+        return all;
+    }();
+    return known.count(name) != 0;
+}
+
+} // namespace tavrin_impl
 
 namespace tavrin_fake {
 
@@ -58,16 +91,19 @@ void clear_calls() { the_double().journal.clear(); }
 
 void script(const std::string &name, Answer answer, int times)
 {
+    require_platform_call(name, "script");
     the_double().scripts[name].push_back(Scripted{std::move(answer), times});
 }
 
 void fail(const std::string &name, int result, int times)
 {
+    require_platform_call(name, "fail");
     script(name, [result](Call &) { return result; }, times);
 }
 
 void fail_nth(const std::string &name, int nth, int result)
 {
+    require_platform_call(name, "fail_nth");
     the_double().scripts[name].push_back(Scripted{[result](Call &) { return result; }, 1, nth > 1 ? nth - 1 : 0});
 }
 
@@ -89,6 +125,7 @@ bool fake_active()
 
 bool fake_observe(tavrin_fake::Call &call, int *result)
 {
+    require_platform_call(call.name, "observe (a host implementation's hook)");
     Double &d = the_double();
     auto it = d.scripts.find(call.name);
     bool answered = false;

@@ -45,8 +45,10 @@ bool is_stale_socket(const char *path)
     struct stat st{};
     if (lstat(path, &st) != 0)
         return errno == ENOENT;
-    if (!S_ISSOCK(st.st_mode))
-        return false; // never replace anything but a socket
+    if (!S_ISSOCK(st.st_mode)) {
+        errno = EEXIST; // never replace anything but a socket
+        return false;
+    }
     sockaddr_un addr{};
     fill_address(addr, path);
     int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -54,6 +56,8 @@ bool is_stale_socket(const char *path)
         return false;
     bool live = connect(probe, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
     close(probe);
+    if (live)
+        errno = EADDRINUSE; // another server answers there
     return !live;
 }
 

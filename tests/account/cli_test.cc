@@ -104,7 +104,7 @@ TEST_F(AccountCommands, ThePasswordIsSetAndCheckedAndShownNowhere)
     ASSERT_EQ(tavrin({"system", "fail", "mod_login_config", "-7"}).status, 0);
     r = assist_in({"set-passwd"}, "another\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.has("result -4\n"));
+    EXPECT_TRUE(r.has("result -4: the platform refused the change\n"));
     outputs.push_back(r);
     r = assist_in({"get-passwd", "--check"}, line); // unchanged
     EXPECT_TRUE(r.has("matches            1\n"));
@@ -128,20 +128,20 @@ TEST_F(AccountCommands, ModeApplyDeferAndDeviceRecord)
     ASSERT_EQ(tavrin({"system", "fail", "zel_set_ass_mode", "-1"}).status, 0);
     r = assist({"set-mode", "0"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.has("result -6\n")) << r.out;
+    EXPECT_TRUE(r.has("result -6: the platform's mode call failed\n")) << r.out;
     EXPECT_TRUE(tavrin({"system"}).has("dhcp server        on\n")) << "the switch is not undone";
 
     EXPECT_TRUE(assist({"fast-config"}).has("result 0\n"));
 
     EXPECT_TRUE(assist({"defer", "5G", "45"}).has("result 0\n"));
-    EXPECT_TRUE(assist({"defer", "5G", "0"}).has("result -1\n"));
-    EXPECT_TRUE(assist({"apply", "5g"}).has("result -2\n"));
+    EXPECT_TRUE(assist({"defer", "5G", "0"}).has("result -1: no band given, or a period of 0 or less\n"));
+    EXPECT_TRUE(assist({"apply", "5g"}).has("result -2: unknown band (2.4G or 5G)\n"));
     EXPECT_TRUE(assist({"apply", "2.4G"}).has("result 0\n"));
     r = tavrin({"system"});
     EXPECT_TRUE(r.has("wireless band 0    applied 1, deferral period 0 (set 0 times)\n")) << r.out;
     EXPECT_TRUE(r.has("wireless band 1    applied 0, deferral period 45 (set 1 times)\n")) << r.out;
     ASSERT_EQ(tavrin({"ipc", "--path", "/tmp/wireless_ipc", "61441", "30041", "-9", "1"}).status, 0);
-    EXPECT_TRUE(assist({"apply", "5G"}).has("result -3\n"));
+    EXPECT_TRUE(assist({"apply", "5G"}).has("result -3: the wireless service failed\n"));
 
     EXPECT_TRUE(assist({"t5", "00:1a:2b:3c:4d:fe", "7", "-3"}).has("result 0\n"));
     ASSERT_EQ(tavrin({"devices", "answer", "5"}).status, 0);

@@ -63,15 +63,15 @@ TEST(AssistTool, DrivesTheAdvancedSettingsOfTheSimulatedRouter)
     // The same settings again change nothing.
     r = assist({"set-adv", "5G", "--channel", "44", "--bandwidth", "20/40/80"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "result -4\n");
+    EXPECT_EQ(r.out, "result -4: nothing changes: the band has these settings already\n");
 
     // Steered from the shell: band 1 no longer available, writes failing.
     ASSERT_EQ(service_control({"61442", "1", "0"}), 0);
     r = assist({"--json", "get-adv", "5G"});
-    EXPECT_EQ(r.out, "{\"result\":-4}\n");
+    EXPECT_EQ(r.out, "{\"result\":-4,\"error\":\"the band is not available\"}\n");
     ASSERT_EQ(service_control({"61441", "29986", "-9", "1"}), 0);
     r = assist({"set-adv", "2.4G", "--channel", "11"});
-    EXPECT_EQ(r.out, "result -6\n");
+    EXPECT_EQ(r.out, "result -6: the wireless service did not take the write\n");
 
     EXPECT_EQ(assist({"get-adv"}).status, 2) << "a band is needed";
     EXPECT_EQ(assist({"--lib", "/nonexistent/libassist.so", "get-adv", "5G"}).status, 3);

@@ -275,6 +275,14 @@ TEST_F(deny_module, TheGroupFollowsDefaultsReloadAndStop)
     tavrin_fake::clear_calls();
     EXPECT_EQ(control(CTRL_STOP), 0);
     EXPECT_TRUE(tavrin_fake::calls().empty()) << "stop without a group calls nothing";
+
+    // A second CTRL_INIT from a client: the group it would forget goes first.
+    ASSERT_EQ(set(1, host_ip(1)), 0);
+    ASSERT_EQ(groups(), 1u);
+    EXPECT_EQ(control(CTRL_INIT), 0);
+    EXPECT_EQ(groups(), 0u);
+    EXPECT_TRUE(refused().empty());
+    EXPECT_EQ(deny_cfg.ugrp_id, BOA_DENY_NO_GROUP);
 }
 
 TEST_F(deny_module, SchemaRegistersTheSection)

@@ -80,8 +80,8 @@ TEST_F(SwitchCommands, BadSchedulesAndBadPoints)
         {"mon 22:00", 2, "neither days nor a window"},
         {"someday 22:00-06:00", 2, "neither days nor a window"},
         // Points passed as they are: the library's own codes come back.
-        {"8/22:00/0", 1, "result -3\n"},
-        {"1/22:00/0 1/06:00/2", 1, "result -3\n"},
+        {"8/22:00/0", 1, "result -3: a point is not valid"},
+        {"1/22:00/0 1/06:00/2", 1, "result -3: a point is not valid"},
         {"1/22:00/0 1/06:00/1", 0, "result 0\n"},
     };
     for (const auto &c : cases) {

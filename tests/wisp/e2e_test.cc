@@ -117,18 +117,19 @@ TEST_F(WispEndToEnd, SetReadBackSwitchOffRefuseAndNoKeyAnywhere)
     ASSERT_EQ(r.status, 0) << r.out;
     r = kept(assist({"get-wisp-bssid"}));
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_EQ(r.out, "result -3\n");
+    EXPECT_EQ(r.out, "result -3: WISP is not enabled\n");
     r = kept(assist({"--json", "get-wisp-bssid"}));
-    EXPECT_EQ(r.out, "{\"result\":-3}\n");
+    EXPECT_EQ(r.out, "{\"result\":-3,\"error\":\"WISP is not enabled\"}\n");
     ASSERT_EQ(kept(tavrin({"wisp", "on"})).status, 0);
     EXPECT_EQ(kept(assist({"get-wisp-bssid"})).status, 0);
 
     // A name in capitals travels as code 255, which the service refuses.
     r = kept(assist(set_args("WPA2PSK")));
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_EQ(r.out, "result -2\n");
+    EXPECT_EQ(r.out, "result -2: the WISP service refused the settings or did not answer: a server answers at "
+                     "/tmp/igd_wisp_ipc\n");
     ASSERT_EQ(kept(tavrin({"wisp", "fail", "5"})).status, 0);
-    EXPECT_EQ(kept(assist(set_args("wpa2psk"))).out, "result -2\n");
+    EXPECT_TRUE(kept(assist(set_args("wpa2psk"))).has("result -2: the WISP service refused the settings"));
 
     // A restart finds the network again.
     live::stop(service);
@@ -137,7 +138,8 @@ TEST_F(WispEndToEnd, SetReadBackSwitchOffRefuseAndNoKeyAnywhere)
     EXPECT_EQ(kept(assist({"get-wisp-bssid"})).out, "bssid              00:1a:2b:3c:4d:5e\n\nresult 0\n");
 
     ASSERT_EQ(kept(tavrin({"wisp", "reset"})).status, 0);
-    EXPECT_EQ(kept(assist({"get-wisp-bssid"})).out, "result -2\n");
+    EXPECT_EQ(kept(assist({"get-wisp-bssid"})).out,
+              "result -2: the WISP configuration file cannot be opened (/app/app_config/igd_wisp/config)\n");
 
     outputs += service.output();
     EXPECT_EQ(outputs.find(KEY), std::string::npos) << "the key appeared in an output";

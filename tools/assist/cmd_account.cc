@@ -116,14 +116,35 @@ int fast_config(cli::Context &ctx, const cli::Args &args)
     return cli::status_of(result);
 }
 
+// The functions' result tables (docs/account-and-notifications.md).
+const cli::result_meaning set_passwd_results[] = {
+    {-1, "no password given"},
+    {-2, "the router has no account entries"},
+    {-3, "the router has no \"admin\" entry"},
+    {-4, "the platform refused the change"},
+    cli::results_end};
+const cli::result_meaning get_passwd_results[] = {
+    {-1, "no buffer given"}, {-2, "the router has no account entries"}, {-3, "the router has no \"admin\" entry"},
+    cli::results_end};
+const cli::result_meaning set_mode_results[] = {
+    {-1, "the LAN DHCP setting could not be read"},
+    {-2, "the LAN DHCP setting could not be written"},
+    {-3, "the platform's mode call failed"},
+    {-4, "the LAN DHCP setting could not be read"},
+    {-5, "the LAN DHCP setting could not be written"},
+    {-6, "the platform's mode call failed"},
+    cli::results_end};
+const cli::result_meaning fast_config_results[] = {{-1, "no flag given"}, cli::results_end};
+
 const bool registered =
     cli::add({"set-passwd", "  set-passwd < FILE                 the administrator password from standard input\n",
-              set_passwd}) &&
+              set_passwd, nullptr, set_passwd_results}) &&
     cli::add({"get-passwd",
               "  get-passwd [--check < FILE]       its length; --check: whether standard input matches it\n",
-              get_passwd}) &&
-    cli::add({"set-mode", "  set-mode 0|1                      1: assistant mode (LAN DHCP server off)\n", set_mode}) &&
+              get_passwd, nullptr, get_passwd_results}) &&
+    cli::add({"set-mode", "  set-mode 0|1                      1: assistant mode (LAN DHCP server off)\n", set_mode,
+              nullptr, set_mode_results}) &&
     cli::add({"fast-config", "  fast-config                       1 when the first quick setup is finished\n",
-              fast_config});
+              fast_config, nullptr, fast_config_results});
 
 } // namespace

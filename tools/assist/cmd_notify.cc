@@ -142,9 +142,20 @@ int watch(cli::Context &ctx, const cli::Args &args)
     return cli::status_of(result);
 }
 
+// The functions' result tables (docs/account-and-notifications.md).
+const cli::result_meaning apply_results[] = {
+    {-1, "no band given"}, {-2, "unknown band (2.4G or 5G)"}, {-3, "the wireless service failed"}, cli::results_end};
+const cli::result_meaning defer_results[] = {
+    {-1, "no band given, or a period of 0 or less"},
+    {-2, "unknown band (2.4G or 5G)"},
+    {-3, "the wireless service failed"},
+    cli::results_end};
+
 const bool registered =
-    cli::add({"apply", "  apply BAND                        apply the band's Wi-Fi changes now\n", apply}) &&
-    cli::add({"defer", "  defer BAND PERIOD                 the band's deferral period of Wi-Fi changes\n", defer}) &&
+    cli::add({"apply", "  apply BAND                        apply the band's Wi-Fi changes now\n", apply, nullptr,
+              apply_results}) &&
+    cli::add({"defer", "  defer BAND PERIOD                 the band's deferral period of Wi-Fi changes\n", defer,
+              nullptr, defer_results}) &&
     cli::add({"t5", "  t5 MAC A B                        send the device record (MAC aa:bb:cc:dd:ee:ff)\n", t5}) &&
     cli::add({"watch", "  watch [N]                         print Wi-Fi changes (N of them, or until interrupted)\n",
               watch});

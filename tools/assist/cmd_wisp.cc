@@ -11,6 +11,7 @@
 
 #include "assist.h"
 #include "command.h"
+#include "services/wisp.h"
 
 namespace {
 
@@ -166,14 +167,27 @@ int get_wisp_bssid(cli::Context &ctx, const cli::Args &args)
     return cli::status_of(result);
 }
 
+// The functions' result tables (docs/wisp.md).
+const cli::result_meaning set_wisp_results[] = {
+    {-1, "no record given"},
+    {-2, "the WISP service refused the settings or did not answer", WISP_PATH},
+    cli::results_end};
+const cli::result_meaning get_wisp_bssid_results[] = {
+    {-1, "no buffer given"},
+    {-2, "the WISP configuration file cannot be opened (" WISP_CONFIG_PATH ")"},
+    {-3, "WISP is not enabled"},
+    {-4, "no upstream BSSID is set"},
+    {-5, "the stored BSSID is not six hexadecimal bytes"},
+    cli::results_end};
+
 const bool registered =
     cli::add({"set-wisp",
               "  set-wisp --ssid T --bssid AA:BB:CC:DD:EE:FF [--security T] [--cipher T] [--channel N]\n"
               "           [--bandwidth T] [--key-stdin | --key-file F]\n"
               "                                    hand the upstream network to the WISP service; the key\n"
               "                                    comes from standard input or a file, never the command line\n",
-              set_wisp}) &&
+              set_wisp, nullptr, set_wisp_results}) &&
     cli::add({"get-wisp-bssid", "  get-wisp-bssid                    the upstream network's BSSID, while WISP is on\n",
-              get_wisp_bssid});
+              get_wisp_bssid, nullptr, get_wisp_bssid_results});
 
 } // namespace

@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "number.h"
 #include <vector>
 
+#include "number.h"
 #include "output.h"
+#include "registry.h"
 
 namespace cli {
 
@@ -28,14 +29,15 @@ struct Context {
 // Runs one subcommand; its result is the tool's exit status (see main.cc).
 using Run = int (*)(Context &ctx, const Args &args);
 
-struct Command {
-    const char *name;
-    const char *usage; // one line per form, without the tool's name
-    Run run;
-};
+// {name, usage, run} and optionally help and the called function's results
+// after them (tools/common/registry.h); the results give a failure its
+// meaning in the printed result line.
+using Command = tool_common::command<Run>;
+using tool_common::result_meaning;
+using tool_common::results_end;
 
 // Registers a subcommand; call from a namespace-scope object's initialiser.
-bool add(const Command &command);
+inline bool add(const Command &command) { return tool_common::add(command); }
 
 // Exit statuses shared by all subcommands.
 constexpr int kExitOk = 0;        // the call returned 0 or a count
@@ -52,6 +54,6 @@ using tool_common::parse_number;
 bool put_field(char *field, size_t size, const std::string &text);
 
 // Usage error with a message; returns kExitUsage.
-int usage_error(const char *command, const char *message);
+int usage_error(const char *command, const std::string &message);
 
 } // namespace cli

@@ -22,17 +22,11 @@
 namespace cli {
 namespace {
 
-std::vector<Command> &commands()
-{
-    static std::vector<Command> all;
-    return all;
-}
+const char *const kSynopsis = "assist [--lib PATH] [--json] COMMAND [ARGS...]";
 
 int usage()
 {
-    std::fprintf(stderr, "usage: assist [--lib PATH] [--json] COMMAND [ARGS...]\ncommands:\n");
-    for (const Command &c : commands())
-        std::fprintf(stderr, "%s", c.usage);
+    tool_common::print_commands<Run>(stderr, "assist", kSynopsis);
     return kExitUsage;
 }
 
@@ -58,6 +52,7 @@ void *load(const std::string &option, const char *argv0)
     } else {
         const std::string dir = program_dir(argv0);
         candidates.push_back(dir + "/libassist.so");
+        candidates.push_back(dir + "/../lib/libassist.so.1"); // installed beside the library
         candidates.push_back(dir + "/" ASSIST_LIB_RELATIVE "/libassist.so");
     }
     std::string errors;
@@ -81,12 +76,6 @@ void *Context::symbol(const char *name) const
     return f;
 }
 
-bool add(const Command &command)
-{
-    commands().push_back(command);
-    return true;
-}
-
 bool put_field(char *field, size_t size, const std::string &text)
 {
     if (text.size() >= size)
@@ -95,13 +84,10 @@ bool put_field(char *field, size_t size, const std::string &text)
     return true;
 }
 
-int usage_error(const char *command, const char *message)
+int usage_error(const char *command, const std::string &message)
 {
-    std::fprintf(stderr, "assist %s: %s\n", command, message);
-    for (const Command &c : commands())
-        if (std::strcmp(c.name, command) == 0)
-            std::fprintf(stderr, "usage:\n%s", c.usage);
-    return kExitUsage;
+    const Command *c = tool_common::find<Run>(command);
+    return tool_common::usage_failure("assist", command, c ? c->usage : "", message);
 }
 
 } // namespace cli
@@ -111,28 +97,25 @@ int main(int argc, char **argv)
     std::string lib_path;
     bool json = false;
     int i = 1;
-    for (; i < argc && argv[i][0] == '-'; ++i) {
+    for (; i < argc && argv[i][0] == '-' && !tool_common::is_help(argv[i]); ++i) {
         if (std::strcmp(argv[i], "--lib") == 0 && i + 1 < argc) {
             lib_path = argv[++i];
         } else if (std::strcmp(argv[i], "--json") == 0) {
             json = true;
         } else {
+            std::fprintf(stderr, "assist: unknown option '%s'\n", argv[i]);
             return cli::usage();
         }
     }
-    if (i >= argc)
-        return cli::usage();
-    const char *name = argv[i];
-    for (const cli::Command &c : cli::commands()) {
-        if (std::strcmp(c.name, name) != 0)
-            continue;
-        cli::Context ctx;
-        ctx.library = cli::load(lib_path, argv[0]);
-        if (!ctx.library)
-            return cli::kExitNoLibrary;
-        cli::Output out(json);
-        ctx.out = &out;
-        return c.run(ctx, cli::Args(argv + i + 1, argv + argc));
-    }
-    return cli::usage();
+    int status = 0;
+    const cli::Command *c = tool_common::pick<cli::Run>("assist", cli::kSynopsis, argc, argv, i, &status);
+    if (!c)
+        return status;
+    cli::Context ctx;
+    ctx.library = cli::load(lib_path, argv[0]);
+    if (!ctx.library)
+        return cli::kExitNoLibrary;
+    cli::Output out(json, c->results);
+    ctx.out = &out;
+    return c->run(ctx, cli::Args(argv + i + 1, argv + argc));
 }

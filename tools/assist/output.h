@@ -5,10 +5,15 @@
 //   band       2.4G       {"records":[{"band":"2.4G",...}],"result":0}
 //   channel    6
 //   result 0
+//
+// A failed call prints no record, only its result with what it means:
+//   result -2: the daemon did not answer: no server at /tmp/.orvane.ipc
 #pragma once
 
 #include <cstddef>
 #include <string>
+
+#include "registry.h"
 
 namespace cli {
 
@@ -16,9 +21,17 @@ namespace cli {
 // when it has none).
 std::string field_text(const char *field, size_t size);
 
+// The contents of a JSON string for `text`: quotes, backslashes, controls
+// and bytes of no valid UTF-8 sequence escaped; valid UTF-8 unchanged.
+std::string json_string(const std::string &text);
+
 class Output {
 public:
-    explicit Output(bool json) : json_(json) {}
+    // `results`: the called function's result table, for a failure's meaning.
+    explicit Output(bool json, const tool_common::result_meaning *results = nullptr)
+        : json_(json), results_(results)
+    {
+    }
     bool json() const { return json_; }
 
     void begin_record();
@@ -26,12 +39,14 @@ public:
     void text(const char *name, const char *field, size_t size);
     void number(const char *name, long long value);
     void end_record();
-    // Ends the output with the call's result.
+    // Ends the output with the call's result: "result 0", "result -2: what
+    // it means" (JSON: "result" and, on failure, "error").
     void result(int value);
 
 private:
     void key(const char *name);
     bool json_;
+    const tool_common::result_meaning *results_;
     bool any_record_ = false;
     bool any_field_ = false;
     std::string line_;

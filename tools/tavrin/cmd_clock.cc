@@ -27,8 +27,7 @@ int run(const tool::Args &args)
         struct tm when{};
         int year, mon, day, hour, min, sec = 0;
         if (std::sscanf(args[1].c_str(), "%d-%d-%d %d:%d:%d", &year, &mon, &day, &hour, &min, &sec) < 5) {
-            std::fprintf(stderr, "tavrin clock set: want \"YYYY-MM-DD HH:MM[:SS]\"\n");
-            return 2;
+            return tool::usage_error("clock", "set wants \"YYYY-MM-DD HH:MM[:SS]\", not '" + args[1] + "'");
         }
         when.tm_year = year - 1900;
         when.tm_mon = mon - 1;
@@ -39,6 +38,10 @@ int run(const tool::Args &args)
         tavrin_host::clock_set_local(when);
     } else if (args[0] == "unset" && args.size() == 1) {
         tavrin_host::clock_unset();
+    } else if (args[0] == "hold" && args.size() == 1) {
+        tavrin_host::clock_hold(true);
+    } else if (args[0] == "run" && args.size() == 1) {
+        tavrin_host::clock_hold(false);
     } else if (args[0] == "real" && args.size() == 1) {
         tavrin_host::clock_follow_real();
     } else if (args[0] == "shift" && args.size() == 2 && tool::parse_number(args[1], &n)) {
@@ -46,15 +49,18 @@ int run(const tool::Args &args)
     } else if (args[0] == "uptime" && args.size() == 2 && tool::parse_number(args[1], &n) && n >= 0) {
         tavrin_host::clock_advance_uptime(static_cast<uint32_t>(n));
     } else {
-        std::fprintf(stderr, "tavrin clock: bad arguments\n");
-        return 2;
+        return tool::usage_error("clock", "unknown form '" + args[0] + "' or a wrong number of arguments");
     }
     show();
     return 0;
 }
 
 const bool registered = tool::add({"clock",
-    "  clock [set \"YYYY-MM-DD HH:MM[:SS]\" | unset | real | shift SECONDS | uptime SECONDS]\n",
-    run});
+    "  clock [set \"YYYY-MM-DD HH:MM[:SS]\" | unset | real | shift SECONDS | uptime SECONDS | hold | run]\n",
+    run,
+    "Reads or moves the simulated router's clocks, shared by every program of the\n"
+    "system: set the local time, unset it (reads 1970), follow the machine's clock\n"
+    "again (real), shift the wall clock, let uptime pass, hold the wall clock at its\n"
+    "current second or let it run again. Prints the clocks afterwards.\n"});
 
 } // namespace

@@ -14,8 +14,7 @@ int run(const tool::Args &args)
 {
     long long group = 0;
     if (args.empty() || !tool::parse_number(args[0], &group)) {
-        std::fprintf(stderr, "tavrin event: bad group\n");
-        return 2;
+        return tool::usage_error("event", args.empty() ? "a group number is needed" : "'" + args[0] + "' is not a group number");
     }
     unsigned char message[NLK_MSG_MAX] = {};
     uint32_t length = 12;
@@ -27,8 +26,8 @@ int run(const tool::Args &args)
         if (eq == std::string::npos || !tool::parse_number(args[i].substr(0, eq), &offset) ||
             !tool::parse_number(args[i].substr(eq + 1), &word) || offset < 0 ||
             offset + 4 > static_cast<long long>(NLK_MSG_MAX)) {
-            std::fprintf(stderr, "tavrin event: bad word '%s'\n", args[i].c_str());
-            return 2;
+            return tool::usage_error("event", "bad word '" + args[i] + "': want OFFSET=WORD, OFFSET 0-" +
+                                                  std::to_string(NLK_MSG_MAX - 4));
         }
         uint32_t w = static_cast<uint32_t>(word);
         std::memcpy(message + offset, &w, 4);
@@ -36,11 +35,18 @@ int run(const tool::Args &args)
             length = static_cast<uint32_t>(offset + 4);
     }
     int reached = tavrin_host::event_post(message, length);
+    if (reached < 0) {
+        std::printf("reached %d: the event bus could not be reached\n", reached);
+        return 1;
+    }
     std::printf("reached %d\n", reached);
-    return reached < 0 ? 1 : 0;
+    return 0;
 }
 
 const bool registered = tool::add({"event",
-    "  event GROUP [OFFSET=WORD]...                      post a message (group at byte 8)\n", run});
+    "  event GROUP [OFFSET=WORD]...                      post a message (group at byte 8)\n", run,
+    "Posts one message on the platform's event bus: 12 bytes (more when a word lies\n"
+    "further) with GROUP at byte 8 and each 32-bit WORD at its OFFSET, and prints how\n"
+    "many subscribers of that group it reached. The shutdown event: event 8 0=3.\n"});
 
 } // namespace

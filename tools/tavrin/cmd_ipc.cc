@@ -1,7 +1,8 @@
 // tavrin ipc: sends one typed IPC request and prints the result and the
-// buffers that came back.
+// buffers that came back; `tavrin ipc list` shows the daemon's commands.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "command.h"
@@ -9,6 +10,46 @@
 #include "tavrin_ipc.h"
 
 namespace {
+
+struct daemon_command {
+    const char *name;
+    uint32_t number;
+    const char *arguments; // what its arguments carry
+    const char *section;   // the header's heading: the module and its record
+};
+
+const daemon_command daemon_commands[] = {
+#include "orvane_commands.inc"
+};
+
+int list()
+{
+    const char *section = "";
+    for (const daemon_command &c : daemon_commands) {
+        if (std::strcmp(section, c.section) != 0) {
+            section = c.section;
+            std::printf("%s%s\n", &c == daemon_commands ? "" : "\n", section);
+        }
+        if (*c.arguments)
+            std::printf("  %5u 0x%04x %-20s %s\n", c.number, c.number, c.name, c.arguments);
+        else
+            std::printf("  %5u 0x%04x %s\n", c.number, c.number, c.name);
+    }
+    return 0;
+}
+
+// A command given by number or by its name in the daemon's header.
+bool parse_command(const std::string &text, long long *command)
+{
+    if (tool::parse_number(text, command))
+        return *command >= 0 && *command <= 0xffffffffLL;
+    for (const daemon_command &c : daemon_commands)
+        if (text == c.name) {
+            *command = c.number;
+            return true;
+        }
+    return false;
+}
 
 // An argument is "N" (kind 4), "buf:SIZE" (a zeroed kind-5 buffer) or
 // "hex:BYTES" (a kind-5 buffer with these bytes).
@@ -42,26 +83,43 @@ bool parse_arg(const std::string &text, ipc_arg *arg, std::vector<unsigned char>
 
 int run(const tool::Args &args)
 {
+    if (args.size() == 1 && args[0] == "list")
+        return list();
     std::string path = ORVANE_IPC_PATH;
     size_t i = 0;
-    if (args.size() >= 2 && args[0] == "--path") {
+    if (!args.empty() && args[0] == "--path") {
+        if (args.size() < 2)
+            return tool::usage_error("ipc", "--path needs a socket path");
         path = args[1];
         i = 2;
     }
     long long command = 0;
-    if (i >= args.size() || !tool::parse_number(args[i], &command) || args.size() - i - 1 > 3) {
-        std::fprintf(stderr, "tavrin ipc: bad arguments\n");
-        return 2;
-    }
+    if (i >= args.size())
+        return tool::usage_error("ipc", "a command number or name is needed (tavrin ipc list shows them)");
+    if (!parse_command(args[i], &command))
+        return tool::usage_error("ipc", "'" + args[i] + "' is neither a number nor a command of the daemon "
+                                        "(tavrin ipc list shows them)");
+    if (args.size() - i - 1 > 3)
+        return tool::usage_error("ipc", "at most three arguments");
     ipc_arg arg[3] = {{4, 4, 0}, {4, 4, 0}, {4, 4, 0}};
     std::vector<unsigned char> buffers[3];
     for (size_t k = 0; k + i + 1 < args.size(); ++k)
-        if (!parse_arg(args[i + 1 + k], &arg[k], &buffers[k])) {
-            std::fprintf(stderr, "tavrin ipc: bad argument '%s'\n", args[i + 1 + k].c_str());
-            return 2;
-        }
+        if (!parse_arg(args[i + 1 + k], &arg[k], &buffers[k]))
+            return tool::usage_error("ipc", "bad argument '" + args[i + 1 + k] +
+                                                "': want N, buf:SIZE (at most " + std::to_string(IPC_MAX_BUFFER) +
+                                                ") or hex:BYTES");
     int result = qv_ipc(path.c_str(), static_cast<uint32_t>(command), 3, &arg[0], &arg[1], &arg[2]);
-    std::printf("result %d\n", result);
+    if (result != 0) {
+        // A failed call leaves the buffers as they were: nothing to show.
+        if (!tool_common::peer_listens(path.c_str()))
+            std::printf("result %d: no answer: %s\n", result, tool_common::peer_state(path.c_str()).c_str());
+        else
+            std::printf("result %d: the server at %s answered with a failure (the daemon answers -1 to a "
+                        "command it does not know or a record it refuses)\n",
+                        result, path.c_str());
+        return 1;
+    }
+    std::printf("result 0\n");
     for (int k = 0; k < 3; ++k) {
         if (arg[k].kind != IPC_KIND_BUFFER)
             continue;
@@ -70,10 +128,17 @@ int run(const tool::Args &args)
             std::printf(" %02x", b);
         std::printf("\n");
     }
-    return result == 0 ? 0 : 1;
+    return 0;
 }
 
 const bool registered = tool::add({"ipc",
-    "  ipc [--path SOCKET] COMMAND [ARG [ARG [ARG]]]   ARG: N | buf:SIZE | hex:BYTES\n", run});
+    "  ipc [--path SOCKET] COMMAND [ARG [ARG [ARG]]]   ARG: N | buf:SIZE | hex:BYTES\n"
+    "  ipc list                 the daemon's commands and what their arguments carry\n",
+    run,
+    "Sends one typed IPC request (to the daemon unless --path names another server) and\n"
+    "prints its result and, when it succeeded, the buffers as they came back, in hex.\n"
+    "COMMAND is a number or a name from the daemon's interface, e.g. LED_CMD_GET.\n"
+    "N is an integer argument (kind 4), buf:SIZE a zeroed buffer of SIZE bytes and\n"
+    "hex:BYTES a buffer holding those bytes (kind 5).\n"});
 
 } // namespace

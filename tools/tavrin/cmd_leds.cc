@@ -19,8 +19,7 @@ std::string describe(const tavrin_host::LedSetting &s)
 int run(const tool::Args &args)
 {
     if (!args.empty()) {
-        std::fprintf(stderr, "tavrin leds: takes no arguments\n");
-        return 2;
+        return tool::usage_error("leds", "takes no arguments");
     }
     for (const tavrin_host::Led &led : tavrin_host::leds()) {
         const auto why = tavrin_host::led_darkened_by(led.number);
@@ -40,6 +39,8 @@ int run(const tool::Args &args)
     return 0;
 }
 
-const bool registered = tool::add({"leds", "  leds\n", run});
+const bool registered = tool::add({"leds", "  leds\n", run,
+    "Shows which LEDs of the simulated router are lit or dark and which held settings\n"
+    "keep them dark.\n"});
 
 } // namespace

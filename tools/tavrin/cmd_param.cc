@@ -57,8 +57,7 @@ int run(const tool::Args &args)
         return show(args[0]);
     if (args.size() <= 2 && args[0] == "show")
         return show(args.size() == 2 ? args[1] : CONFIG_PATH);
-    std::fprintf(stderr, "tavrin param: bad arguments\n");
-    return 2;
+    return tool::usage_error("param", "unknown form or too many arguments");
 }
 
 const bool registered = tool::add({"param",

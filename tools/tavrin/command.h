@@ -1,10 +1,12 @@
-// Subcommands of the `tavrin` tool register themselves here.
+// Subcommands of the `tavrin` tool register themselves here (the registry is
+// shared with `assist`: tools/common/registry.h).
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "number.h"
-#include <vector>
+#include "registry.h"
 
 namespace tool {
 
@@ -12,14 +14,15 @@ using Args = std::vector<std::string>;
 // Runs one subcommand; its result is the tool's exit status.
 using Run = int (*)(const Args &args);
 
-struct Command {
-    const char *name;
-    const char *usage; // one line per form, without the tool's name
-    Run run;
-};
+// {name, usage, run} and optionally help and results after them.
+using Command = tool_common::command<Run>;
+using tool_common::result_meaning;
 
 // Registers a subcommand; call from a namespace-scope object's initialiser.
-bool add(const Command &command);
+inline bool add(const Command &command) { return tool_common::add(command); }
+
+// A bad command line: prints "tavrin NAME: message" and NAME's usage; 2.
+int usage_error(const char *name, const std::string &message);
 
 // Parses a whole decimal or 0x-hexadecimal number; false when it is none.
 using tool_common::parse_number;

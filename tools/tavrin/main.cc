@@ -1,45 +1,23 @@
 // `tavrin`: drives the simulated router and talks to its programs from the
 // shell. Each subcommand lives in a file of its own.
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "command.h"
 
 namespace tool {
-namespace {
 
-std::vector<Command> &commands()
+int usage_error(const char *name, const std::string &message)
 {
-    static std::vector<Command> all;
-    return all;
-}
-
-int usage()
-{
-    std::fprintf(stderr, "usage:\n");
-    for (const Command &c : commands())
-        std::fprintf(stderr, "%s", c.usage);
-    return 2;
-}
-
-} // namespace
-
-bool add(const Command &command)
-{
-    commands().push_back(command);
-    return true;
+    const Command *c = tool_common::find<Run>(name);
+    return tool_common::usage_failure("tavrin", name, c ? c->usage : "", message);
 }
 
 } // namespace tool
 
 int main(int argc, char **argv)
 {
-    if (argc < 2)
-        return tool::usage();
-    tool::Args args(argv + 2, argv + argc);
-    for (const tool::Command &c : tool::commands())
-        if (std::strcmp(c.name, argv[1]) == 0)
-            return c.run(args);
-    return tool::usage();
+    int status = 0;
+    const tool::Command *c =
+        tool_common::pick<tool::Run>("tavrin", "tavrin COMMAND [ARGS...]", argc, argv, 1, &status);
+    if (!c)
+        return status;
+    return c->run(tool::Args(argv + 2, argv + argc));
 }

@@ -85,6 +85,8 @@ int boa_deny_handler(uint32_t type, void *data, int32_t, int32_t)
 {
     switch (type) {
     case CTRL_INIT:
+        // A repeated one (from a client) would otherwise forget a group in force.
+        drop_deny_group();
         deny_cfg.enable = 0;
         deny_cfg.ip = 0;
         deny_cfg.ugrp_id = BOA_DENY_NO_GROUP;

@@ -109,7 +109,11 @@ void skyvane_restart()
 
 void skyvane_tick()
 {
-    if (skyvane_rec.enable != 0 && uptime_now - skyvane_rec.start_time >= SKYVANE_ON_SECONDS) {
+    // The stamp comes from the run time and may be a second ahead of
+    // uptime_now until the next real tick (a tick sent over IPC does not
+    // refresh it): ahead is not elapsed.
+    if (skyvane_rec.enable != 0 && skyvane_rec.start_time <= uptime_now &&
+        uptime_now - skyvane_rec.start_time >= SKYVANE_ON_SECONDS) {
         skyvane_rec.enable = 0;
         skyvane_stop();
         config_changed(); // saved, so a restart does not broadcast again unasked

@@ -1,0 +1,30 @@
+# Writes the daemon's command numbers, as protocol/orvane/orvane_ipc.h
+# defines them, as rows of a C++ table for `tavrin ipc`: a command added to
+# the header is listed (and can be called by name) without more work.
+#
+#   cmake -DHEADER=orvane_ipc.h -DOUT=orvane_commands.inc -P orvane_commands.cmake
+file(STRINGS ${HEADER} lines)
+set(section "")
+set(text "// Generated from protocol/orvane/orvane_ipc.h by cmake/orvane_commands.cmake.\n")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^/\\* (.*) \\*/$")
+    set(section "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^#define ([A-Z0-9_]+) ([0-9]+)u[ \t]*(/\\* (.*) \\*/)?")
+    set(name "${CMAKE_MATCH_1}")
+    set(number "${CMAKE_MATCH_2}")
+    set(what "${CMAKE_MATCH_4}")
+    if(name MATCHES "_CMD_|^ORVANE_REQ_")
+      foreach(v section what)
+        string(REPLACE "\\" "\\\\" ${v}_c "${${v}}")
+        string(REPLACE "\"" "\\\"" ${v}_c "${${v}_c}")
+      endforeach()
+      string(APPEND text "{\"${name}\", ${number}u, \"${what_c}\", \"${section_c}\"},\n")
+    endif()
+  endif()
+endforeach()
+if(EXISTS ${OUT})
+  file(READ ${OUT} old)
+endif()
+if(NOT old STREQUAL text)
+  file(WRITE ${OUT} "${text}")
+endif()

@@ -1,0 +1,87 @@
+// Every failure a person meets at the tools says what went wrong and exits
+// non-zero; help exits 0. Here nothing runs in the sandbox but what a case
+// starts itself.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "live.h"
+
+namespace {
+
+struct failure_case {
+    const char *tool; // "tavrin" or "assist"
+    std::vector<std::string> args;
+    int status;
+    const char *message;     // part of the output
+    const char *not_printed; // must not appear, or null
+};
+
+live::Outcome run_tool(const failure_case &c)
+{
+    return live::run_built(std::string("tools/") + c.tool + "/" + c.tool, c.args);
+}
+
+TEST(ToolFailures, SayWhatWentWrongAndExitNonZero)
+{
+    const failure_case cases[] = {
+        // No daemon: the meaning of the result and what is at the socket.
+        {"assist", {"get-led-timer"}, 1, "result -2: the daemon did not answer: no server at /tmp/.orvane.ipc\n",
+         "led_mode"},
+        {"assist", {"--json", "get-led-timer"}, 1,
+         "{\"result\":-2,\"error\":\"the daemon did not answer: no server at /tmp/.orvane.ipc\"}\n", "records"},
+        {"tavrin", {"ipc", "257", "buf:324"}, 1, "result -1: no answer: no server at /tmp/.orvane.ipc\n", "arg1"},
+        {"assist", {"get-adv", "3G"}, 1, "result -2: unknown band (2.4G or 5G)\n", "channel"},
+        {"tavrin", {"stop"}, 1, "no daemon took the shutdown event", nullptr},
+        // Bad command lines: the reason and the usage.
+        {"tavrin", {"ipc"}, 2, "tavrin ipc: a command number or name is needed", nullptr},
+        {"tavrin", {"ipc", "LED_CMD_GOT"}, 2, "'LED_CMD_GOT' is neither a number nor a command of the daemon",
+         nullptr},
+        {"tavrin", {"ipc", "257", "buf:x"}, 2, "bad argument 'buf:x'", nullptr},
+        {"tavrin", {"clock", "set", "tomorrow"}, 2, "usage:\n  tavrin clock", nullptr},
+        {"tavrin", {"event", "x"}, 2, "'x' is not a group number", nullptr},
+        {"tavrin", {"frobnicate"}, 2, "tavrin: no command named 'frobnicate'", nullptr},
+        {"assist", {"get-adv"}, 2, "assist get-adv: one band expected\nusage:\n  assist get-adv BAND", nullptr},
+        {"assist", {"--verbose", "get-adv"}, 2, "assist: unknown option '--verbose'", nullptr},
+        {"assist", {"--lib", "/nonexistent/libassist.so", "get-adv", "5G"}, 3, "cannot load libassist.so", nullptr},
+        // Help is not a failure.
+        {"tavrin", {"ipc", "--help"}, 0, "usage:\n  tavrin ipc [--path SOCKET] COMMAND", "bad arguments"},
+        {"tavrin", {"help", "clock"}, 0, "hold", nullptr},
+        {"assist", {"get-led-timer", "--help"}, 0, "results:\n   -1  no record given\n   -2  the daemon did not answer",
+         nullptr},
+    };
+    for (const failure_case &c : cases) {
+        const live::Outcome r = run_tool(c);
+        std::string line = c.tool;
+        for (const std::string &a : c.args)
+            line += " " + a;
+        EXPECT_EQ(r.status, c.status) << line << "\n" << r.out;
+        EXPECT_TRUE(r.has(c.message)) << line << "\n" << r.out;
+        if (c.not_printed) {
+            EXPECT_FALSE(r.has(c.not_printed)) << line << "\n" << r.out;
+        }
+    }
+}
+
+TEST(ToolFailures, ASecondDaemonSaysWhichSocketAndWhy)
+{
+    live::Process first = live::start_daemon();
+    ASSERT_TRUE(live::running(first)) << first.output();
+    std::string out;
+    EXPECT_EQ(live::run({live::built("daemon/orvane")}, &out), 1) << out;
+    EXPECT_NE(out.find("orvane: cannot open the IPC socket /tmp/.orvane.ipc: Address already in use"),
+              std::string::npos)
+        << out;
+
+    // With the daemon there, a refused request is told apart from silence.
+    const live::Outcome r = live::run_built("tools/tavrin/tavrin", {"ipc", "99"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.has("result -1: the server at /tmp/.orvane.ipc answered with a failure")) << r.out;
+    const live::Outcome stop = live::run_built("tools/tavrin/tavrin", {"stop"});
+    EXPECT_EQ(stop.status, 0) << stop.out;
+    EXPECT_TRUE(stop.has("the daemon took the shutdown event and has stopped")) << stop.out;
+    EXPECT_EQ(live::wait_exit(first, 20000), 0) << first.output();
+}
+
+} // namespace
