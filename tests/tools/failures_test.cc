@@ -77,7 +77,7 @@ TEST(ToolFailures, ASecondDaemonSaysWhichSocketAndWhy)
     // With the daemon there, a refused request is told apart from silence.
     const live::Outcome r = live::run_built("tools/tavrin/tavrin", {"ipc", "99"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.has("result -1: the server at /tmp/.orvane.ipc answered with a failure")) << r.out;
+    EXPECT_TRUE(r.has("result -22: the server at /tmp/.orvane.ipc answered with a failure")) << r.out;
     const live::Outcome stop = live::run_built("tools/tavrin/tavrin", {"stop"});
     EXPECT_EQ(stop.status, 0) << stop.out;
     EXPECT_TRUE(stop.has("the daemon took the shutdown event and has stopped")) << stop.out;
