@@ -156,7 +156,7 @@ TEST_F(Skyvane, Supervision)
     };
     const Case cases[] = {
         {"timed switch-off: 180 s after switch-on, saved",
-         [this] {
+         [] {
              switch_on();
              tick_at(1179);
              EXPECT_EQ(config_dirty, 0);
@@ -165,13 +165,13 @@ TEST_F(Skyvane, Supervision)
          },
          {{100, 9}}, 0, 0},
         {"a tick whose uptime lags the stamp (sent over IPC before the next real tick) is no switch-off",
-         [this] {
+         [] {
              uptime_now = 999; // the latest real tick; the switch-on reads 1000
              switch_on();
              tick_at(999);
          },
          {}, 1, 100},
-        {"set off", [this] { switch_on(); set([] { skyvane_cfg r = get(); r.enable = 0; return r; }()); },
+        {"set off", [] { switch_on(); set([] { skyvane_cfg r = get(); r.enable = 0; return r; }()); },
          {{100, 9}}, 0, 0},
         {"event restart keeps the stamp",
          [this] {
@@ -181,25 +181,25 @@ TEST_F(Skyvane, Supervision)
              EXPECT_EQ(get().start_time, 1000u);
          },
          {{100, 9}}, 1, 101},
-        {"defaults", [this] { switch_on(); control(CTRL_DEFAULTS); }, {{100, 9}}, 0, 0},
-        {"init", [this] { switch_on(); control(CTRL_INIT); }, {{100, 9}}, 0, 0},
+        {"defaults", [] { switch_on(); control(CTRL_DEFAULTS); }, {{100, 9}}, 0, 0},
+        {"init", [] { switch_on(); control(CTRL_INIT); }, {{100, 9}}, 0, 0},
         {"reload to off",
-         [this] {
+         [] {
              switch_on();
              skyvane_rec.enable = 0; // as the file's load writes it
              control(CTRL_LOADED);
          },
          {{100, 9}}, 0, 0},
-        {"reload that keeps it on", [this] { switch_on(); control(CTRL_LOADED); }, {}, 1, 100},
+        {"reload that keeps it on", [] { switch_on(); control(CTRL_LOADED); }, {}, 1, 100},
         {"stop ends the child, and no tick starts another",
-         [this] {
+         [] {
              switch_on();
              control(CTRL_STOP);
              tick_at(1001);
          },
          {{100, 9}}, 1, 0},
         {"a second switch-on ends the old child first",
-         [this] {
+         [] {
              switch_on();
              skyvane_cfg r = get();
              std::strcpy(r.quid, "q2");
@@ -207,7 +207,7 @@ TEST_F(Skyvane, Supervision)
          },
          {{100, 9}}, 1, 101},
         {"fork failure: nothing signalled, the tick retries",
-         [this] {
+         [] {
              seam().fail_launches = 1;
              switch_on();
              EXPECT_EQ(get().pid, 0);
