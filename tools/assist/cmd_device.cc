@@ -117,7 +117,7 @@ int dev_info(cli::Context &ctx, const cli::Args &args)
 // The functions' result tables (assist.h).
 const cli::result_meaning hosts_results[] = {
     {-1, "the count is 0 or less"},
-    {-2, "the platform reports no LAN host"},
+    {-2, "the platform reports no LAN host alive (or its host list failed)"},
     {-3, "no memory for the platform's host table"},
     cli::results_end};
 const cli::result_meaning dev_info_results[] = {
