@@ -123,7 +123,8 @@ TEST(WifiSettingsFromTheShell, ReadChangeAndReadBackAcrossARestart)
     EXPECT_TRUE(assist({"get-ssids", "5G"}).has("result 4\n"));
     ASSERT_EQ(tavrin({"ssid", "fail", "0xF102", "-3", "1"}).status, 0);
     r = assist({"set-ssid", "5G", "0", "--ssid", "Cellar"});
-    EXPECT_EQ(r.out, "result -10\n");
+    EXPECT_EQ(r.out, "result -10: the platform refused the SSID record (an unknown cipher, or the wireless service "
+                     "failed)\n");
     EXPECT_EQ(r.status, 1);
 
     for (const char *file : {"ssids", "mac_lists", "ssid_state"}) {

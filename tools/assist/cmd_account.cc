@@ -138,13 +138,22 @@ const cli::result_meaning fast_config_results[] = {{-1, "no flag given"}, cli::r
 
 const bool registered =
     cli::add({"set-passwd", "  set-passwd < FILE                 the administrator password from standard input\n",
-              set_passwd, nullptr, set_passwd_results}) &&
+              set_passwd,
+              "Sets the administrator (\"admin\") password, read from the first line of standard\n"
+              "input (not echoed on a terminal); a longer one is cut to 64 characters.\n",
+              set_passwd_results}) &&
     cli::add({"get-passwd",
               "  get-passwd [--check < FILE]       its length; --check: whether standard input matches it\n",
-              get_passwd, nullptr, get_passwd_results}) &&
+              get_passwd,
+              "Prints the administrator password's length, never the password; with --check,\n"
+              "whether the line on standard input matches it (exit 1 when it does not).\n",
+              get_passwd_results}) &&
     cli::add({"set-mode", "  set-mode 0|1                      1: assistant mode (LAN DHCP server off)\n", set_mode,
-              nullptr, set_mode_results}) &&
+              "Mode 1 switches the LAN DHCP server off, mode 0 on, then sets the platform's mode;\n"
+              "results -1 to -3 belong to mode 1, -4 to -6 to mode 0.\n",
+              set_mode_results}) &&
     cli::add({"fast-config", "  fast-config                       1 when the first quick setup is finished\n",
-              fast_config, nullptr, fast_config_results});
+              fast_config, "Prints fast_config_flag: 1 once the router's first quick setup is finished.\n",
+              fast_config_results});
 
 } // namespace

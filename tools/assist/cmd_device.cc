@@ -114,7 +114,22 @@ int dev_info(cli::Context &ctx, const cli::Args &args)
     return cli::status_of(result);
 }
 
-const bool hosts_registered = cli::add({"hosts", "  hosts [COUNT]                 LAN hosts alive now (a table)\n", hosts});
-const bool dev_registered = cli::add({"dev-info", "  dev-info                      the router's description\n", dev_info});
+// The functions' result tables (assist.h).
+const cli::result_meaning hosts_results[] = {
+    {-1, "the count is 0 or less"},
+    {-2, "the platform reports no LAN host alive (or its host list failed)"},
+    {-3, "no memory for the platform's host table"},
+    cli::results_end};
+const cli::result_meaning dev_info_results[] = {
+    {-1, "no record given"}, {-2, "the WAN configuration could not be read (nothing written)"}, cli::results_end};
+
+const bool hosts_registered = cli::add({"hosts", "  hosts [COUNT]                 LAN hosts alive now (a table)\n", hosts,
+                                        "Prints at most COUNT (default 256) of the LAN hosts the router counts as\n"
+                                        "alive, in the platform's order; the result is their number.\n",
+                                        hosts_results});
+const bool dev_registered = cli::add({"dev-info", "  dev-info                      the router's description\n", dev_info,
+                                      "Prints the uplinks' addresses, the interfaces' words and hardware address,\n"
+                                      "the firmware version and the update model.\n",
+                                      dev_info_results});
 
 } // namespace

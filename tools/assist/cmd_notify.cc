@@ -9,6 +9,7 @@
 
 #include "assist.h"
 #include "command.h"
+#include "services/device_service.h"
 
 namespace {
 
@@ -78,8 +79,17 @@ int t5(cli::Context &ctx, const cli::Args &args)
     if (!call)
         return cli::kExitNoLibrary;
     const int result = call(mac, a, b);
-    ctx.out->result(result);
-    return result == 0 ? cli::kExitOk : cli::kExitFailed;
+    if (result == 0 || result == -1) {
+        ctx.out->result(result);
+        return cli::status_of(result);
+    }
+    // Any other answer is the service's own refusal; a positive one has no
+    // meaning in a result line, so it is said before it.
+    const cli::result_meaning refused[] = {{result, "the device service refused the record"}, cli::results_end};
+    if (result > 0)
+        std::fprintf(stderr, "assist t5: the device service refused the record (it answered %d)\n", result);
+    cli::Output(ctx.out->json(), refused).result(result);
+    return cli::kExitFailed;
 }
 
 volatile sig_atomic_t stop_watching = 0;
@@ -150,14 +160,31 @@ const cli::result_meaning defer_results[] = {
     {-2, "unknown band (2.4G or 5G)"},
     {-3, "the wireless service failed"},
     cli::results_end};
+// set_T5_info gives -1 for a null address, which the tool never passes, and
+// otherwise the device service's own result; the transport's failure is -1.
+const cli::result_meaning t5_results[] = {
+    {-1, "the device service did not take the record", DEVICES_PATH}, cli::results_end};
+// create_nlk_grp_socket and wifi_change_msg_recv both fail with -1; the line
+// before the result says which of them did.
+const cli::result_meaning watch_results[] = {
+    {-1, "the Wi-Fi change event socket could not be opened or read"}, cli::results_end};
 
 const bool registered =
-    cli::add({"apply", "  apply BAND                        apply the band's Wi-Fi changes now\n", apply, nullptr,
-              apply_results}) &&
+    cli::add({"apply", "  apply BAND                        apply the band's Wi-Fi changes now\n", apply,
+              "Asks the wireless service to apply the band's pending Wi-Fi changes now.\n", apply_results}) &&
     cli::add({"defer", "  defer BAND PERIOD                 the band's deferral period of Wi-Fi changes\n", defer,
-              nullptr, defer_results}) &&
-    cli::add({"t5", "  t5 MAC A B                        send the device record (MAC aa:bb:cc:dd:ee:ff)\n", t5}) &&
+              "Sets how long the wireless service defers the band's Wi-Fi changes (PERIOD > 0,\n"
+              "in the service's unit).\n",
+              defer_results}) &&
+    cli::add({"t5", "  t5 MAC A B                        send the device record (MAC aa:bb:cc:dd:ee:ff)\n", t5,
+              "Sends the device service the address and the two integers. Any result but 0 is\n"
+              "the device service's own answer and a failure.\n",
+              t5_results}) &&
     cli::add({"watch", "  watch [N]                         print Wi-Fi changes (N of them, or until interrupted)\n",
-              watch});
+              watch,
+              "Opens the Wi-Fi change event socket, prints each change (band 0 = 2.4G, 1 = 5G,\n"
+              "and the service's value) and ends after N changes or at SIGINT/SIGTERM. The\n"
+              "result is the number of changes seen.\n",
+              watch_results});
 
 } // namespace

@@ -186,8 +186,14 @@ const bool registered =
               "           [--bandwidth T] [--key-stdin | --key-file F]\n"
               "                                    hand the upstream network to the WISP service; the key\n"
               "                                    comes from standard input or a file, never the command line\n",
-              set_wisp, nullptr, set_wisp_results}) &&
+              set_wisp,
+              "Hands the upstream network to the WISP service. Security, cipher and bandwidth\n"
+              "texts outside the tables travel as codes the service judges.\n",
+              set_wisp_results}) &&
     cli::add({"get-wisp-bssid", "  get-wisp-bssid                    the upstream network's BSSID, while WISP is on\n",
-              get_wisp_bssid, nullptr, get_wisp_bssid_results});
+              get_wisp_bssid,
+              "Reads the upstream network's BSSID from the WISP service's configuration file\n"
+              "(" WISP_CONFIG_PATH "), only while WISP is enabled there.\n",
+              get_wisp_bssid_results});
 
 } // namespace

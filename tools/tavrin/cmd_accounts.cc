@@ -22,11 +22,9 @@ int add(const std::string &name)
 {
     char password[LOGIN_PASSWD_MAX + 1] = {};
     const int length = tool_common::read_secret("password: ", password, sizeof password);
-    if (length < 0) {
-        std::fprintf(stderr, "tavrin accounts add: %s\n",
-                     length == -2 ? "the password is longer than 64 characters" : "no password on standard input");
-        return 2;
-    }
+    if (length < 0)
+        return tool::usage_error("accounts", length == -2 ? "the password is longer than 64 characters"
+                                                          : "no password on standard input");
     const bool ok = tavrin_host::account_set(name, std::string(password, static_cast<size_t>(length)));
     tool_common::wipe_secret(password, sizeof password);
     if (!ok) {
@@ -52,14 +50,15 @@ int run(const tool::Args &args)
         std::printf("removed %s\n", args[1].c_str());
         return 0;
     }
-    std::fprintf(stderr, "tavrin accounts: expected nothing, add NAME or remove NAME\n");
-    return 2;
+    return tool::usage_error("accounts", "expected nothing, add NAME or remove NAME");
 }
 
 const bool registered = tool::add({"accounts",
                                    "  accounts                                          list the login entries' names\n"
                                    "  accounts add NAME < FILE                          add one (password from standard input)\n"
                                    "  accounts remove NAME\n",
-                                   run});
+                                   run,
+                                   "Lists, adds or removes the simulated router's login entries. Passwords come\n"
+                                   "from standard input (not echoed on a terminal) and are never shown.\n"});
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "call_result.h"
 #include "command.h"
 #include "lan_text.h"
 #include "orvane/boa_deny_cfg.h"
@@ -26,13 +27,17 @@ int show()
     std::memset(&cfg, 0, sizeof cfg);
     cfg.ugrp_id = BOA_DENY_NO_GROUP;
     const int r = request(BOA_DENY_CMD_GET, &cfg);
-    if (r != 0) {
-        std::fprintf(stderr, "tavrin deny: the daemon did not answer (result %d)\n", r);
-        return 1;
-    }
+    if (r != 0)
+        return tool::call_failed("deny", r, tool::daemon_results);
     std::printf("enable %d\nip     %s\n", cfg.enable, cfg.ip ? lan_text::ipv4(cfg.ip).c_str() : "none");
     return 0;
 }
+
+// BOA_DENY_CMD_SET (docs/hosts-and-deny-list.md).
+const tool::result_meaning deny_set_results[] = {
+    {-1, "the daemon refused the record (on needs an address) or did not answer", ORVANE_IPC_PATH},
+    {-2, "the settings are stored, but the group could not be put in force (the same set again retries)"},
+    tool_common::results_end};
 
 int deny(const tool::Args &args)
 {
@@ -48,16 +53,14 @@ int deny(const tool::Args &args)
         std::memset(&now, 0, sizeof now);
         if (request(BOA_DENY_CMD_GET, &now) == 0)
             cfg.ip = now.ip; // off keeps the address
+    } else if (args[0] == "on" && args.size() == 2) {
+        return tool::usage_error("deny", "'" + args[1] + "' is not an IPv4 address");
     } else {
-        std::fprintf(stderr, "tavrin deny: bad arguments (on IP, off, show)\n");
-        return 2;
+        return tool::usage_error("deny", "expected show, on IP or off");
     }
     const int r = request(BOA_DENY_CMD_SET, &cfg);
-    if (r != 0) {
-        std::fprintf(stderr, "tavrin deny: %s (result %d)\n",
-                     r == -1 ? "refused: on needs an address" : "stored, but the group could not be put in force", r);
-        return 1;
-    }
+    if (r != 0)
+        return tool::call_failed("deny", r, deny_set_results);
     std::printf("deny list %s\n", cfg.enable ? "on" : "off");
     return 0;
 }
@@ -71,10 +74,8 @@ int webadmin(const tool::Args &args)
 {
     if (args.size() == 2 && args[0] == "check") {
         uint32_t ip = 0;
-        if (!lan_text::parse_ipv4(args[1], &ip)) {
-            std::fprintf(stderr, "tavrin webadmin check: bad IPv4 address '%s'\n", args[1].c_str());
-            return 2;
-        }
+        if (!lan_text::parse_ipv4(args[1], &ip))
+            return tool::usage_error("webadmin", "'" + args[1] + "' is not an IPv4 address");
         const int group = tavrin_host::web_admin_refuses(ip);
         if (group < 0)
             std::printf("%s let in\n", args[1].c_str());
@@ -82,10 +83,8 @@ int webadmin(const tool::Args &args)
             std::printf("%s refused by group %d\n", args[1].c_str(), group);
         return 0;
     }
-    if (!args.empty()) {
-        std::fprintf(stderr, "tavrin webadmin: bad arguments (nothing, or check IP)\n");
-        return 2;
-    }
+    if (!args.empty())
+        return tool::usage_error("webadmin", "expected nothing, or check IP");
     const auto groups = tavrin_host::user_groups();
     std::printf("user groups: %zu of %d\n", groups.size(), tavrin_host::USER_GROUP_MAX);
     for (const auto &g : groups) {
@@ -97,6 +96,12 @@ int webadmin(const tool::Args &args)
     return 0;
 }
 
+// The platform calls of the network side that the simulation makes fail.
+const char *const failing_calls[] = {"dump_host_alive",    "dump_host_info",     "get_wan_config",
+                                     "get_ifip_by_uiname", "qv_get_if",          "qv_ifname2if",
+                                     "get_device_version", "get_update_model",   "register_user_group",
+                                     "add_boa_deny_ugrp",  "del_boa_deny_ugrp",  "unregister_group"};
+
 int fail(const tool::Args &args)
 {
     long long result = 0, times = 0;
@@ -107,23 +112,41 @@ int fail(const tool::Args &args)
         return 0;
     }
     if (args.size() < 2 || args.size() > 3 || !tool::parse_number(args[1], &result) ||
-        (args.size() == 3 && !tool::parse_number(args[2], &times)) || result < INT32_MIN || result > INT32_MAX) {
-        std::fprintf(stderr, "tavrin fail: CALL RESULT [TIMES] expected\n");
-        return 2;
+        (args.size() == 3 && !tool::parse_number(args[2], &times)) || result < INT32_MIN || result > INT32_MAX)
+        return tool::usage_error("fail", "CALL RESULT [TIMES] expected");
+    // The simulation takes any name; a misspelt one would fail nothing.
+    bool known = false;
+    std::string names;
+    for (const char *call : failing_calls) {
+        known = known || args[0] == call;
+        names += std::string(" ") + call;
     }
+    if (!known)
+        return tool::usage_error("fail", "'" + args[0] + "' is none of the calls that can fail:" + names);
     if (tavrin_host::platform_fail(args[0], static_cast<int>(result), static_cast<int>(times)) != 0) {
-        std::fprintf(stderr, "tavrin fail: bad call name or too many failures switched on\n");
+        std::fprintf(stderr, "tavrin fail: too many failures are switched on\n");
         return 1;
     }
     return 0;
 }
 
 const bool deny_registered = tool::add({"deny",
-    "  deny [show] | deny on IP | deny off               the daemon's web-admin deny list\n", deny});
+    "  deny [show] | deny on IP | deny off               the daemon's web-admin deny list\n", deny,
+    "Shows or sets the daemon's web-admin deny list (BOA_DENY_CMD_GET and _SET): on IP\n"
+    "refuses every other LAN host seen active, off lets them in again and keeps the\n"
+    "address. A failed show gives -1: the daemon refused the request or did not answer.\n",
+    deny_set_results});
 const bool webadmin_registered = tool::add({"webadmin",
     "  webadmin | webadmin check IP                      groups the web administration refuses; one address\n",
-    webadmin});
+    webadmin,
+    "Lists the simulated router's user groups and the ranges the web administration\n"
+    "refuses, or says whether one address is let in.\n"});
 const bool fail_registered = tool::add({"fail",
-    "  fail [CALL RESULT [TIMES]]                        a platform call fails on request (0 withdraws)\n", fail});
+    "  fail [CALL RESULT [TIMES]]                        a platform call fails on request (0 withdraws)\n", fail,
+    "Makes a platform call of the network side (dump_host_alive, dump_host_info,\n"
+    "get_wan_config, get_ifip_by_uiname, qv_get_if, qv_ifname2if, get_device_version,\n"
+    "get_update_model, register_user_group, add_boa_deny_ugrp, del_boa_deny_ugrp,\n"
+    "unregister_group) return RESULT, TIMES times (0 or none: every time); RESULT 0\n"
+    "withdraws it. Without arguments lists what is switched on.\n"});
 
 } // namespace

@@ -2,6 +2,7 @@
 // result it answers.
 #include <cstdio>
 
+#include "call_result.h"
 #include "command.h"
 #include "services/device_service.h"
 #include "tavrin_host_system.h"
@@ -22,16 +23,15 @@ int show()
     return 0;
 }
 
+// The device service's controls (host/sim/device_model.h).
+const tool::result_meaning device_results[] = {
+    {-1, "the device service refused the control or did not answer", DEVICES_PATH}, tool_common::results_end};
+
 int control(uint32_t command, uint32_t a, uint32_t b, uint32_t c)
 {
     ipc_arg a1{IPC_KIND_INT, 4, a}, a2{IPC_KIND_INT, 4, b}, a3{IPC_KIND_INT, 4, c};
     const int result = qv_ipc(DEVICES_PATH, command, 3, &a1, &a2, &a3);
-    if (result != 0) {
-        std::fprintf(stderr, "tavrin devices: the device service did not take it (%d); is device-sim running?\n",
-                     result);
-        return 1;
-    }
-    return 0;
+    return result != 0 ? tool::call_failed("devices", result, device_results) : 0;
 }
 
 int run(const tool::Args &args)
@@ -44,8 +44,7 @@ int run(const tool::Args &args)
         return control(CTL_ANSWER, DEVICE_CMD_T5_INFO, static_cast<uint32_t>(result), static_cast<uint32_t>(times));
     if (args.size() == 1 && args[0] == "reset")
         return control(CTL_RESET, 0, 0, 0);
-    std::fprintf(stderr, "tavrin devices: expected nothing, answer RESULT [COUNT] or reset\n");
-    return 2;
+    return tool::usage_error("devices", "expected nothing, answer RESULT [COUNT] or reset");
 }
 
 const bool registered = tool::add(
@@ -53,6 +52,9 @@ const bool registered = tool::add(
      "  devices                                           the device records the device service got\n"
      "  devices answer RESULT [COUNT]                     its next COUNT answers (default 1, 0 = all)\n"
      "  devices reset\n",
-     run});
+     run,
+     "Lists the latest records the simulated device service (device-sim) got, chooses\n"
+     "its next answers to the device record, or sets it back to its first state.\n",
+     device_results});
 
 } // namespace

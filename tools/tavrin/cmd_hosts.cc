@@ -26,7 +26,7 @@ bool apply_fields(const tool::Args &args, size_t from, tavrin_host::lan_host_rec
 {
     for (size_t i = from; i < args.size(); i += 2) {
         if (i + 1 >= args.size()) {
-            std::fprintf(stderr, "tavrin hosts: '%s' needs a value\n", args[i].c_str());
+            tool::usage_error("hosts", "'" + args[i] + "' needs a value");
             return false;
         }
         const std::string &field = args[i], &value = args[i + 1];
@@ -45,7 +45,7 @@ bool apply_fields(const tool::Args &args, size_t from, tavrin_host::lan_host_rec
         else if (field == "alive" && number && (n == 0 || n == 1))
             h->alive = n == 1;
         else {
-            std::fprintf(stderr, "tavrin hosts: bad %s '%s'\n", field.c_str(), value.c_str());
+            tool::usage_error("hosts", "bad " + field + " '" + value + "'");
             return false;
         }
     }
@@ -67,11 +67,9 @@ int add(const tool::Args &args)
     tavrin_host::lan_host_record h;
     long long kind = 0;
     if (args.size() < 5 || args[1].size() > 32 || !lan_text::parse_mac(args[2], h.mac) ||
-        !lan_text::parse_ipv4(args[3], &h.ip) || !tool::parse_number(args[4], &kind)) {
-        std::fprintf(stderr, "tavrin hosts add: NAME MAC IP KIND expected, e.g. laptop 02:00:00:00:00:0a "
-                             "192.168.1.10 1\n");
-        return 2;
-    }
+        !lan_text::parse_ipv4(args[3], &h.ip) || !tool::parse_number(args[4], &kind) || kind < INT32_MIN ||
+        kind > INT32_MAX)
+        return tool::usage_error("hosts", "add needs NAME MAC IP KIND, e.g. laptop 02:00:00:00:00:0a 192.168.1.10 1");
     h.name = args[1];
     h.kind = static_cast<int32_t>(kind);
     h.state_bits = DEFAULT_STATE;
@@ -90,10 +88,8 @@ int set(const tool::Args &args)
 {
     uint32_t ip = 0;
     tavrin_host::lan_host_record h;
-    if (args.size() < 4 || !lan_text::parse_ipv4(args[1], &ip)) {
-        std::fprintf(stderr, "tavrin hosts set: IP FIELD VALUE... expected\n");
-        return 2;
-    }
+    if (args.size() < 4 || !lan_text::parse_ipv4(args[1], &ip))
+        return tool::usage_error("hosts", "set needs IP FIELD VALUE...");
     if (!tavrin_host::lan_host(ip, &h)) {
         std::fprintf(stderr, "tavrin hosts set: no host at %s\n", args[1].c_str());
         return 1;
@@ -112,10 +108,8 @@ int set(const tool::Args &args)
 int remove(const tool::Args &args)
 {
     uint32_t ip = 0;
-    if (args.size() != 2 || !lan_text::parse_ipv4(args[1], &ip)) {
-        std::fprintf(stderr, "tavrin hosts remove: IP expected\n");
-        return 2;
-    }
+    if (args.size() != 2 || !lan_text::parse_ipv4(args[1], &ip))
+        return tool::usage_error("hosts", "remove needs one IP");
     if (tavrin_host::lan_host_remove(ip) != 0) {
         std::fprintf(stderr, "tavrin hosts remove: no host at %s\n", args[1].c_str());
         return 1;
@@ -136,8 +130,7 @@ int run(const tool::Args &args)
         return set(args);
     if (args[0] == "remove")
         return remove(args);
-    std::fprintf(stderr, "tavrin hosts: unknown form '%s' (list, add, set, remove)\n", args[0].c_str());
-    return 2;
+    return tool::usage_error("hosts", "unknown form '" + args[0] + "' (list, add, set, remove)");
 }
 
 const bool registered = tool::add({"hosts",
@@ -146,6 +139,8 @@ const bool registered = tool::add({"hosts",
     "  hosts set IP FIELD VALUE...                       change a host; posts its event\n"
     "                                                    FIELD: name, mac, kind, state, aux, alive (0/1)\n"
     "  hosts remove IP                                   remove a host\n",
-    run});
+    run,
+    "The simulated router's LAN host table, which the daemon's deny list and the\n"
+    "library's host information read. KIND and state are the platform's numbers.\n"});
 
 } // namespace

@@ -45,10 +45,8 @@ bool parse_info(const std::string &text, uint32_t info[4])
 // if set NAME [number N] [gw ADDR|none] [mac MAC] [info A,B,C,D]
 int set(const tool::Args &args)
 {
-    if (args.size() < 2 || args.size() % 2) {
-        std::fprintf(stderr, "tavrin if set: NAME [FIELD VALUE]... expected\n");
-        return 2;
-    }
+    if (args.size() < 2 || args.size() % 2)
+        return tool::usage_error("if", "set needs NAME [FIELD VALUE]...");
     tavrin_host::net_interface i;
     if (!tavrin_host::interface_by_name(args[1], &i)) {
         i.number = next_number();
@@ -66,11 +64,9 @@ int set(const tool::Args &args)
             ok = lan_text::parse_mac(value, i.record.mac);
         else if (field == "info")
             ok = parse_info(value, i.record.info);
-        if (!ok) {
-            std::fprintf(stderr, "tavrin if set: bad %s '%s' (number N, gw ADDR|none, mac MAC, info A,B,C,D)\n",
-                         field.c_str(), value.c_str());
-            return 2;
-        }
+        if (!ok)
+            return tool::usage_error("if", "bad " + field + " '" + value + "' (number N, gw ADDR|none, mac MAC, "
+                                                                      "info A,B,C,D)");
     }
     const int r = tavrin_host::interface_set(i);
     if (r != 0) {
@@ -96,14 +92,15 @@ int run(const tool::Args &args)
         }
         return 0;
     }
-    std::fprintf(stderr, "tavrin if: bad arguments (list, set NAME ..., remove NAME)\n");
-    return 2;
+    return tool::usage_error("if", "expected list, set NAME ... or remove NAME");
 }
 
 const bool registered = tool::add({"if",
     "  if [list]                                         the interface records\n"
     "  if set NAME [number N] [gw ADDR|none] [mac MAC] [info A,B,C,D]   create or change one\n"
     "  if remove NAME                                    remove one\n",
-    run});
+    run,
+    "The simulated router's interface records (qv_get_if, qv_ifname2if): number, name,\n"
+    "hardware address, gateway and four info words.\n"});
 
 } // namespace

@@ -63,6 +63,8 @@ int run(const tool::Args &args)
 const bool registered = tool::add({"param",
     "  param [show] [FILE]      print the parameter file (default: the daemon's)\n"
     "  param check FILE         check a file against the daemon's sections\n",
-    run});
+    run,
+    "Prints a parameter file, or reads one into the daemon's own sections without\n"
+    "starting the daemon and says the first thing it would reject.\n"});
 
 } // namespace

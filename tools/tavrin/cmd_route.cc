@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "call_result.h"
 #include "command.h"
 #include "igd_libnl.h"
 #include "static_route/static_route.h"
@@ -63,23 +64,28 @@ bool record_from(const tool::Args &args, size_t at, const std::string &type, sta
     return true;
 }
 
-// What a table operation's result means.
-const char *meaning(int result)
-{
-    switch (result) {
-    case 0: return "done";
-    case -10: return "a stored route has the same destination and netmask";
-    case -11: return "no stored route has that destination";
-    case -12: return "all 1000 slots are used";
-    case -13: return "the HOST address is not a host under 255.255.255.0";
-    default: return "failed";
-    }
-}
+// The results of the table operations (docs/static-routes.md).
+const tool::result_meaning route_results[] = {
+    {-1, "the route could not be installed or removed (no netlink connection, or the kernel refused it)"},
+    {-10, "a stored route has the same destination and netmask"},
+    {-11, "no stored route has that destination"},
+    {-12, "all 1000 slots are used"},
+    {-13, "the HOST address is not a host under 255.255.255.0"},
+    tool_common::results_end};
+// static_route_table_add.
+const tool::result_meaning load_results[] = {
+    {-1, "nothing loaded: no netlink connection, no such interface or no gateway on it, or "
+         "no list at " DOMESTIC_LIST_PATH},
+    tool_common::results_end};
 
-int report(int result)
+// "result 0" for success, else the result with its meaning on stderr.
+int report(int result, const tool::result_meaning *results)
 {
-    std::printf("result %d (%s)\n", result, meaning(result));
-    return result == 0 ? 0 : 1;
+    if (result == 0) {
+        std::printf("result 0\n");
+        return 0;
+    }
+    return tool::call_failed("route", result, results);
 }
 
 int connect_or_fail()
@@ -108,12 +114,15 @@ int list()
 int hold_lock(const tool::Args &args)
 {
     long long seconds = 0;
-    if (args.size() < 2 || (args.size() > 2 && !tool::parse_number(args[2], &seconds))) {
-        std::fprintf(stderr, "tavrin route lock: PATH [SECONDS]\n");
-        return 2;
-    }
+    if (args.size() < 2 || args.size() > 3 || (args.size() > 2 && !tool::parse_number(args[2], &seconds)))
+        return tool::usage_error("route", "lock needs PATH [SECONDS]");
     int r = already_running(args[1].c_str());
-    std::printf("%s\n", r == 0 ? "locked" : "\nheld by another process");
+    if (r != 0) {
+        std::fprintf(stderr, "tavrin route: %s is held by another process (or cannot be opened)\n",
+                     args[1].c_str());
+        return 1;
+    }
+    std::printf("locked\n");
     std::fflush(stdout);
     if (r == 0 && seconds > 0)
         sleep(static_cast<unsigned>(seconds));
@@ -125,16 +134,18 @@ int run(const tool::Args &args)
     const std::string op = args.empty() ? "" : args[0];
     const size_t n = args.size();
     if (op == "load" && n == 2) {
-        int r = static_route_table_add(args[1].c_str());
-        std::printf("result %d\n", r);
-        return r == 0 ? 0 : 1;
+        return report(static_route_table_add(args[1].c_str()), load_results);
     }
     if (op == "lock")
         return hold_lock(args);
     if (op == "flush") {
-        int r = route_table_flush();
-        std::printf("result %d\n", r);
-        return r == 0 ? 0 : 1;
+        const int r = route_table_flush();
+        if (r > 0) {
+            std::fprintf(stderr, "tavrin route: result %d: table 40 has never held a route%s\n", r,
+                         r == 2 ? "" : " (or ip route flush failed)");
+            return 1;
+        }
+        return report(r, route_results);
     }
     load_slots();
     if (op == "list" && n == 1)
@@ -144,20 +155,21 @@ int run(const tool::Args &args)
     if ((op == "add" || op == "del") && (n == 4 || n == 5) && record_from(args, 1, n == 5 ? args[4] : "NET", &rec)) {
         if ((status = connect_or_fail()) != 0)
             return status;
-        status = report(op == "add" ? route_slot_add(&rec) : route_slot_del(&rec));
+        status = report(op == "add" ? route_slot_add(&rec) : route_slot_del(&rec), route_results);
     } else if (op == "modify" && (n == 7 || n == 8) && record_from(args, 1, n == 8 ? args[7] : "NET", &rec) &&
                record_from(args, 4, "NET", &old)) {
         if ((status = connect_or_fail()) != 0)
             return status;
-        status = report(route_slot_modify(&rec, &old));
+        status = report(route_slot_modify(&rec, &old), route_results);
     } else if (op == "restore" && n == 1) {
         if ((status = connect_or_fail()) != 0)
             return status;
         route_slots_restore();
         status = 0;
+    } else if (((op == "add" || op == "del") && (n == 4 || n == 5)) || (op == "modify" && (n == 7 || n == 8))) {
+        return status; // record_from said which text is wrong
     } else {
-        std::fprintf(stderr, "tavrin route: unknown or incomplete command (run tavrin for the forms)\n");
-        return 2;
+        return tool::usage_error("route", "unknown or incomplete form '" + op + "'");
     }
     return save_slots() ? status : 1;
 }
@@ -167,6 +179,11 @@ const bool registered = tool::add({"route",
     "  route add|del DST MASK GW [NET|HOST]              store (or drop) a static route and install it\n"
     "  route modify DST MASK GW OLD_DST OLD_MASK OLD_GW [NET|HOST]\n"
     "  route list | flush | restore                      stored routes; empty table 40; reinstall\n"
-    "  route lock PATH [SECONDS]                         take the pid-file lock and hold it\n", run});
+    "  route lock PATH [SECONDS]                         take the pid-file lock and hold it\n", run,
+    "The static route facility from the shell. Stored routes outlive one command in\n"
+    "/tmp/.tavrin/route_slots; the routes live in table 40 of the sandbox's network\n"
+    "namespace. load gives -1 when it loads nothing (see below); flush answers 2 while\n"
+    "table 40 has never held a route.\n",
+    route_results});
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "call_result.h"
 #include "command.h"
 #include "orvane/skyvane_cfg.h"
 #include "services/wl_ssid_service.h"
@@ -59,29 +60,22 @@ std::string fingerprint(const char *key, size_t len)
     return got == 16 ? std::string("fp:") + hex : "fp:?";
 }
 
-int fail(const char *what)
-{
-    std::fprintf(stderr, "tavrin skyvane: %s\n", what);
-    return 1;
-}
-
 int show()
 {
     skyvane_cfg r{};
     const int result = record_call(SKYVANE_CMD_GET, &r);
-    if (result != 0) {
-        std::fprintf(stderr, "tavrin skyvane: the daemon did not answer (result %d); is it running?\n", result);
-        return 1;
-    }
+    if (result != 0)
+        return tool::call_failed("skyvane", result, tool::daemon_results);
     const uint32_t on_for = get_run_time() - r.start_time;
     const uint32_t left = r.enable && on_for < SKYVANE_ON_SECONDS ? SKYVANE_ON_SECONDS - on_for : 0;
     std::printf("enable       %d\npid          %d\nquid         %.*s\nstart_time   %u\nseconds_left %u\n",
                 r.enable, r.pid, static_cast<int>(strnlen(r.quid, sizeof r.quid)), r.quid, r.start_time, left);
     wl_ssid_cfg ssid{};
     ssid.size = WL_SSID_CFG_SIZE;
-    if (wl_get_ssid(0, 0, &ssid) < 0) {
-        std::printf("ssid         (the wireless service does not answer)\n");
-        return 0;
+    if (const int got = wl_get_ssid(0, 0, &ssid); got < 0) {
+        // The record is shown; the SSID's line says why it is missing.
+        std::printf("ssid         (%s)\n", tool_common::result_line(got, tool::wireless_results).c_str());
+        return 1;
     }
     const size_t key_len = strnlen(ssid.key, sizeof ssid.key);
     std::printf("ssid         %.*s\ncipher       %d\nkey          %s (%zu characters)\n",
@@ -94,21 +88,20 @@ int show()
 int switch_to(int32_t enable, const tool::Args &args)
 {
     skyvane_cfg r{};
-    if (record_call(SKYVANE_CMD_GET, &r) != 0)
-        return fail("the daemon did not answer; is it running?");
+    if (const int result = record_call(SKYVANE_CMD_GET, &r); result != 0)
+        return tool::call_failed("skyvane", result, tool::daemon_results);
     r.enable = enable;
     if (args.size() == 2) {
         if (args[1].size() >= sizeof r.quid)
-            return fail("a quid has at most 31 characters");
+            return tool::usage_error("skyvane", "a quid has at most 31 characters");
         std::memset(r.quid, 0, sizeof r.quid);
         std::memcpy(r.quid, args[1].data(), args[1].size());
     }
     const int result = record_call(SKYVANE_CMD_SET, &r);
-    if (result != 0) {
-        std::fprintf(stderr, "tavrin skyvane: the set failed (result %d)\n", result);
-        return 1;
-    }
-    return show();
+    if (result != 0)
+        return tool::call_failed("skyvane", result, tool::daemon_results);
+    show(); // the switch is done; a missing SSID line says why on its own
+    return 0;
 }
 
 // A new key for band 0's first SSID, read from standard input; the wireless
@@ -117,13 +110,17 @@ int new_key()
 {
     std::string key;
     if (!std::getline(std::cin, key) || key.empty())
-        return fail("give the new key on standard input (one line)");
+        return tool::usage_error("skyvane", "give the new key on standard input (one line)");
     wl_ssid_cfg ssid{};
     ssid.size = WL_SSID_CFG_SIZE;
-    if (key.size() >= sizeof ssid.key)
-        return fail("a key has at most 64 characters");
-    if (wl_get_ssid(0, 0, &ssid) < 0)
-        return fail("the wireless service does not answer; is it running?");
+    if (key.size() >= sizeof ssid.key) {
+        explicit_bzero(&key[0], key.size());
+        return tool::usage_error("skyvane", "a key has at most 64 characters");
+    }
+    if (const int r = wl_get_ssid(0, 0, &ssid); r < 0) {
+        explicit_bzero(&key[0], key.size());
+        return tool::call_failed("skyvane", r, tool::wireless_results);
+    }
     std::memset(ssid.key, 0, sizeof ssid.key);
     std::memcpy(ssid.key, key.data(), key.size());
     explicit_bzero(&key[0], key.size());
@@ -132,7 +129,7 @@ int new_key()
     const int result = ipc_clientcall(1, WL_SSID_CTL_PUT, 3, &a, &b, &c);
     explicit_bzero(&ssid, sizeof ssid);
     if (result != 0)
-        return fail("the wireless service refused the record");
+        return tool::call_failed("skyvane", result, tool::wireless_results);
     std::printf("band 0 SSID 0: new key stored\n");
     return 0;
 }
@@ -148,14 +145,18 @@ int run(const tool::Args &args)
         return switch_to(0, args);
     if (what == "key" && args.size() == 1)
         return new_key();
-    std::fprintf(stderr, "tavrin skyvane: unknown form; see the usage\n");
-    return 2;
+    return tool::usage_error("skyvane", "expected show, on [QUID], off or key");
 }
 
 const bool registered = tool::add({"skyvane",
     "  skyvane [show]                                    the broadcaster: switch, child, seconds left, SSID\n"
     "  skyvane on [QUID] | off                           switch it over IPC\n"
     "  skyvane key < FILE                                a new key for band 0 SSID 0 (from standard input)\n",
-    run});
+    run,
+    "Reads and writes the daemon's broadcaster record (SKYVANE_CMD_GET and _SET) and\n"
+    "shows band 0 SSID 0 of the wireless service, its key only as a fingerprint (fp:\n"
+    "and the first 16 hex digits of its SHA-256). A failed request to the wireless\n"
+    "service gives -1 (refused, or no answer), -5 (unreadable) or -22 (malformed).\n",
+    tool::daemon_results});
 
 } // namespace

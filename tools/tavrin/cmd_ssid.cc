@@ -2,12 +2,14 @@
 // service (wireless-sim): records, MAC lists, failures, the quick-setup mark.
 // A key is shown only as "(empty)" or its length; a new one comes from
 // standard input.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "call_result.h"
 #include "command.h"
 #include "services/wl_ssid_service.h"
 #include "tavrin_ipc.h"
@@ -32,11 +34,7 @@ const char *const kUsage =
     "  ssid setup [pending|done]                         show or set the quick-setup mark\n"
     "  ssid reset                                        the whole service back to its first state\n";
 
-int fail(const std::string &message)
-{
-    std::fprintf(stderr, "tavrin ssid: %s\n", message.c_str());
-    return 2;
-}
+int fail(const std::string &message) { return tool::usage_error("ssid", message); }
 
 ipc_arg int_arg(long long value) { return ipc_arg{IPC_KIND_INT, 4, static_cast<ipc_word>(static_cast<uint32_t>(value))}; }
 
@@ -50,8 +48,8 @@ int service(uint32_t command, ipc_arg a1, ipc_arg a2, ipc_arg a3, const char *wh
 {
     const int result = ipc_clientcall(1, command, 3, &a1, &a2, &a3);
     if (result < 0) {
-        std::fprintf(stderr, "tavrin ssid: %s failed (%d); is wireless-sim running?\n", what, result);
-        return 1;
+        std::fprintf(stderr, "tavrin ssid: %s failed\n", what);
+        return tool::call_failed("ssid", result, tool::wireless_results);
     }
     return 0;
 }
@@ -80,7 +78,8 @@ std::string name_text(const char *field, size_t size)
     return "\"" + std::string(field, n) + "\"" + (n == size ? " (unterminated)" : "");
 }
 
-void show_one(int band, int n)
+// False when the SSID could not be read.
+bool show_one(int band, int n)
 {
     wl_ssid_cfg cfg;
     std::memset(&cfg, 0, sizeof cfg);
@@ -88,8 +87,8 @@ void show_one(int band, int n)
     std::printf("band %d ssid %d: ", band, n);
     const int result = wl_get_ssid(band, n, &cfg);
     if (result != 0) {
-        std::printf("unreadable (%d)\n", result);
-        return;
+        std::printf("unreadable (%s)\n", tool_common::result_line(result, tool::wireless_results).c_str());
+        return false;
     }
     const size_t key = strnlen(cfg.key, sizeof cfg.key);
     std::printf("name %s enable %u flag_inverse %u flag_plain %u security %u cipher %u key %s key_interval %d "
@@ -105,14 +104,17 @@ void show_one(int band, int n)
             std::printf(" %s", mac_text(list + 6 * i).c_str());
         std::printf(count > 0 ? "\n" : " (empty)\n");
     }
+    return true;
 }
 
 int show(const tool::Args &args)
 {
     int band = 0, n = 0;
+    bool all_read = true;
     if (args.size() == 3 && parse_ssid(args, 1, &band, &n)) {
-        show_one(band, n);
+        all_read = show_one(band, n);
     } else if (args.size() == 1) {
+        // An SSID made unreadable is shown as such; the others are still listed.
         for (band = 0; band < 2; ++band)
             for (n = 0; n < WL_SSIDS_PER_BAND; ++n)
                 show_one(band, n);
@@ -120,8 +122,12 @@ int show(const tool::Args &args)
         return fail("show takes no SSID or a band and a number");
     }
     const int pending = ipc_clientcall(1, WL_SSID_CMD_SETUP_GET, 0, nullptr, nullptr, nullptr);
-    std::printf("quick setup: %s\n", pending < 0 ? "unknown" : pending ? "pending" : "done");
-    return pending < 0 ? 1 : 0;
+    if (pending < 0) {
+        std::fflush(stdout);
+        return tool::call_failed("ssid", pending, tool::wireless_results);
+    }
+    std::printf("quick setup: %s\n", pending ? "pending" : "done");
+    return all_read ? 0 : 1;
 }
 
 int set(const tool::Args &args)
@@ -132,8 +138,10 @@ int set(const tool::Args &args)
     wl_ssid_cfg cfg;
     std::memset(&cfg, 0, sizeof cfg);
     cfg.size = WL_SSID_CFG_SIZE;
-    if (wl_get_ssid(band, n, &cfg) != 0)
-        return fail("cannot read the SSID (unreadable, or wireless-sim not running)");
+    if (const int result = wl_get_ssid(band, n, &cfg); result != 0) {
+        std::fprintf(stderr, "tavrin ssid: reading the SSID failed\n");
+        return tool::call_failed("ssid", result, tool::wireless_results);
+    }
     for (size_t i = 3; i < args.size(); i += 2) {
         const std::string &field = args[i], &value = args[i + 1];
         long long number = 0;
@@ -177,8 +185,10 @@ int put(const tool::Args &args)
         return fail("put needs a band, a number and a file");
     wl_ssid_cfg cfg;
     FILE *in = std::fopen(args[3].c_str(), "rb");
-    if (!in)
-        return fail("cannot open '" + args[3] + "'");
+    if (!in) {
+        std::fprintf(stderr, "tavrin ssid: cannot open '%s': %s\n", args[3].c_str(), std::strerror(errno));
+        return 1;
+    }
     const size_t got = std::fread(&cfg, 1, sizeof cfg, in);
     const bool longer = std::fgetc(in) != EOF;
     std::fclose(in);
@@ -239,7 +249,7 @@ int setup(const tool::Args &args)
     if (args.size() == 1) {
         const int pending = ipc_clientcall(1, WL_SSID_CMD_SETUP_GET, 0, nullptr, nullptr, nullptr);
         if (pending < 0)
-            return fail("cannot read the mark; is wireless-sim running?") - 1;
+            return tool::call_failed("ssid", pending, tool::wireless_results);
         std::printf("quick setup: %s\n", pending ? "pending" : "done");
         return 0;
     }
@@ -251,7 +261,7 @@ int setup(const tool::Args &args)
 int run(const tool::Args &args)
 {
     if (args.empty())
-        return fail("a subcommand expected:\n" + std::string(kUsage));
+        return fail("a subcommand expected");
     const std::string &what = args[0];
     if (what == "show")
         return show(args);
@@ -272,6 +282,9 @@ int run(const tool::Args &args)
     return fail("unknown subcommand '" + what + "'");
 }
 
-const bool registered = tool::add({"ssid", kUsage, run});
+const bool registered = tool::add({"ssid", kUsage, run,
+    "Shows and steers the SSIDs of the simulated wireless service (wireless-sim). A key\n"
+    "is shown only as \"(empty)\" or its length; a new one comes from standard input.\n",
+    tool::wireless_results});
 
 } // namespace

@@ -81,8 +81,7 @@ int run(const tool::Args &args)
         std::printf("%s from its next start: %s\n", args[1].c_str(), joined(args, 2).c_str());
         return 0;
     }
-    std::fprintf(stderr, "tavrin standin: unknown form; see the usage\n");
-    return 2;
+    return tool::usage_error("standin", "unknown form");
 }
 
 const bool registered = tool::add({"standin",
@@ -90,6 +89,9 @@ const bool registered = tool::add({"standin",
     "  standin crash | exit N                            make the running sl_snd crash or exit\n"
     "  standin next sl_snd|pptp|l2tp MODE                from its next start: run | fail | exit N | crash | hang\n"
     "                                                    | leave-group\n",
-    run});
+    run,
+    "The stand-ins for the programs the daemon starts (sl_snd, the VPN clients' CGI\n"
+    "programs) journal each start in " "/app/sim/standin/journal" "; a key appears there only\n"
+    "as its fingerprint.\n"});
 
 } // namespace

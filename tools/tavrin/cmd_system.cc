@@ -26,10 +26,9 @@ int fail(const tool::Args &args)
 {
     long long result = 0, times = 1;
     if (args.size() < 3 || args.size() > 4 || !tool::parse_number(args[2], &result) ||
-        (args.size() == 4 && !tool::parse_number(args[3], &times))) {
-        std::fprintf(stderr, "tavrin system fail: CALL RESULT [COUNT] expected\n");
-        return 2;
-    }
+        (args.size() == 4 && !tool::parse_number(args[3], &times)) || result < INT32_MIN || result > INT32_MAX ||
+        times < INT32_MIN || times > INT32_MAX)
+        return tool::usage_error("system", "fail needs CALL RESULT [COUNT]");
     if (!tavrin_host::system_fail(args[1], static_cast<int>(result), static_cast<int>(times))) {
         std::fprintf(stderr, "tavrin system fail: unknown call '%s'; known:", args[1].c_str());
         for (const std::string &name : tavrin_host::system_calls())
@@ -54,8 +53,7 @@ int run(const tool::Args &args)
         tavrin_host::system_reset();
         return show();
     }
-    std::fprintf(stderr, "tavrin system: expected nothing, dhcp on|off, fail CALL RESULT [COUNT] or reset\n");
-    return 2;
+    return tool::usage_error("system", "expected nothing, dhcp on|off, fail CALL RESULT [COUNT] or reset");
 }
 
 const bool registered = tool::add(
@@ -64,6 +62,8 @@ const bool registered = tool::add(
      "  system dhcp on|off\n"
      "  system fail CALL RESULT [COUNT]                   the next COUNT calls (default 1, 0 = all) return RESULT\n"
      "  system reset                                      no accounts, DHCP on, mode 0, no failures\n",
-     run});
+     run,
+     "The simulated router's LAN DHCP switch, assistant mode, quick-setup mark and the\n"
+     "wireless service's apply state; fail makes the account, DHCP and mode calls fail.\n"});
 
 } // namespace

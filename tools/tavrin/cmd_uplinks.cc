@@ -24,24 +24,24 @@ void show_uplink(const char *name)
 // wan addr NAME ADDR [MASK [GATEWAY]] | wan addr NAME none
 int set_addr(const tool::Args &args)
 {
-    if (args.size() < 3 || args.size() > 5 || (args[1] != "WAN1" && args[1] != "WISP")) {
-        std::fprintf(stderr, "tavrin wan addr: WAN1|WISP ADDR [MASK [GATEWAY]] or WAN1|WISP none expected\n");
-        return 2;
+    if (args.size() < 3 || args.size() > 5 || (args[1] != "WAN1" && args[1] != "WISP"))
+        return tool::usage_error("wan", "addr needs WAN1|WISP ADDR [MASK [GATEWAY]] or WAN1|WISP none");
+    if (args[2] == "none" && args.size() == 3) {
+        if (tavrin_host::uplink_set(args[1], nullptr) == 0)
+            return 0;
+        std::fprintf(stderr, "tavrin wan: could not remove the address of %s\n", args[1].c_str());
+        return 1;
     }
-    if (args[2] == "none" && args.size() == 3)
-        return tavrin_host::uplink_set(args[1], nullptr) == 0 ? 0 : 1;
     ifip_info info;
     std::memset(&info, 0, sizeof info);
     uint32_t addr = 0;
     if (!lan_text::parse_ipv4(args[2], &addr) ||
         (args.size() > 3 && !lan_text::parse_ipv4(args[3], &info.mask)) ||
-        (args.size() > 4 && !lan_text::parse_ipv4(args[4], &info.gateway))) {
-        std::fprintf(stderr, "tavrin wan addr: bad IPv4 address\n");
-        return 2;
-    }
+        (args.size() > 4 && !lan_text::parse_ipv4(args[4], &info.gateway)))
+        return tool::usage_error("wan", "bad IPv4 address");
     std::snprintf(info.addr, sizeof info.addr, "%s", lan_text::ipv4(addr).c_str());
     if (tavrin_host::uplink_set(args[1], &info) != 0) {
-        std::fprintf(stderr, "tavrin wan addr: could not set %s\n", args[1].c_str());
+        std::fprintf(stderr, "tavrin wan: could not set the address of %s\n", args[1].c_str());
         return 1;
     }
     return 0;
@@ -63,8 +63,7 @@ int wan(const tool::Args &args)
     }
     if (args[0] == "addr")
         return set_addr(args);
-    std::fprintf(stderr, "tavrin wan: bad arguments (mode N, addr NAME ...)\n");
-    return 2;
+    return tool::usage_error("wan", "expected nothing, mode N (0-65535) or addr NAME ...");
 }
 
 int device(const tool::Args &args)
@@ -83,16 +82,18 @@ int device(const tool::Args &args)
         }
         return 0;
     }
-    std::fprintf(stderr, "tavrin device: bad arguments (version TEXT, model TEXT)\n");
-    return 2;
+    return tool::usage_error("device", "expected nothing, version TEXT or model TEXT");
 }
 
 const bool wan_registered = tool::add({"wan",
     "  wan                                               WAN mode and the uplinks' addresses\n"
     "  wan mode N                                        the WAN mode (3 = WAN port, 2 = WISP)\n"
     "  wan addr WAN1|WISP ADDR [MASK [GATEWAY]] | none   an uplink's address record\n",
-    wan});
+    wan,
+    "The simulated router's WAN mode and the address records of its uplinks \"WAN1\" and\n"
+    "\"WISP\" (get_wan_config, get_ifip_by_uiname).\n"});
 const bool device_registered = tool::add({"device",
-    "  device [version TEXT | model TEXT]                firmware version and update model\n", device});
+    "  device [version TEXT | model TEXT]                firmware version and update model\n", device,
+    "The simulated router's firmware version and update model texts (at most 127 bytes).\n"});
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "call_result.h"
 #include "command.h"
 #include "orvane/vpn_route_cfg.h"
 #include "tavrin_ipc.h"
@@ -19,10 +20,8 @@ int show()
 {
     vpn_route_cfg r{};
     const int result = record_call(VPN_ROUTE_CMD_GET, &r);
-    if (result != 0) {
-        std::fprintf(stderr, "tavrin vpn: the daemon did not answer (result %d); is it running?\n", result);
-        return 1;
-    }
+    if (result != 0)
+        return tool::call_failed("vpn", result, tool::daemon_results);
     std::printf("pptp_route_enable %d\nl2tp_route_enable %d\n", r.pptp_route_enable, r.l2tp_route_enable);
     return 0;
 }
@@ -47,20 +46,18 @@ bool take(const std::string &arg, vpn_route_cfg *r)
 int set(const tool::Args &args)
 {
     vpn_route_cfg r{};
-    if (record_call(VPN_ROUTE_CMD_GET, &r) != 0) {
-        std::fprintf(stderr, "tavrin vpn: the daemon did not answer; is it running?\n");
-        return 1;
+    for (size_t i = 1; i < args.size(); ++i) {
+        vpn_route_cfg check{};
+        if (!take(args[i], &check))
+            return tool::usage_error("vpn", "'" + args[i] + "' is not pptp=N or l2tp=N");
     }
+    if (const int result = record_call(VPN_ROUTE_CMD_GET, &r); result != 0)
+        return tool::call_failed("vpn", result, tool::daemon_results);
     for (size_t i = 1; i < args.size(); ++i)
-        if (!take(args[i], &r)) {
-            std::fprintf(stderr, "tavrin vpn: '%s' is not pptp=N or l2tp=N\n", args[i].c_str());
-            return 2;
-        }
+        take(args[i], &r);
     const int result = record_call(VPN_ROUTE_CMD_SET, &r);
-    if (result != 0) {
-        std::fprintf(stderr, "tavrin vpn: the set failed (result %d)\n", result);
-        return 1;
-    }
+    if (result != 0)
+        return tool::call_failed("vpn", result, tool::daemon_results);
     return show();
 }
 
@@ -70,13 +67,15 @@ int run(const tool::Args &args)
         return show();
     if (args[0] == "set" && args.size() >= 2 && args.size() <= 3)
         return set(args);
-    std::fprintf(stderr, "tavrin vpn: unknown form; see the usage\n");
-    return 2;
+    return tool::usage_error("vpn", "expected show or set pptp=N [l2tp=N]");
 }
 
 const bool registered = tool::add({"vpn",
     "  vpn [show]                                        the PPTP and L2TP policy-route switches\n"
     "  vpn set pptp=N [l2tp=N]                           change them (each changed one is handed over)\n",
-    run});
+    run,
+    "Reads and writes the daemon's VPN route record (VPN_ROUTE_CMD_GET and _SET); set\n"
+    "reads it first and changes only the switches given.\n",
+    tool::daemon_results});
 
 } // namespace

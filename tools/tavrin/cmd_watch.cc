@@ -48,14 +48,11 @@ int run(const tool::Args &args)
         } else if (tool::parse_number(args[i], &v) && v >= 1 && v <= 32) {
             mask |= NLK_GROUP_BIT(static_cast<uint32_t>(v));
         } else {
-            std::fprintf(stderr, "tavrin watch: bad group or option '%s' (groups are 1-32)\n", args[i].c_str());
-            return 2;
+            return tool::usage_error("watch", "bad group or option '" + args[i] + "' (groups are 1-32)");
         }
     }
-    if (mask == 0) {
-        std::fprintf(stderr, "tavrin watch: name at least one group\n");
-        return 2;
-    }
+    if (mask == 0)
+        return tool::usage_error("watch", "name at least one group");
     nlk_handle handle{};
     if (__nlk_msg_init(&handle, mask, 0, 0) != 0) {
         std::fprintf(stderr, "tavrin watch: cannot subscribe to the event bus\n");
@@ -83,6 +80,9 @@ int run(const tool::Args &args)
 }
 
 const bool registered = tool::add({"watch",
-    "  watch GROUP... [--count N] [--seconds S]          print events of the groups (29, 30: routes)\n", run});
+    "  watch GROUP... [--count N] [--seconds S]          print events of the groups (29, 30: routes)\n", run,
+    "Subscribes to the platform's event bus for the groups (1-32) and prints each\n"
+    "message as it comes, the route events 29 and 30 with their three addresses;\n"
+    "ends after N messages or S seconds without one.\n"});
 
 } // namespace

@@ -2,6 +2,7 @@
 // system: WISP off and on, a failure for its next requests, the first state.
 #include <cstdio>
 
+#include "call_result.h"
 #include "command.h"
 #include "tavrin_ipc.h"
 #include "wisp_model.h"
@@ -10,15 +11,16 @@ namespace {
 
 using tavrin_sim::wisp_model;
 
+// The WISP service's controls (host/sim/wisp_model.h).
+const tool::result_meaning wisp_results[] = {
+    {-1, "the WISP service refused the control or did not answer", WISP_PATH}, tool_common::results_end};
+
 int control(uint32_t command, uint32_t a1, uint32_t a2, uint32_t a3)
 {
     ipc_arg args[3] = {{IPC_KIND_INT, 4, a1}, {IPC_KIND_INT, 4, a2}, {IPC_KIND_INT, 4, a3}};
     const int result = qv_ipc(WISP_PATH, command, 3, &args[0], &args[1], &args[2]);
-    if (result != 0) {
-        std::fprintf(stderr, "tavrin wisp: the WISP service at %s answered %d (is wisp-sim running?)\n", WISP_PATH,
-                     result);
-        return 1;
-    }
+    if (result != 0)
+        return tool::call_failed("wisp", result, wisp_results);
     std::printf("result 0\n");
     return 0;
 }
@@ -36,8 +38,7 @@ int run(const tool::Args &args)
         (args.size() == 2 || tool::parse_number(args[2], &times)))
         return control(wisp_model::CTL_FAIL, WISP_CMD_SET, static_cast<uint32_t>(result),
                        static_cast<uint32_t>(times));
-    std::fprintf(stderr, "tavrin wisp: expected on, off, reset or fail RESULT [TIMES]\n");
-    return 2;
+    return tool::usage_error("wisp", "expected on, off, reset or fail RESULT [TIMES]");
 }
 
 const bool registered =
@@ -45,6 +46,7 @@ const bool registered =
                "  wisp on|off                       switch WISP on or off in the WISP service\n"
                "  wisp fail RESULT [TIMES]          its next TIMES requests (default 1; 0 = every one) answer RESULT\n"
                "  wisp reset                        its first state: no upstream network, WISP off\n",
-               run});
+               run,
+               "Steers the simulated WISP service (wisp-sim) through its controls.\n", wisp_results});
 
 } // namespace
