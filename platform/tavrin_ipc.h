@@ -107,8 +107,8 @@ TAVRIN_CHECK_OFFSET(struct ipc_command_rule, args, 4);
 
 /* Optional: hands the server of this process the rules of every command it
  * serves (docs/ipc.md, "Command rules"). From then on a request whose
- * command has no rule, or whose arguments do not match its rule, is
- * answered IPC_REFUSED without calling the handler. The table must stay
+ * arguments do not match its command's rule is answered IPC_REFUSED without
+ * calling the handler; a command without a rule reaches the handler. The table must stay
  * valid while the server runs; `count` 0 or a null table removes the rules.
  * 0 = success, -1 a count above IPC_MAX_RULES.
  *

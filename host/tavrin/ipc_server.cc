@@ -125,9 +125,11 @@ ipc_handler g_handler = nullptr;
 const ipc_command_rule *g_rules = nullptr;
 uint32_t g_rule_count = 0;
 
-// With rules, a request runs only when its command has a rule and every
+// With rules, a request whose command has a rule runs only when every
 // argument has the rule's kind and at least its length: a handler then
-// never takes an integer for an address or a short buffer for a record.
+// never takes an integer for an address or a short buffer for a record. A
+// command without a rule is the handler's to answer (the daemon's dispatch
+// answers those without touching their arguments).
 bool allowed(uint32_t command, const ipc_arg *args)
 {
     if (!g_rules)
@@ -142,7 +144,7 @@ bool allowed(uint32_t command, const ipc_arg *args)
         }
         return true;
     }
-    return false;
+    return true;
 }
 
 int control_adapter(void *, uint32_t command, ipc_arg *args)

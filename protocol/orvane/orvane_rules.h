@@ -1,8 +1,10 @@
 /* What each of the daemon's commands takes, one row per command: the kind
  * and least length of its three arguments (struct ipc_command_rule of
  * tavrin_ipc.h). The daemon hands this table to its IPC server at start; a
- * client may check a request against it before sending. A command that is
- * not listed here is refused. Adding a command is one row. */
+ * client may check a request against it before sending. Every command a
+ * module handles has a row (a test checks it); a command with no row reaches
+ * the dispatch, which answers it without touching its arguments. Adding a
+ * command is one row. */
 #ifndef ORVANE_ORVANE_RULES_H
 #define ORVANE_ORVANE_RULES_H
 

@@ -55,7 +55,7 @@ int daemon_handler(uint32_t command, void *arg1, int32_t, int32_t)
         }
         return 0;
     }
-    std::abort(); // the rules let a command through that has none
+    return -1; // like the daemon's dispatch: a command without a rule touches no argument
 }
 
 int connect_to(const char *path)

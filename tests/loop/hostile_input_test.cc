@@ -53,8 +53,6 @@ TEST_F(RunningDaemon, RequestsThatDoNotMatchTheirCommandAreRefused)
         {"258 with 3 bytes", LED_CMD_WIRED_GET, false, 0, 3},
         {"259 with a buffer", LED_CMD_WIRED_SET, false, 0, 4},
         {"a tick with a buffer", ORVANE_REQ_TICK, false, 0, 4},
-        {"an LED command the module does not have", ORVANE_COMMAND(ORVANE_MODULE_LED, 9), true, 0, 0},
-        {"a module id nobody has", ORVANE_COMMAND(0x42, 0), true, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -66,6 +64,13 @@ TEST_F(RunningDaemon, RequestsThatDoNotMatchTheirCommandAreRefused)
         EXPECT_EQ(request(ORVANE_REQ_TICK), 0);
     }
     EXPECT_EQ(read_led_record(), before) << "no refused request reached the LED module";
+    // Commands without a rule keep the dispatch's answers, arguments untouched.
+    ipc_arg b1 = integer(0x1000), b2 = integer(0), b3 = integer(0);
+    EXPECT_EQ(qv_ipc(ORVANE_IPC_PATH, ORVANE_COMMAND(ORVANE_MODULE_LED, 9), 3, &b1, &b2, &b3), -1)
+        << "an LED command the module does not have";
+    EXPECT_EQ(qv_ipc(ORVANE_IPC_PATH, ORVANE_COMMAND(5, 0), 3, &b1, &b2, &b3), 0) << "a module id nobody has";
+    EXPECT_EQ(qv_ipc(ORVANE_IPC_PATH, 65545, 3, &b1, &b2, &b3), -1) << "a broadcast type no module knows";
+    EXPECT_TRUE(live::running(daemon));
     // A record longer than the least length is taken, as before.
     std::vector<uint8_t> longer = read_led_record();
     longer.resize(longer.size() + 16, 0);

@@ -133,7 +133,7 @@ TEST(ToolFailures, ASecondDaemonSaysWhichSocketAndWhy)
         << out;
 
     // With the daemon there, a refused request is told apart from silence.
-    const live::Outcome r = live::run_built("tools/tavrin/tavrin", {"ipc", "99"});
+    const live::Outcome r = live::run_built("tools/tavrin/tavrin", {"ipc", "257", "4096"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.has("result -22: the server at /tmp/.orvane.ipc answered with a failure")) << r.out;
     const live::Outcome stop = live::run_built("tools/tavrin/tavrin", {"stop"});

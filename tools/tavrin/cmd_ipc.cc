@@ -114,9 +114,9 @@ int run(const tool::Args &args)
         if (!tool_common::peer_listens(path.c_str()))
             std::printf("result %d: no answer: %s\n", result, tool_common::peer_state(path.c_str()).c_str());
         else
-            std::printf("result %d: the server at %s answered with a failure (the daemon answers %d to a "
-                        "command it does not have or arguments that do not match its rule, -1 to a record "
-                        "it refuses)\n",
+            std::printf("result %d: the server at %s answered with a failure (the daemon answers %d to "
+                        "arguments that do not match the command's rule, -1 to a type or record it "
+                        "refuses)\n",
                         result, path.c_str(), IPC_REFUSED);
         return 1;
     }
