@@ -1,7 +1,9 @@
-// Every command of the daemon (the core's control types and the LED
-// module's commands) through the real control entry, with each platform
-// call it makes failing in turn. The platform's LED calls are not looked
-// at by design: their failure leaves the result 0.
+// Every command of the daemon (the core's control types and the modules'
+// commands) through the real control entry, with each platform call it
+// makes failing in turn. The platform's LED calls are not looked at by
+// design: their failure leaves the result 0; nor are the VPN clients'
+// programs (call_cgi) nor a failed broadcaster launch, which the tick
+// retries. The broadcaster's processes go through the recording seam.
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -13,10 +15,14 @@
 #include "orvane/boa_deny_cfg.h"
 #include "orvane/led_ctrl_cfg.h"
 #include "orvane/orvane_rules.h"
+#include "orvane/skyvane_cfg.h"
+#include "orvane/vpn_route_cfg.h"
+#include "seam_double.h"
 #include "sweep.h"
 #include "tavrin_fake.h"
 #include "tavrin_host.h"
 #include "tavrin_host_lan.h"
+#include "wireless_model.h"
 
 namespace {
 
@@ -36,11 +42,17 @@ void clock_at_noon()
 
 constexpr uint32_t HOST_A = 0x0a00a8c0; // 192.168.0.10, network order
 
+// The broadcaster reads SSID 0's record from the wireless service.
+tavrin_sim::WirelessModel wireless;
+
 // A daemon as after its start, with a saved file, and three active LAN
 // hosts.
 void fresh_daemon()
 {
     tavrin_fake::reset();
+    wireless.reset();
+    tavrin_sim::route_in_process(wireless);
+    seam_double::install();
     clock_at_noon();
     tavrin_host::lan_hosts_clear();
     for (uint8_t n = 0; n < 3; ++n) {
@@ -62,7 +74,7 @@ const sweep::family kDaemon = {
     {"txt_head_add", "txt_add", "igd_time_union_param_init", "load_openparamefile", "txt_read_parame",
      "save_openparamefile", "txt_write_parame", "save_param", "led_add_set", "zel_set_led", "zel_del_led_set",
      "get_now_tm", "get_run_time", "process_timer", "register_user_group", "add_boa_deny_ugrp",
-     "del_boa_deny_ugrp", "unregister_group", "dump_host_alive", "dump_host_info"},
+     "del_boa_deny_ugrp", "unregister_group", "dump_host_alive", "dump_host_info", "call_cgi", "wl_get_ssid"},
     fresh_daemon};
 
 // A control type with no data.
@@ -106,7 +118,8 @@ TEST(FailureSweep, CoreControlTypes)
          {{"txt_head_add", {{-1}, {0}, {0}, {0}, {0}, {-1}}}, {"txt_add", each(9, 0)},
           {"igd_time_union_param_init", each(2, 0)}}},
         {"CTRL_LOAD", 0, pattern(0), type(CTRL_LOAD), 0,
-         {{"load_openparamefile", each(1, 0), 0}, {"txt_read_parame", each(1, 0), -4}}},
+         {{"load_openparamefile", each(1, 0), 0}, {"txt_read_parame", each(1, 0), -4},
+          {"call_cgi", each(2, 0)}}},
         {"CTRL_SAVE", 0, pattern(0), type(CTRL_SAVE), 0,
          {{"save_openparamefile", each(1, -1), 0}, {"txt_write_parame", each(1, -1), -3},
           {"save_param", each(1, 0)}}},
@@ -115,7 +128,7 @@ TEST(FailureSweep, CoreControlTypes)
         {"CTRL_START", 0, pattern(0), type(CTRL_START), 0, {{"dump_host_alive", each(1, 0)}}},
         {"CTRL_DEFAULTS", 0, pattern(0), type(CTRL_DEFAULTS), 0,
          {{"led_add_set", each(1, 0)}, {"zel_del_led_set", each(1, 0)}}},
-        {"CTRL_LOADED", 0, pattern(0), type(CTRL_LOADED), 0, {}},
+        {"CTRL_LOADED", 0, pattern(0), type(CTRL_LOADED), 0, {{"call_cgi", each(2, 0)}}},
         {"CTRL_PRESAVE", 0, pattern(0), type(CTRL_PRESAVE), 0, {}},
         {"CTRL_TICK an hour on", 0, pattern(0), [](uint8_t *) {
              uptime_now += 3600;
@@ -174,6 +187,37 @@ TEST(FailureSweep, DenyListCommands)
         {"1024 on with host A", record, deny_on_with_a, command(BOA_DENY_CMD_SET), 0,
          {{"register_user_group", each(1, -2)}, {"add_boa_deny_ugrp", each(1, -2)}}},
         {"1025", record, pattern(0xa5), command(BOA_DENY_CMD_GET), 0, {}},
+    });
+}
+
+void broadcast_to(uint8_t *record)
+{
+    skyvane_cfg on;
+    std::memset(&on, 0, sizeof on);
+    on.enable = 1;
+    std::strcpy(on.quid, "phone-7");
+    std::memcpy(record, &on, sizeof on);
+}
+
+void both_routes_on(uint8_t *record)
+{
+    const vpn_route_cfg on = {0, 1, 1};
+    std::memcpy(record, &on, sizeof on);
+}
+
+// A switch-on saves the file whether the child started or not; a set leaves
+// the caller's record as it was.
+TEST(FailureSweep, BroadcasterAndVpnRouteCommands)
+{
+    sweep::run(kDaemon, {
+        {"512 on", sizeof(skyvane_cfg), broadcast_to, command(SKYVANE_CMD_SET), 0,
+         {{"get_run_time", each(1, 0, true)}, {"wl_get_ssid", each(1, 0, true)},
+          {"save_openparamefile", each(1, 0, true)}, {"txt_write_parame", each(1, 0, true)},
+          {"save_param", each(1, 0, true)}}},
+        {"513", sizeof(skyvane_cfg), pattern(0xa5), command(SKYVANE_CMD_GET), 0, {}},
+        {"768 both on", sizeof(vpn_route_cfg), both_routes_on, command(VPN_ROUTE_CMD_SET), 0,
+         {{"call_cgi", each(2, 0, true)}}},
+        {"769", sizeof(vpn_route_cfg), pattern(0xa5), command(VPN_ROUTE_CMD_GET), 0, {}},
     });
 }
 
