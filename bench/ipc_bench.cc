@@ -23,11 +23,11 @@
 
 namespace {
 
-const char *const kDaemonSocket = ORVANE_IPC_PATH;
-const char *const kRawSocket = "/tmp/raw-bench.sock";
-constexpr size_t kRecord = 324;
-constexpr size_t kRequestBytes = 64 + kRecord; // the daemon's request head and the buffer
-constexpr size_t kReplyBytes = 16 + kRecord;
+const char *const DAEMON_SOCKET = ORVANE_IPC_PATH;
+const char *const RAW_SOCKET = "/tmp/raw-bench.sock";
+constexpr size_t RECORD = 324;
+constexpr size_t REQUEST_BYTES = 64 + RECORD; // the daemon's request head and the buffer
+constexpr size_t REPLY_BYTES = 16 + RECORD;
 
 pid_t g_daemon = -1;
 pid_t g_raw = -1;
@@ -68,24 +68,24 @@ sockaddr_un address(const char *path)
 [[noreturn]] void raw_server()
 {
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr = address(kRawSocket);
-    unlink(kRawSocket);
+    sockaddr_un addr = address(RAW_SOCKET);
+    unlink(RAW_SOCKET);
     if (bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || listen(fd, 64) != 0)
         _exit(1);
-    char buffer[kRequestBytes];
+    char buffer[REQUEST_BYTES];
     for (;;) {
         int c = accept(fd, nullptr, nullptr);
         if (c < 0)
             continue;
-        if (io_full(c, buffer, kRequestBytes, true))
-            io_full(c, buffer, kReplyBytes, false);
+        if (io_full(c, buffer, REQUEST_BYTES, true))
+            io_full(c, buffer, REPLY_BYTES, false);
         close(c);
     }
 }
 
 void start_servers(const char *daemon_path)
 {
-    unlink(kDaemonSocket);
+    unlink(DAEMON_SOCKET);
     g_daemon = fork();
     if (g_daemon == 0) {
         int null = open("/dev/null", O_WRONLY);
@@ -96,7 +96,7 @@ void start_servers(const char *daemon_path)
     g_raw = fork();
     if (g_raw == 0)
         raw_server();
-    if (!wait_path(kDaemonSocket) || !wait_path(kRawSocket)) {
+    if (!wait_path(DAEMON_SOCKET) || !wait_path(RAW_SOCKET)) {
         std::fprintf(stderr, "ipc_bench: the servers did not start\n");
         std::exit(1);
     }
@@ -105,11 +105,11 @@ void start_servers(const char *daemon_path)
 
 void BM_DaemonRequest(benchmark::State &state)
 {
-    uint8_t record[kRecord] = {};
+    uint8_t record[RECORD] = {};
     for (auto _ : state) {
-        ipc_arg a{IPC_KIND_BUFFER, kRecord, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(record))};
+        ipc_arg a{IPC_KIND_BUFFER, RECORD, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(record))};
         ipc_arg b{4, 4, 0}, c{4, 4, 0};
-        int r = qv_ipc(kDaemonSocket, 257, 3, &a, &b, &c);
+        int r = qv_ipc(DAEMON_SOCKET, 257, 3, &a, &b, &c);
         if (r != 0 && r != -1) {
             state.SkipWithError("request failed");
             break;
@@ -120,12 +120,12 @@ void BM_DaemonRequest(benchmark::State &state)
 
 void BM_RawRequest(benchmark::State &state)
 {
-    char buffer[kRequestBytes] = {};
-    const sockaddr_un addr = address(kRawSocket);
+    char buffer[REQUEST_BYTES] = {};
+    const sockaddr_un addr = address(RAW_SOCKET);
     for (auto _ : state) {
         int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0 ||
-            !io_full(fd, buffer, kRequestBytes, false) || !io_full(fd, buffer, kReplyBytes, true)) {
+            !io_full(fd, buffer, REQUEST_BYTES, false) || !io_full(fd, buffer, REPLY_BYTES, true)) {
             close(fd);
             state.SkipWithError("raw request failed");
             break;
@@ -141,7 +141,7 @@ BENCHMARK(BM_DaemonRequest)->MinTime(1.0)->UseRealTime()->Repetitions(7)->Report
 BENCHMARK(BM_RawRequest)->MinTime(1.0)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
 
 // Prints the usual table and keeps each benchmark's time per request.
-class RatioReporter : public benchmark::ConsoleReporter {
+class ratio_reporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> ns;
     void ReportRuns(const std::vector<Run> &runs) override
@@ -165,7 +165,7 @@ int main(int argc, char **argv)
     signal(SIGPIPE, SIG_IGN);
     start_servers(daemon.c_str());
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    ratio_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     kill(g_daemon, SIGTERM);
     kill(g_raw, SIGTERM);

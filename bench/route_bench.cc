@@ -34,9 +34,9 @@
 
 namespace {
 
-constexpr int kRoutes = 8000;
-constexpr int kRuns = 11;
-constexpr const char *kBatchPath = "/tmp/route_bench.batch";
+constexpr int ROUTES = 8000;
+constexpr int RUNS = 11;
+constexpr const char *BATCH_PATH = "/tmp/route_bench.batch";
 
 double now_s()
 {
@@ -65,11 +65,11 @@ bool write_lists()
     mkdir("/app/orvane", 0755);
     mkdir("/app/orvane/bin", 0755);
     FILE *list = std::fopen(DOMESTIC_LIST_PATH, "w");
-    FILE *batch = std::fopen(kBatchPath, "w");
+    FILE *batch = std::fopen(BATCH_PATH, "w");
     if (!list || !batch)
         return false;
-    for (int i = 0; i < kRoutes; ++i) {
-        const int n = (i * 2719) % kRoutes; // 2719 is prime to 8000
+    for (int i = 0; i < ROUTES; ++i) {
+        const int n = (i * 2719) % ROUTES; // 2719 is prime to 8000
         std::fprintf(list, "10.%d.%d.0/24\n", n / 256, n % 256);
         std::fprintf(batch, "route add 10.%d.%d.0/24 via 192.0.2.254 table 40\n", n / 256, n % 256);
     }
@@ -94,8 +94,8 @@ double median(std::vector<double> v)
 bool check_full(const char *who)
 {
     int n = routes_in_table40();
-    if (n != kRoutes) {
-        std::fprintf(stderr, "route_bench: %s left %d routes in table 40, not %d\n", who, n, kRoutes);
+    if (n != ROUTES) {
+        std::fprintf(stderr, "route_bench: %s left %d routes in table 40, not %d\n", who, n, ROUTES);
         return false;
     }
     return true;
@@ -168,7 +168,7 @@ int main(int argc, char **argv)
     }
 
     std::vector<double> facility, ip, facility_cpu, ip_cpu;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < RUNS; ++run) {
         sh("ip route flush table 40 2>/dev/null");
         double t0 = now_s(), c0 = cpu_s(RUSAGE_SELF);
         if (static_route_table_add("wan0") != 0)
@@ -181,7 +181,7 @@ int main(int argc, char **argv)
         sh("ip route flush table 40");
         t0 = now_s();
         c0 = cpu_s(RUSAGE_CHILDREN);
-        if (sh(std::string("ip -batch ") + kBatchPath) != 0) {
+        if (sh(std::string("ip -batch ") + BATCH_PATH) != 0) {
             std::fprintf(stderr, "route_bench: ip -batch failed\n");
             return 1;
         }
@@ -195,11 +195,11 @@ int main(int argc, char **argv)
     nlk_msg_close(&daemon_like);
     if (with_listener) {
         events.finish();
-        std::printf("listener: %ld of %d events 29 read\n", events.events.load(), kRoutes * kRuns);
+        std::printf("listener: %ld of %d events 29 read\n", events.events.load(), ROUTES * RUNS);
     }
     const double f = median(facility), i = median(ip);
     std::printf("routes %d, runs %d: median static_route_table_add %.3f s (%.0f routes/s), ip -batch %.3f s\n",
-                kRoutes, kRuns, f, kRoutes / f, i);
+                ROUTES, RUNS, f, ROUTES / f, i);
     std::printf("CPU time (user + system): static_route_table_add %.3f s, ip -batch %.3f s, ratio %.2f\n",
                 median(facility_cpu), median(ip_cpu), median(facility_cpu) / median(ip_cpu));
     std::printf("ratio %.2f\n", f / i);

@@ -189,10 +189,10 @@ void prepare()
         }
 }
 
-struct Figures {
+struct figures {
     double calls, requests, allocations;
 };
-std::map<std::string, Figures> g_figures;
+std::map<std::string, figures> g_figures;
 
 void begin_counting()
 {
@@ -206,7 +206,7 @@ void end_counting(benchmark::State &state, const char *name)
 {
     g_counting = false;
     const double n = static_cast<double>(state.iterations());
-    g_figures[name] = Figures{g_platform_calls / n, g_requests / n, g_allocations / n};
+    g_figures[name] = figures{g_platform_calls / n, g_requests / n, g_allocations / n};
     state.counters["platform_calls"] = g_platform_calls / n;
     state.counters["requests"] = g_requests / n;
     state.counters["allocations"] = g_allocations / n;
@@ -307,7 +307,7 @@ BENCHMARK(BM_RawRequests)->MinTime(0.5)->UseRealTime()->Repetitions(5)->ReportAg
 BENCHMARK(BM_WriteName)->MinTime(0.5)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_WriteList)->MinTime(0.5)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
-class MedianReporter : public benchmark::ConsoleReporter {
+class median_reporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> ns;
     void ReportRuns(const std::vector<Run> &runs) override
@@ -324,24 +324,24 @@ public:
 // subtracts with an empty body.
 size_t stack_touched(void *(*body)(void *))
 {
-    constexpr size_t kStack = 256 * 1024;
+    constexpr size_t STACK = 256 * 1024;
     void *stack = nullptr;
-    if (posix_memalign(&stack, 4096, kStack) != 0)
+    if (posix_memalign(&stack, 4096, STACK) != 0)
         return 0;
-    std::memset(stack, 0xa5, kStack);
+    std::memset(stack, 0xa5, STACK);
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstack(&attr, stack, kStack);
+    pthread_attr_setstack(&attr, stack, STACK);
     pthread_t thread;
     pthread_create(&thread, &attr, body, nullptr);
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attr);
     const auto *bytes = static_cast<const uint8_t *>(stack);
     size_t untouched = 0;
-    while (untouched < kStack && bytes[untouched] == 0xa5)
+    while (untouched < STACK && bytes[untouched] == 0xa5)
         ++untouched;
     std::free(stack);
-    return kStack - untouched;
+    return STACK - untouched;
 }
 
 void *one_write(void *)
@@ -388,7 +388,7 @@ int main(int argc, char **argv)
     prepare();
 
     benchmark::Initialize(&argc, argv);
-    MedianReporter reporter;
+    median_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (pid_t pid : g_services) {
         kill(pid, SIGTERM);
@@ -398,11 +398,11 @@ int main(int argc, char **argv)
         for (const auto &f : g_figures)
             if (f.first == name)
                 return f.second;
-        return Figures{0, 0, 0};
+        return figures{0, 0, 0};
     };
     const char *names[] = {"BM_ReadAll", "BM_RawRequests", "BM_WriteName", "BM_WriteList"};
     for (const char *name : names) {
-        const Figures f = per_call(name);
+        const figures f = per_call(name);
 #ifdef COUNT_ALLOCATIONS
         std::printf("%-15s median %8.1f us, %5.1f platform calls, %5.1f service requests, %.1f heap allocations per call\n",
                     name, reporter.ns[name] / 1000, f.calls, f.requests, f.allocations);

@@ -6,7 +6,7 @@
 
 namespace assist {
 
-constexpr int kBands = 2;
+constexpr int BANDS = 2;
 
 // "2.4G" is band 0, "5G" band 1, compared exactly; anything else is -1.
 inline int band_from_text(const char *text)

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr const char *kDaemonPath = ORVANE_IPC_PATH;
-constexpr size_t kModeText = sizeof(ass_switch_conf::led_mode);
+constexpr const char *DAEMON_PATH = ORVANE_IPC_PATH;
+constexpr size_t MODE_TEXT = sizeof(ass_switch_conf::led_mode);
 
 static_assert(TIMER_SLOTS_MAX <= LED_TIMER_COUNT, "every window made has an entry of the record");
 
@@ -21,18 +21,18 @@ enum class mode_kind { on, off, timer, unknown };
 
 mode_kind mode_of(const char *text)
 {
-    if (assist::field_is(text, kModeText, "ON"))
+    if (assist::field_is(text, MODE_TEXT, "ON"))
         return mode_kind::on;
-    if (assist::field_is(text, kModeText, "OFF"))
+    if (assist::field_is(text, MODE_TEXT, "OFF"))
         return mode_kind::off;
-    if (assist::field_is(text, kModeText, "TIMER"))
+    if (assist::field_is(text, MODE_TEXT, "TIMER"))
         return mode_kind::timer;
     return mode_kind::unknown;
 }
 
 int led_record_call(uint32_t command, led_ctrl_cfg *record)
 {
-    return assist::local_call(kDaemonPath, command, assist::buffer_arg(record, sizeof *record),
+    return assist::local_call(DAEMON_PATH, command, assist::buffer_arg(record, sizeof *record),
                               assist::int_arg(0), assist::int_arg(0));
 }
 

@@ -7,10 +7,10 @@
 namespace {
 
 // Indexed by code; null where the code has no name.
-const char *const kSecurityNames[assist::kMaxSecurityCode + 1] = {
+const char *const SECURITY_NAMES[assist::MAX_SECURITY_CODE + 1] = {
     "open", "share", nullptr, "wpa", "wpa2", nullptr, "wpapsk", "wpa2psk", "wpapskwpa2psk",
 };
-const char *const kCipherNames[assist::kMaxCipherCode + 1] = {
+const char *const CIPHER_NAMES[assist::MAX_CIPHER_CODE + 1] = {
     "none", "wep", "tkip", "aes", "aestkip",
 };
 
@@ -36,17 +36,17 @@ int copy_name(const char *const *names, unsigned count, unsigned code, char *out
 
 int security_to_code(const char *name)
 {
-    return find(kSecurityNames, assist::kMaxSecurityCode + 1, name);
+    return find(SECURITY_NAMES, assist::MAX_SECURITY_CODE + 1, name);
 }
 
-int cipher_to_code(const char *name) { return find(kCipherNames, assist::kMaxCipherCode + 1, name); }
+int cipher_to_code(const char *name) { return find(CIPHER_NAMES, assist::MAX_CIPHER_CODE + 1, name); }
 
 int code_to_security(unsigned code, char *out)
 {
-    return copy_name(kSecurityNames, assist::kMaxSecurityCode + 1, code, out);
+    return copy_name(SECURITY_NAMES, assist::MAX_SECURITY_CODE + 1, code, out);
 }
 
 int code_to_cipher(unsigned code, char *out)
 {
-    return copy_name(kCipherNames, assist::kMaxCipherCode + 1, code, out);
+    return copy_name(CIPHER_NAMES, assist::MAX_CIPHER_CODE + 1, code, out);
 }

@@ -5,8 +5,8 @@
 namespace assist {
 
 // Highest codes that exist; security codes 2 and 5 have no name.
-constexpr unsigned kMaxSecurityCode = 8;
-constexpr unsigned kMaxCipherCode = 4;
+constexpr unsigned MAX_SECURITY_CODE = 8;
+constexpr unsigned MAX_CIPHER_CODE = 4;
 
 } // namespace assist
 

@@ -9,8 +9,8 @@ timer_slots_allocator timer_slots_memory = {malloc, free};
 
 namespace {
 
-constexpr int kDays = 7;
-constexpr size_t kFieldSize = sizeof(ass_timer_item::day);
+constexpr int DAYS = 7;
+constexpr size_t FIELD_SIZE = sizeof(ass_timer_item::day);
 
 // One day's switching points, in minutes of the day, in input order.
 struct day_points {
@@ -21,7 +21,7 @@ struct day_points {
 };
 
 struct week_points {
-    day_points day[kDays + 1]; // 1..7; 0 unused
+    day_points day[DAYS + 1]; // 1..7; 0 unused
     int capacity;              // entries each list can hold
 };
 
@@ -54,10 +54,10 @@ bool append(const week_points &week, int **list, int *used, int minutes)
 
 // A field's text, cut at the field's end even when the caller left out the
 // terminating NUL.
-void field_text(char (&out)[kFieldSize + 1], const char *field)
+void field_text(char (&out)[FIELD_SIZE + 1], const char *field)
 {
-    std::memcpy(out, field, kFieldSize);
-    out[kFieldSize] = '\0';
+    std::memcpy(out, field, FIELD_SIZE);
+    out[FIELD_SIZE] = '\0';
 }
 
 int number_of(const char *text)
@@ -70,18 +70,18 @@ int number_of(const char *text)
     return static_cast<int>(v);
 }
 
-uint8_t day_bit(int day) { return static_cast<uint8_t>(1u << (day % kDays)); }
+uint8_t day_bit(int day) { return static_cast<uint8_t>(1u << (day % DAYS)); }
 
 // Files each item's point under its day. 0 or the caller's error code.
 int collect(int count, const ass_timer_item *items, week_points &week)
 {
     int hour = 0;
     int minute = 0;
-    char text[kFieldSize + 1];
+    char text[FIELD_SIZE + 1];
     for (int i = 0; i < count; ++i) {
         field_text(text, items[i].day);
         const int day = number_of(text);
-        if (day < 1 || day > kDays)
+        if (day < 1 || day > DAYS)
             return -1;
         field_text(text, items[i].time);
         // A text that does not parse keeps the previous item's values.
@@ -111,7 +111,7 @@ int collect(int count, const ass_timer_item *items, week_points &week)
 int make_windows(const week_points &week, time_union *slots)
 {
     int made = 0;
-    for (int day = 1; day <= kDays; ++day) {
+    for (int day = 1; day <= DAYS; ++day) {
         const day_points &d = week.day[day];
         const int pairs = d.start_count < d.end_count ? d.start_count : d.end_count;
         for (int k = 0; k < pairs; ++k) {
@@ -174,10 +174,10 @@ int slot_to_items(const uint8_t *window, ass_timer_item *items, int *count)
     if (!window || !items || !count || *count < 0)
         return -1;
     const uint8_t mask = window[0];
-    for (int bit = 0; bit < kDays; ++bit) {
+    for (int bit = 0; bit < DAYS; ++bit) {
         if (!(mask & (1u << bit)))
             continue;
-        const int day = bit == 0 ? kDays : bit;
+        const int day = bit == 0 ? DAYS : bit;
         if (!append_item(items, count, day, window[1], window[2], "0"))
             return -2;
         if (!append_item(items, count, day, window[3], window[4], "1"))

@@ -10,14 +10,14 @@ namespace {
 
 using assist::put_text;
 
-struct BandwidthName {
+struct bandwidth_name {
     uint8_t code;
     const char *text;
 };
 
 // Both directions. Code 0 reads back as the text that writes it, so a read
 // after such a write reports what was written.
-const BandwidthName kBandwidths[] = {
+const bandwidth_name BANDWIDTHS[] = {
     {WL_BANDWIDTH_20, "20"},        {WL_BANDWIDTH_40, "40"},
     {WL_BANDWIDTH_20_40, "20/40"},  {WL_BANDWIDTH_80, "80"},
     {WL_BANDWIDTH_AUTO, "20/40/80"},
@@ -25,7 +25,7 @@ const BandwidthName kBandwidths[] = {
 
 const char *bandwidth_text(uint8_t code)
 {
-    for (const BandwidthName &b : kBandwidths)
+    for (const bandwidth_name &b : BANDWIDTHS)
         if (b.code == code)
             return b.text;
     return nullptr;
@@ -35,26 +35,26 @@ const char *bandwidth_text(uint8_t code)
 // not hold a NUL: at most its 16 bytes are compared.
 int bandwidth_code(const char (&field)[16])
 {
-    for (const BandwidthName &b : kBandwidths)
+    for (const bandwidth_name &b : BANDWIDTHS)
         if (std::strncmp(field, b.text, sizeof field) == 0)
             return b.code;
     return -1;
 }
 
 // What a failed step of reading one band returns.
-struct ReadCodes {
+struct read_codes {
     int unavailable; // the band query answered 0
     int read_failed; // reading wl_radio_cfg failed
     bool band_first; // write `band` before reading the block
 };
 
-int read_band(int band, ass_wifi_adv_conf *out, const ReadCodes &codes)
+int read_band(int band, ass_wifi_adv_conf *out, const read_codes &codes)
 {
     if (assist::band_query(band) == 0)
         return codes.unavailable;
     if (codes.band_first)
         put_text(out->band, assist::band_text(band));
-    assist::RadioBlock block;
+    assist::radio_block block;
     if (!block.get() || assist::radio_read(band, block.get()) != 0)
         return codes.read_failed;
     if (!codes.band_first)
@@ -75,14 +75,14 @@ extern "C" ASS_API int get_ass_wifi_adv_conf_by_mode(ass_wifi_adv_conf *out, con
     const int b = assist::band_from_text(band);
     if (b < 0)
         return -2;
-    return read_band(b, out, ReadCodes{-4, -5, false});
+    return read_band(b, out, read_codes{-4, -5, false});
 }
 
 extern "C" ASS_API int get_all_ass_wifi_adv_conf(ass_wifi_adv_conf *out, int count)
 {
     if (count <= 0 || !out)
         return -1;
-    const ReadCodes codes{-2, -3, true};
+    const read_codes codes{-2, -3, true};
     int result = read_band(0, &out[0], codes);
     if (result != 0)
         return result;
@@ -108,7 +108,7 @@ extern "C" ASS_API int set_ass_wifi_adv_conf(const ass_wifi_adv_conf *conf)
     if (std::memcmp(&current, conf, sizeof current) == 0)
         return -4;
 
-    assist::RadioBlock block;
+    assist::radio_block block;
     if (!block.get() || assist::radio_read(band, block.get()) != 0)
         return -5;
     block.get()->channel = static_cast<uint8_t>(conf->channel & 0xffu);

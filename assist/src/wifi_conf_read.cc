@@ -13,8 +13,8 @@ namespace {
 
 using assist::put_text;
 
-constexpr int kSsids = 5;
-constexpr int kSkipped = 1; // wl_get_ssid failed for this SSID
+constexpr int SSIDS = 5;
+constexpr int SKIPPED = 1; // wl_get_ssid failed for this SSID
 
 // Everything one exported call works with; nothing outlives the call.
 struct read_scratch {
@@ -71,14 +71,14 @@ void read_filter(read_scratch &s, int band, int n, ass_wifi_conf *out)
     }
 }
 
-// Fills `out` for SSID n of band b. 0, kSkipped when the SSID cannot be
+// Fills `out` for SSID n of band b. 0, SKIPPED when the SSID cannot be
 // read (nothing written), or `ap_failure` when the schedule service failed.
 int fill_one(read_scratch &s, int band, int n, ass_wifi_conf *out, int ap_failure)
 {
     std::memset(&s.cfg, 0, sizeof s.cfg);
     s.cfg.size = WL_SSID_CFG_SIZE;
     if (wl_get_ssid(band, n, &s.cfg) != 0)
-        return kSkipped;
+        return SKIPPED;
     const wl_ssid_cfg &cfg = s.cfg;
 
     put_text(out->band, assist::band_text(band));
@@ -126,8 +126,8 @@ int fill_list(ass_wifi_conf *out, int count, int first, int last, int ap_failure
     start(s);
     int filled = 0;
     for (int at = first; at < last && filled < count; ++at) {
-        const int result = fill_one(s, at / kSsids, at % kSsids, &out[filled], ap_failure);
-        if (result == kSkipped)
+        const int result = fill_one(s, at / SSIDS, at % SSIDS, &out[filled], ap_failure);
+        if (result == SKIPPED)
             continue;
         if (result != 0)
             return result;
@@ -145,12 +145,12 @@ extern "C" ASS_API int get_ass_wifi_conf_by_id(ass_wifi_conf *out, int ssid_inde
     const int b = assist::band_from_text(band);
     if (b < 0)
         return -2;
-    if (ssid_index >= kSsids)
+    if (ssid_index >= SSIDS)
         return -4;
     read_scratch s;
     start(s);
     const int result = fill_one(s, b, ssid_index, out, -6);
-    return result == kSkipped ? -5 : result;
+    return result == SKIPPED ? -5 : result;
 }
 
 extern "C" ASS_API int get_all_ass_wifi_conf_by_mode(ass_wifi_conf *out, int count, const char *band)
@@ -160,12 +160,12 @@ extern "C" ASS_API int get_all_ass_wifi_conf_by_mode(ass_wifi_conf *out, int cou
     const int b = assist::band_from_text(band);
     if (b < 0)
         return -2;
-    return fill_list(out, count, b * kSsids, (b + 1) * kSsids, -4);
+    return fill_list(out, count, b * SSIDS, (b + 1) * SSIDS, -4);
 }
 
 extern "C" ASS_API int get_all_ass_wifi_conf(ass_wifi_conf *out, int count)
 {
     if (count <= 0 || !out)
         return -1;
-    return fill_list(out, count, 0, assist::kBands * kSsids, -2);
+    return fill_list(out, count, 0, assist::BANDS * SSIDS, -2);
 }

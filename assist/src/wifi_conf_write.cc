@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr int kWirelessService = 1;
+constexpr int WIRELESS_SERVICE = 1;
 // Compared without ext_valid: everything before it.
-constexpr size_t kBaseBytes = offsetof(ass_wifi_conf, ext_valid);
+constexpr size_t BASE_BYTES = offsetof(ass_wifi_conf, ext_valid);
 
 bool psk_mode(uint8_t code) { return code >= 6 && code <= 8; }
 
@@ -73,7 +73,7 @@ int switch_filter_off(int band, int n)
     ipc_arg a1 = assist::int_arg(static_cast<uint32_t>(band));
     ipc_arg a2 = assist::int_arg(static_cast<uint32_t>(n));
     ipc_arg a3 = assist::buffer_arg(&block, sizeof block);
-    return ipc_clientcall(kWirelessService, WL_CMD_MAC_FILTER_OFF, 3, &a1, &a2, &a3);
+    return ipc_clientcall(WIRELESS_SERVICE, WL_CMD_MAC_FILTER_OFF, 3, &a1, &a2, &a3);
 }
 
 int apply_filter(const ass_wifi_conf &conf, int band)
@@ -104,7 +104,7 @@ int changes_something(const ass_wifi_conf &conf, bool *changed)
         return -5;
     current.ext_valid = conf.ext_valid;
     std::memcpy(current.hw_addr, conf.hw_addr, sizeof current.hw_addr);
-    *changed = std::memcmp(&conf, &current, conf.ext_valid == 1 ? sizeof current : kBaseBytes) != 0;
+    *changed = std::memcmp(&conf, &current, conf.ext_valid == 1 ? sizeof current : BASE_BYTES) != 0;
     return 0;
 }
 

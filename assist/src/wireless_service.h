@@ -17,12 +17,12 @@ int radio_write(int band, wl_radio_cfg *block);
 // A wl_radio_cfg from the heap for the length of one call (it is far too
 // large for the stack budget of an exported call); freed when it goes out
 // of scope, on every path. get() is null when the allocation failed.
-class RadioBlock {
+class radio_block {
 public:
-    RadioBlock() : block_(static_cast<wl_radio_cfg *>(std::malloc(sizeof(wl_radio_cfg)))) {}
-    ~RadioBlock() { std::free(block_); }
-    RadioBlock(const RadioBlock &) = delete;
-    RadioBlock &operator=(const RadioBlock &) = delete;
+    radio_block() : block_(static_cast<wl_radio_cfg *>(std::malloc(sizeof(wl_radio_cfg)))) {}
+    ~radio_block() { std::free(block_); }
+    radio_block(const radio_block &) = delete;
+    radio_block &operator=(const radio_block &) = delete;
     wl_radio_cfg *get() const { return block_; }
 
 private:

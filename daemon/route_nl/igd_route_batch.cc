@@ -23,22 +23,22 @@
 
 namespace {
 
-constexpr size_t kRequestMax = 256;                 // bytes of one route request
-constexpr uint32_t kSeqBase = 0x52000000u;          // apart from libnl's own numbers
-constexpr int kReceiveBatch = 32;
-constexpr size_t kAnswerMax = 512;
-constexpr int kAnswerWaitMs = 5000;
+constexpr size_t REQUEST_MAX = 256;                 // bytes of one route request
+constexpr uint32_t SEQ_BASE = 0x52000000u;          // apart from libnl's own numbers
+constexpr int RECEIVE_BATCH = 32;
+constexpr size_t ANSWER_MAX = 512;
+constexpr int ANSWER_WAIT_MS = 5000;
 
 struct batch {
     int count = 0;
     size_t used = 0;
     size_t last = 0; // offset of the latest request
-    uint32_t seq = kSeqBase;
-    uint8_t bytes[IGD_ROUTE_BATCH_MAX * kRequestMax];
+    uint32_t seq = SEQ_BASE;
+    uint8_t bytes[IGD_ROUTE_BATCH_MAX * REQUEST_MAX];
 };
 
 batch g_batch;
-uint8_t g_answers[kReceiveBatch][kAnswerMax];
+uint8_t g_answers[RECEIVE_BATCH][ANSWER_MAX];
 
 // Takes the answers in one received datagram: a failure marks its route;
 // the answer to the last request ends the batch.
@@ -91,7 +91,7 @@ extern "C" int igd_route_batch_queue(struct nl_sock *handle, struct rtnl_route *
         nl_addr_get_family(gw) != AF_INET || nl_addr_get_len(gw) != 4 || rtnl_route_nh_get_ifindex(nh) > 0)
         return -1;
     const size_t length = NLMSG_SPACE(sizeof(rtmsg)) + 3 * RTA_SPACE(4);
-    static_assert(length <= kRequestMax, "a list route's request fits its room");
+    static_assert(length <= REQUEST_MAX, "a list route's request fits its room");
     if (g_batch.used + length > sizeof g_batch.bytes)
         return -1;
     uint8_t *at = g_batch.bytes + g_batch.used;
@@ -130,7 +130,7 @@ extern "C" int igd_route_batch_collect(struct nl_sock *handle, int *results, int
     g_batch.used = 0;
     g_batch.seq += IGD_ROUTE_BATCH_MAX;
     if (g_batch.seq >= 0x7f000000u)
-        g_batch.seq = kSeqBase;
+        g_batch.seq = SEQ_BASE;
     if (count == 0 || !results || capacity < count)
         return 0;
     for (int i = 0; i < count; ++i)
@@ -148,22 +148,22 @@ extern "C" int igd_route_batch_collect(struct nl_sock *handle, int *results, int
         while (sent < 0 && errno == EINTR);
     }
     if (sent == static_cast<ssize_t>(used)) {
-        mmsghdr headers[kReceiveBatch];
-        iovec parts[kReceiveBatch];
+        mmsghdr headers[RECEIVE_BATCH];
+        iovec parts[RECEIVE_BATCH];
         while (!done) {
             pollfd p{fd, POLLIN, 0};
-            int ready = poll(&p, 1, kAnswerWaitMs);
+            int ready = poll(&p, 1, ANSWER_WAIT_MS);
             if (ready < 0 && errno == EINTR)
                 continue;
             if (ready <= 0)
                 break;
-            for (int i = 0; i < kReceiveBatch; ++i) {
-                parts[i] = iovec{g_answers[i], kAnswerMax};
+            for (int i = 0; i < RECEIVE_BATCH; ++i) {
+                parts[i] = iovec{g_answers[i], ANSWER_MAX};
                 headers[i] = mmsghdr{};
                 headers[i].msg_hdr.msg_iov = &parts[i];
                 headers[i].msg_hdr.msg_iovlen = 1;
             }
-            int got = recvmmsg(fd, headers, kReceiveBatch, MSG_DONTWAIT, nullptr);
+            int got = recvmmsg(fd, headers, RECEIVE_BATCH, MSG_DONTWAIT, nullptr);
             if (got < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
             if (got < 0)

@@ -15,7 +15,7 @@
 namespace tavrin_fake {
 
 // One platform call as the double saw it.
-struct Call {
+struct fake_call {
     std::string name;            // the platform function, e.g. "zel_set_led"
     std::vector<long long> ints; // its integer arguments in order
     std::string text;            // its text argument (path, section name, console line)
@@ -32,8 +32,8 @@ void reset();
 void record(bool on);
 
 // The journal, oldest first, and the calls of one name.
-const std::vector<Call> &calls();
-std::vector<Call> calls_named(const std::string &name);
+const std::vector<fake_call> &calls();
+std::vector<fake_call> calls_named(const std::string &name);
 void clear_calls();
 
 // The next `times` calls of `name` (every call for times < 0) return
@@ -41,8 +41,8 @@ void clear_calls();
 // write through call.ptrs to fill the caller's outputs.
 // A `name` that no platform call has (the functions declared in platform/*.h)
 // ends the test program with a message saying so.
-using Answer = std::function<int(Call &call)>;
-void script(const std::string &name, Answer answer, int times = 1);
+using answer_fn = std::function<int(fake_call &call)>;
+void script(const std::string &name, answer_fn answer, int times = 1);
 // Shorthand: the next `times` calls of `name` return `result`.
 void fail(const std::string &name, int result, int times = 1);
 // The `nth` call of `name` from now on (1 = the next) returns `result`; the
@@ -54,10 +54,10 @@ const std::string &console();
 
 // A service handler: the command and the three arguments; a kind-5 value is
 // the address of the buffer, which the handler may change in place.
-using Service = std::function<int(uint32_t command, ipc_arg *args)>;
+using service_fn = std::function<int(uint32_t command, ipc_arg *args)>;
 // qv_ipc to `path` (or ipc_clientcall to the service with that endpoint) is
 // served by `service` inside the calling process instead of over a socket.
-void route(const std::string &path, Service service);
+void route(const std::string &path, service_fn service);
 void unroute(const std::string &path);
 
 } // namespace tavrin_fake

@@ -19,16 +19,16 @@ const char *service_path(int service);
 // A server's full handler: the command and its three arguments; a kind-5
 // value is the address of the server's copy (at least IPC_MIN_HANDLER_COPY
 // bytes), which goes back to the client afterwards.
-using ServiceHandler = int (*)(void *context, uint32_t command, ipc_arg *args);
+using service_handler_fn = int (*)(void *context, uint32_t command, ipc_arg *args);
 
 // Opens a listening socket at `path` as kw_ipcserver_init2 does; returns it,
 // or -1.
 int service_listen(const char *path);
 // Serves one request on `listen_fd` with the same limits as
 // ipc_server_accept2. 0 = a request was served.
-int service_serve_one(int listen_fd, ServiceHandler handler, void *context);
+int service_serve_one(int listen_fd, service_handler_fn handler, void *context);
 // Serves requests until a SIGTERM or SIGINT arrives. Returns 0.
-int service_run(int listen_fd, ServiceHandler handler, void *context);
+int service_run(int listen_fd, service_handler_fn handler, void *context);
 
 // ---- Simulated clock (shared by every process of one sandbox) -------------
 

@@ -10,25 +10,25 @@ namespace tavrin_host {
 
 // One LED of the simulated router. Numbers are the platform's: 0-3 the
 // wired LAN ports, 4 the WAN port, then the others; 10 names every LED.
-struct Led {
+struct led_view {
     int number;
     const char *name; // "lan1" .. "lan4", "wan", "system", "wifi-2.4g", "wifi-5g"
 };
-const std::vector<Led> &leds();
+const std::vector<led_view> &leds();
 
 // A setting the router holds: applied with zel_set_led and not withdrawn
 // with zel_del_led_set (which withdraws the settings of the same LED number
 // and group).
-struct LedSetting {
+struct led_setting {
     int led;   // 10 = every LED
     int value; // 2 = dark, 0 = normal
     int group; // 9 = wired ports, 10 = all LEDs
 };
 // Every held setting, oldest first.
-std::vector<LedSetting> led_settings();
+std::vector<led_setting> led_settings();
 // The held settings that keep LED `number` dark, oldest first; empty while
 // it is lit.
-std::vector<LedSetting> led_darkened_by(int number);
+std::vector<led_setting> led_darkened_by(int number);
 bool led_dark(int number);
 
 // zel_set_led and zel_del_led_set calls seen since the router was reset.

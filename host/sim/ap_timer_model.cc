@@ -10,9 +10,9 @@
 namespace tavrin_sim {
 namespace {
 
-constexpr int kBadArgument = -1;
-constexpr int kTableFull = -2;
-constexpr int kUnknownCommand = -1;
+constexpr int BAD_ARGUMENT = -1;
+constexpr int TABLE_FULL = -2;
+constexpr int UNKNOWN_COMMAND = -1;
 
 void *buffer_of(const ipc_arg &arg, uint32_t need)
 {
@@ -37,31 +37,31 @@ bool plausible(const ap_timer_table &t)
 
 } // namespace
 
-ApTimerModel::ApTimerModel(std::string store_path) : store_path_(std::move(store_path)) { load(); }
+ap_timer_model::ap_timer_model(std::string store_path) : store_path_(std::move(store_path)) { load(); }
 
-int ApTimerModel::serve(void *context, uint32_t command, ipc_arg *args)
+int ap_timer_model::serve(void *context, uint32_t command, ipc_arg *args)
 {
-    return static_cast<ApTimerModel *>(context)->handle(command, args);
+    return static_cast<ap_timer_model *>(context)->handle(command, args);
 }
 
-int ApTimerModel::handle(uint32_t command, ipc_arg *args)
+int ap_timer_model::handle(uint32_t command, ipc_arg *args)
 {
     if (!args)
-        return kBadArgument;
+        return BAD_ARGUMENT;
     switch (command) {
-    case kCtlFail:
+    case CTL_FAIL:
         fail(static_cast<uint32_t>(args[0].value), static_cast<int>(static_cast<int32_t>(args[1].value)),
              static_cast<int>(static_cast<int32_t>(args[2].value)));
         return 0;
-    case kCtlReset:
+    case CTL_RESET:
         reset();
         return 0;
-    case kCtlHold:
+    case CTL_HOLD:
         return hold(static_cast<int>(static_cast<int32_t>(args[0].value)),
                     static_cast<int>(static_cast<int32_t>(args[1].value)),
                     static_cast<uint8_t>(args[2].value))
                    ? 0
-                   : kBadArgument;
+                   : BAD_ARGUMENT;
     default:
         break;
     }
@@ -76,13 +76,13 @@ int ApTimerModel::handle(uint32_t command, ipc_arg *args)
     case AP_TIMER_CMD_READ:
         return read(args[1]);
     default:
-        return kUnknownCommand;
+        return UNKNOWN_COMMAND;
     }
 }
 
-void ApTimerModel::fail(uint32_t command, int result, int times) { failures_.set(command, result, times); }
+void ap_timer_model::fail(uint32_t command, int result, int times) { failures_.set(command, result, times); }
 
-bool ApTimerModel::hold(int band, int ssid, uint8_t value)
+bool ap_timer_model::hold(int band, int ssid, uint8_t value)
 {
     if (band < 0 || band >= AP_TIMER_BANDS || ssid < 0 || ssid >= AP_TIMER_SSIDS_PER_BAND)
         return false;
@@ -91,21 +91,21 @@ bool ApTimerModel::hold(int band, int ssid, uint8_t value)
     return true;
 }
 
-void ApTimerModel::reset()
+void ap_timer_model::reset()
 {
     empty(table_);
     failures_.clear();
     std::remove(store_path_.c_str());
 }
 
-void ApTimerModel::empty(ap_timer_table &table)
+void ap_timer_model::empty(ap_timer_table &table)
 {
     std::memset(&table, 0, sizeof table);
     for (ap_timer_record &r : table.records)
         r.index = -1;
 }
 
-int ApTimerModel::clear()
+int ap_timer_model::clear()
 {
     // Without windows the schedule holds no SSID off either.
     empty(table_);
@@ -113,14 +113,14 @@ int ApTimerModel::clear()
     return 0;
 }
 
-int ApTimerModel::add(const ipc_arg &arg)
+int ap_timer_model::add(const ipc_arg &arg)
 {
     const auto *entry = static_cast<const ap_timer_entry *>(buffer_of(arg, sizeof(ap_timer_entry)));
     if (!entry)
-        return kBadArgument;
+        return BAD_ARGUMENT;
     const int i = table_.head.window_count;
     if (i >= AP_TIMER_WINDOWS)
-        return kTableFull;
+        return TABLE_FULL;
     ap_timer_record &r = table_.records[i];
     std::memset(&r, 0, sizeof r);
     r.window.flags = entry->enable ? TIME_UNION_ENABLED : 0;
@@ -138,16 +138,16 @@ int ApTimerModel::add(const ipc_arg &arg)
     return 0;
 }
 
-int ApTimerModel::read(ipc_arg &arg) const
+int ap_timer_model::read(ipc_arg &arg) const
 {
     void *out = buffer_of(arg, sizeof(ap_timer_table));
     if (!out)
-        return kBadArgument;
+        return BAD_ARGUMENT;
     std::memcpy(out, &table_, sizeof table_);
     return 0;
 }
 
-void ApTimerModel::load()
+void ap_timer_model::load()
 {
     empty(table_);
     ap_timer_table loaded{};
@@ -155,9 +155,9 @@ void ApTimerModel::load()
         table_ = loaded;
 }
 
-void ApTimerModel::store() const { write_stored(store_path_, &table_, sizeof table_); }
+void ap_timer_model::store() const { write_stored(store_path_, &table_, sizeof table_); }
 
-void route_in_process(ApTimerModel &model)
+void route_in_process(ap_timer_model &model)
 {
     tavrin_fake::route(AP_TIMER_PATH, [&model](uint32_t command, ipc_arg *args) {
         return model.handle(command, args);

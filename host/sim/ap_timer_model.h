@@ -3,20 +3,20 @@
 // a file so that it survives a restart of the service.
 //
 // One model serves both ways of reaching it: the ap-timer-sim program puts
-// it behind AP_TIMER_PATH (serve_program with ApTimerModel::serve), and unit
+// it behind AP_TIMER_PATH (serve_program with ap_timer_model::serve), and unit
 // tests route qv_ipc to it in-process with route_in_process(model).
 //
 // Besides the service's own commands (clear 6, add 3, read 7) the model
 // answers three simulation controls, so that a test can steer a running
 // service process as well (e.g. `tavrin ipc --path /tmp/ap_timer_ipc 61441
 // 7 -9 1`):
-//   kCtlFail (61441): arg 1 a command (0 = any), arg 2 a non-zero result,
+//   CTL_FAIL (61441): arg 1 a command (0 = any), arg 2 a non-zero result,
 //       arg 3 a count: the next `count` requests for that command answer
 //       `result` and change nothing (count <= 0: every one until the next
-//       kCtlFail for that command with result 0).
-//   kCtlHold (61442): arg 1 band (0-1), arg 2 SSID (0-4), arg 3 value: sets
+//       CTL_FAIL for that command with result 0).
+//   CTL_HOLD (61442): arg 1 band (0-1), arg 2 SSID (0-4), arg 3 value: sets
 //       that SSID's held byte (table byte 4 + 6 * band + SSID).
-//   kCtlReset (61443): back to the first state: no windows, no held SSIDs,
+//   CTL_RESET (61443): back to the first state: no windows, no held SSIDs,
 //       the stored file removed, no failures.
 // In-process tests may call fail(), hold() and reset() directly, and
 // route_in_process(model) routes qv_ipc to AP_TIMER_PATH to the model.
@@ -31,21 +31,21 @@
 
 namespace tavrin_sim {
 
-class ApTimerModel {
+class ap_timer_model {
 public:
-    static constexpr const char *kDefaultStore = "/app/sim/ap_timer/table";
-    static constexpr uint32_t kCtlFail = 0xF001;
-    static constexpr uint32_t kCtlHold = 0xF002;
-    static constexpr uint32_t kCtlReset = 0xF003;
+    static constexpr const char *DEFAULT_STORE = "/app/sim/ap_timer/table";
+    static constexpr uint32_t CTL_FAIL = 0xF001;
+    static constexpr uint32_t CTL_HOLD = 0xF002;
+    static constexpr uint32_t CTL_RESET = 0xF003;
 
     // Loads the table from `store_path` (an empty schedule when the file is
     // missing or malformed).
-    explicit ApTimerModel(std::string store_path = kDefaultStore);
+    explicit ap_timer_model(std::string store_path = DEFAULT_STORE);
 
     // One request: the command and its three arguments (a kind-5 value is
     // the buffer's address). The service's result: 0 = success.
     int handle(uint32_t command, ipc_arg *args);
-    // tavrin_host::ServiceHandler form; `context` is the model.
+    // tavrin_host::service_handler_fn form; `context` is the model.
     static int serve(void *context, uint32_t command, ipc_arg *args);
 
     // The next `times` requests for `command` (0 = any) answer `result`;
@@ -68,11 +68,11 @@ private:
 
     std::string store_path_;
     ap_timer_table table_{};
-    InjectedFailures failures_;
+    injected_failures failures_;
 };
 
 // Routes qv_ipc to AP_TIMER_PATH of this process to `model` through the test
 // double (until tavrin_fake::reset()).
-void route_in_process(ApTimerModel &model);
+void route_in_process(ap_timer_model &model);
 
 } // namespace tavrin_sim

@@ -42,7 +42,7 @@ public:
 
     // One request. The service's result: 0 = success.
     int handle(uint32_t command, ipc_arg *args);
-    // tavrin_host::ServiceHandler form; `context` is the model.
+    // tavrin_host::service_handler_fn form; `context` is the model.
     static int serve(void *context, uint32_t command, ipc_arg *args);
 
     // The next `times` requests for `command` (0 = any) answer `result`
@@ -56,7 +56,7 @@ private:
 
     std::string store_path_;
     device_store store_{};
-    InjectedFailures answers_;
+    injected_failures answers_;
 };
 
 // Routes qv_ipc to DEVICES_PATH of this process to `model` through the test

@@ -2,21 +2,21 @@
 
 namespace tavrin_sim {
 
-void InjectedFailures::set(uint32_t command, int result, int times, int scope)
+void injected_failures::set(uint32_t command, int result, int times, int scope)
 {
     if (result == 0)
         failures_.erase(command);
     else
-        failures_[command] = Failure{result, times, scope};
+        failures_[command] = failure_rule{result, times, scope};
 }
 
-bool InjectedFailures::take(uint32_t command, int scope, int *result)
+bool injected_failures::take(uint32_t command, int scope, int *result)
 {
     for (uint32_t key : {command, 0u}) {
         auto it = failures_.find(key);
         if (it == failures_.end())
             continue;
-        Failure &f = it->second;
+        failure_rule &f = it->second;
         if (f.scope >= 0 && scope != f.scope)
             continue;
         *result = f.result;

@@ -7,7 +7,7 @@
 
 namespace tavrin_sim {
 
-class InjectedFailures {
+class injected_failures {
 public:
     // The next `times` requests for `command` (0 = any command) answer
     // `result`; times <= 0: every one. Result 0 removes the failure of
@@ -21,12 +21,12 @@ public:
     void clear() { failures_.clear(); }
 
 private:
-    struct Failure {
+    struct failure_rule {
         int result;
         int times; // <= 0: for ever
         int scope; // < 0: any
     };
-    std::map<uint32_t, Failure> failures_;
+    std::map<uint32_t, failure_rule> failures_;
 };
 
 } // namespace tavrin_sim

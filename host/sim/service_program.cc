@@ -6,7 +6,7 @@
 
 namespace tavrin_sim {
 
-int serve_program(const char *name, const char *path, tavrin_host::ServiceHandler handler, void *context)
+int serve_program(const char *name, const char *path, tavrin_host::service_handler_fn handler, void *context)
 {
     const int fd = tavrin_host::service_listen(path);
     if (fd < 0) {

@@ -9,6 +9,6 @@
 namespace tavrin_sim {
 
 // The program's exit status: 0 after a stop signal, 1 when it cannot listen.
-int serve_program(const char *name, const char *path, tavrin_host::ServiceHandler handler, void *context);
+int serve_program(const char *name, const char *path, tavrin_host::service_handler_fn handler, void *context);
 
 } // namespace tavrin_sim

@@ -11,14 +11,14 @@
 
 namespace tavrin_sim {
 
-const BlockKind APPLY_BLOCK = {"apply", sizeof(wireless_apply_state), [](uint8_t *data, size_t size) { std::memset(data, 0, size); }};
+const block_kind APPLY_BLOCK = {"apply", sizeof(wireless_apply_state), [](uint8_t *data, size_t size) { std::memset(data, 0, size); }};
 
 namespace {
 
 constexpr int BAD_REQUEST = -22;
 
 
-wireless_apply_state &state(WirelessModel &model)
+wireless_apply_state &state(wireless_model &model)
 {
     return *reinterpret_cast<wireless_apply_state *>(model.block(APPLY_BLOCK).data());
 }
@@ -26,12 +26,12 @@ wireless_apply_state &state(WirelessModel &model)
 // Argument 1 as a band, or -1.
 int band_of(const ipc_arg *args)
 {
-    if (args[0].kind != IPC_KIND_INT || args[0].value >= WirelessModel::kBands)
+    if (args[0].kind != IPC_KIND_INT || args[0].value >= wireless_model::BANDS)
         return -1;
     return static_cast<int>(args[0].value);
 }
 
-int apply_now(WirelessModel &model, ipc_arg *args)
+int apply_now(wireless_model &model, ipc_arg *args)
 {
     const int band = band_of(args);
     if (band < 0)
@@ -40,7 +40,7 @@ int apply_now(WirelessModel &model, ipc_arg *args)
     return 0;
 }
 
-int defer_period(WirelessModel &model, ipc_arg *args)
+int defer_period(wireless_model &model, ipc_arg *args)
 {
     const int band = band_of(args);
     if (band < 0 || args[1].kind != IPC_KIND_INT)
@@ -60,7 +60,7 @@ const bool registered = add_wireless_command(WL_CMD_APPLY_NOW, apply_now) &&
 
 } // namespace
 
-void wireless_applied(WirelessModel &model, int band)
+void wireless_applied(wireless_model &model, int band)
 {
     wireless_apply_state &s = state(model);
     const uint32_t count = ++s.band[band].applies;
@@ -90,7 +90,7 @@ namespace tavrin_host {
 band_apply wireless_apply(int band)
 {
     tavrin_sim::wireless_apply_state s{};
-    tavrin_sim::read_stored(std::string(tavrin_sim::WirelessModel::kDefaultDir) + "/" + tavrin_sim::APPLY_BLOCK.name,
+    tavrin_sim::read_stored(std::string(tavrin_sim::wireless_model::DEFAULT_DIR) + "/" + tavrin_sim::APPLY_BLOCK.name,
                             &s, sizeof s);
     const auto &b = s.band[band == 1 ? 1 : 0];
     return band_apply{b.applies, b.defers, b.period};

@@ -8,8 +8,8 @@
 
 namespace tavrin_sim {
 
-class WirelessModel;
-struct BlockKind;
+class wireless_model;
+struct block_kind;
 
 // What the store keeps of each band, in the file "apply" of the model's
 // directory.
@@ -22,11 +22,11 @@ struct wireless_apply_state {
 };
 
 // The store's block of that state.
-extern const BlockKind APPLY_BLOCK;
+extern const block_kind APPLY_BLOCK;
 
 // The band's stored settings changed and took effect: counts it and posts
 // the change message (band code at byte 16, the count as payload word).
-void wireless_applied(WirelessModel &model, int band);
+void wireless_applied(wireless_model &model, int band);
 
 // Posts the Wi-Fi change message for `band` with `payload`; `ssid` is the
 // SSID number whose record changed, 0 for a change of the band. The number

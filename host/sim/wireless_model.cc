@@ -14,18 +14,18 @@
 namespace tavrin_sim {
 namespace {
 
-std::map<uint32_t, WirelessCommand> &command_table()
+std::map<uint32_t, wireless_command_fn> &command_table()
 {
-    static std::map<uint32_t, WirelessCommand> table;
+    static std::map<uint32_t, wireless_command_fn> table;
     return table;
 }
 
-constexpr int kBadRequest = -22;
+constexpr int BAD_REQUEST = -22;
 
 // Argument 1 of a request as a band number, or -1.
 int band_of(const ipc_arg *args)
 {
-    if (args[0].kind != IPC_KIND_INT || args[0].value >= WirelessModel::kBands)
+    if (args[0].kind != IPC_KIND_INT || args[0].value >= wireless_model::BANDS)
         return -1;
     return static_cast<int>(args[0].value);
 }
@@ -40,60 +40,60 @@ uint8_t *radio_buffer(const ipc_arg *args)
 
 template <int Band> void init_radio(uint8_t *data, size_t)
 {
-    WirelessModel::initial_radio(Band, reinterpret_cast<wl_radio_cfg *>(data));
+    wireless_model::initial_radio(Band, reinterpret_cast<wl_radio_cfg *>(data));
 }
 
-const BlockKind kRadioBlocks[WirelessModel::kBands] = {
+const block_kind RADIO_BLOCKS[wireless_model::BANDS] = {
     {"radio0", sizeof(wl_radio_cfg), init_radio<0>},
     {"radio1", sizeof(wl_radio_cfg), init_radio<1>},
 };
 
-int band_query(WirelessModel &model, ipc_arg *args)
+int band_query(wireless_model &model, ipc_arg *args)
 {
     const int band = band_of(args);
     return band < 0 ? 0 : model.band_answer(band);
 }
 
-int radio_read(WirelessModel &model, ipc_arg *args)
+int radio_read(wireless_model &model, ipc_arg *args)
 {
     const int band = band_of(args);
     uint8_t *out = radio_buffer(args);
     if (band < 0 || !out)
-        return kBadRequest;
-    const std::vector<uint8_t> &stored = model.block(kRadioBlocks[band]);
+        return BAD_REQUEST;
+    const std::vector<uint8_t> &stored = model.block(RADIO_BLOCKS[band]);
     std::memcpy(out, stored.data(), stored.size());
     return 0;
 }
 
-int radio_write(WirelessModel &model, ipc_arg *args)
+int radio_write(wireless_model &model, ipc_arg *args)
 {
     const int band = band_of(args);
     const uint8_t *in = radio_buffer(args);
     if (band < 0 || !in)
-        return kBadRequest;
-    std::vector<uint8_t> &stored = model.block(kRadioBlocks[band]);
+        return BAD_REQUEST;
+    std::vector<uint8_t> &stored = model.block(RADIO_BLOCKS[band]);
     std::memcpy(stored.data(), in, stored.size());
     auto *cfg = reinterpret_cast<wl_radio_cfg *>(stored.data());
-    cfg->aux_value = WirelessModel::channel_in_use(band, cfg->channel);
-    model.save(kRadioBlocks[band]);
+    cfg->aux_value = wireless_model::channel_in_use(band, cfg->channel);
+    model.save(RADIO_BLOCKS[band]);
     wireless_applied(model, band);
     return 0;
 }
 
-const bool registered = add_wireless_command(WirelessModel::kBandQuery, band_query) &&
-                        add_wireless_command(WirelessModel::kRadioRead, radio_read) &&
-                        add_wireless_command(WirelessModel::kRadioWrite, radio_write);
+const bool registered = add_wireless_command(wireless_model::BAND_QUERY, band_query) &&
+                        add_wireless_command(wireless_model::RADIO_READ, radio_read) &&
+                        add_wireless_command(wireless_model::RADIO_WRITE, radio_write);
 
 } // namespace
 
-bool add_wireless_command(uint32_t command, WirelessCommand run)
+bool add_wireless_command(uint32_t command, wireless_command_fn run)
 {
     return command_table().emplace(command, run).second;
 }
 
-WirelessModel::WirelessModel(std::string dir) : dir_(std::move(dir)) {}
+wireless_model::wireless_model(std::string dir) : dir_(std::move(dir)) {}
 
-void WirelessModel::initial_radio(int band, wl_radio_cfg *block)
+void wireless_model::initial_radio(int band, wl_radio_cfg *block)
 {
     auto *bytes = reinterpret_cast<uint8_t *>(block);
     for (size_t i = 0; i < sizeof *block; ++i)
@@ -104,14 +104,14 @@ void WirelessModel::initial_radio(int band, wl_radio_cfg *block)
     block->aux_value = channel_in_use(band, block->channel);
 }
 
-uint8_t WirelessModel::channel_in_use(int band, uint8_t setting)
+uint8_t wireless_model::channel_in_use(int band, uint8_t setting)
 {
     if (setting != 0)
         return setting;
     return band == 0 ? 6 : 36;
 }
 
-std::vector<uint8_t> &WirelessModel::block(const BlockKind &kind)
+std::vector<uint8_t> &wireless_model::block(const block_kind &kind)
 {
     auto it = blocks_.find(kind.name);
     if (it != blocks_.end())
@@ -122,34 +122,34 @@ std::vector<uint8_t> &WirelessModel::block(const BlockKind &kind)
     return blocks_.emplace(kind.name, std::move(data)).first->second;
 }
 
-void WirelessModel::save(const BlockKind &kind)
+void wireless_model::save(const block_kind &kind)
 {
     const std::vector<uint8_t> &data = block(kind);
     write_stored(dir_ + "/" + kind.name, data.data(), data.size());
 }
 
-const wl_radio_cfg &WirelessModel::radio(int band)
+const wl_radio_cfg &wireless_model::radio(int band)
 {
-    return *reinterpret_cast<const wl_radio_cfg *>(block(kRadioBlocks[band == 1 ? 1 : 0]).data());
+    return *reinterpret_cast<const wl_radio_cfg *>(block(RADIO_BLOCKS[band == 1 ? 1 : 0]).data());
 }
 
-void WirelessModel::fail(uint32_t command, int result, int times, int band)
+void wireless_model::fail(uint32_t command, int result, int times, int band)
 {
     failures_.set(command, result, times, band);
 }
 
-void WirelessModel::set_band_answer(int band, int answer)
+void wireless_model::set_band_answer(int band, int answer)
 {
-    if (band >= 0 && band < kBands)
+    if (band >= 0 && band < BANDS)
         band_answer_[band] = answer;
 }
 
-int WirelessModel::band_answer(int band) const
+int wireless_model::band_answer(int band) const
 {
-    return band >= 0 && band < kBands ? band_answer_[band] : 0;
+    return band >= 0 && band < BANDS ? band_answer_[band] : 0;
 }
 
-void WirelessModel::reset()
+void wireless_model::reset()
 {
     blocks_.clear();
     failures_.clear();
@@ -163,46 +163,46 @@ void WirelessModel::reset()
     }
 }
 
-int WirelessModel::control(uint32_t command, const ipc_arg *args)
+int wireless_model::control(uint32_t command, const ipc_arg *args)
 {
     for (int i = 0; i < 3; ++i)
         if (args[i].kind != IPC_KIND_INT)
-            return kBadRequest;
+            return BAD_REQUEST;
     const auto value = [args](int i) { return static_cast<int32_t>(args[i].value); };
     switch (command) {
-    case kCtlFail:
+    case CTL_FAIL:
         fail(static_cast<uint32_t>(value(0)), value(1), value(2));
         return 0;
-    case kCtlBand:
-        if (value(0) < 0 || value(0) >= kBands)
-            return kBadRequest;
+    case CTL_BAND:
+        if (value(0) < 0 || value(0) >= BANDS)
+            return BAD_REQUEST;
         set_band_answer(value(0), value(1));
         return 0;
-    default: // kCtlReset
+    default: // CTL_RESET
         reset();
         return 0;
     }
 }
 
-int WirelessModel::handle(uint32_t command, ipc_arg *args)
+int wireless_model::handle(uint32_t command, ipc_arg *args)
 {
-    if (command == kCtlFail || command == kCtlBand || command == kCtlReset)
+    if (command == CTL_FAIL || command == CTL_BAND || command == CTL_RESET)
         return control(command, args);
     auto it = command_table().find(command);
     if (it == command_table().end())
-        return kBadRequest;
+        return BAD_REQUEST;
     int result = 0;
     if (failures_.take(command, band_of(args), &result))
         return result;
     return it->second(*this, args);
 }
 
-int WirelessModel::serve(void *context, uint32_t command, ipc_arg *args)
+int wireless_model::serve(void *context, uint32_t command, ipc_arg *args)
 {
-    return static_cast<WirelessModel *>(context)->handle(command, args);
+    return static_cast<wireless_model *>(context)->handle(command, args);
 }
 
-void route_in_process(WirelessModel &model)
+void route_in_process(wireless_model &model)
 {
     tavrin_fake::route(tavrin_host::service_path(1),
                        [&model](uint32_t command, ipc_arg *args) { return model.handle(command, args); });

@@ -4,7 +4,7 @@
 //
 // One model serves both ways of reaching it: the wireless-sim program puts
 // it behind tavrin_host::service_path(1) (serve_program with
-// WirelessModel::serve), and unit tests route ipc_clientcall (1, ...) to it
+// wireless_model::serve), and unit tests route ipc_clientcall (1, ...) to it
 // in-process with route_in_process(model).
 //
 // Service commands: band query 30042 (arg 1 band; answers 1, or 0 for a band
@@ -16,13 +16,13 @@
 //
 // Simulation controls, so that a test can steer a running service process
 // too (e.g. `tavrin ipc --path /tmp/wireless_ipc 61441 29986 -9 1`):
-//   kCtlFail (61441): arg 1 a command (0 = any service command), arg 2 a
+//   CTL_FAIL (61441): arg 1 a command (0 = any service command), arg 2 a
 //       result, arg 3 a count: the next `count` requests for that command
 //       answer `result` and change nothing (count <= 0: every one until the
-//       next kCtlFail for that command with result 0).
-//   kCtlBand (61442): arg 1 band, arg 2 the band query's answer from now on
+//       next CTL_FAIL for that command with result 0).
+//   CTL_BAND (61442): arg 1 band, arg 2 the band query's answer from now on
 //       (0 = the band is not available; 1 = normal).
-//   kCtlReset (61443): back to the first state: initial blocks (the stored
+//   CTL_RESET (61443): back to the first state: initial blocks (the stored
 //       files removed), no failures, every band available.
 // In-process tests may call fail(), set_band_answer() and reset() directly;
 // fail() also takes a band, so that only the requests for that band fail.
@@ -44,38 +44,38 @@
 
 namespace tavrin_sim {
 
-class WirelessModel;
+class wireless_model;
 
 // One command of the wireless service: answers a request (the three
 // arguments; a kind-5 value is the buffer's address). 0 = success.
-using WirelessCommand = int (*)(WirelessModel &model, ipc_arg *args);
+using wireless_command_fn = int (*)(wireless_model &model, ipc_arg *args);
 // Registers `run` for `command`; call from a namespace-scope initialiser.
-bool add_wireless_command(uint32_t command, WirelessCommand run);
+bool add_wireless_command(uint32_t command, wireless_command_fn run);
 
 // A fixed-size piece of the service's state, stored in the file `name` in
 // the model's directory. `init` gives it its first content.
-struct BlockKind {
+struct block_kind {
     const char *name;
     size_t size;
     void (*init)(uint8_t *data, size_t size);
 };
 
-class WirelessModel {
+class wireless_model {
 public:
-    static constexpr const char *kDefaultDir = "/app/sim/wireless";
-    static constexpr uint32_t kBandQuery = WL_CMD_BAND_QUERY;
-    static constexpr uint32_t kRadioRead = WL_CMD_RADIO_READ;
-    static constexpr uint32_t kRadioWrite = WL_CMD_RADIO_WRITE;
-    static constexpr uint32_t kCtlFail = 0xF001;
-    static constexpr uint32_t kCtlBand = 0xF002;
-    static constexpr uint32_t kCtlReset = 0xF003;
-    static constexpr int kBands = 2;
+    static constexpr const char *DEFAULT_DIR = "/app/sim/wireless";
+    static constexpr uint32_t BAND_QUERY = WL_CMD_BAND_QUERY;
+    static constexpr uint32_t RADIO_READ = WL_CMD_RADIO_READ;
+    static constexpr uint32_t RADIO_WRITE = WL_CMD_RADIO_WRITE;
+    static constexpr uint32_t CTL_FAIL = 0xF001;
+    static constexpr uint32_t CTL_BAND = 0xF002;
+    static constexpr uint32_t CTL_RESET = 0xF003;
+    static constexpr int BANDS = 2;
 
-    explicit WirelessModel(std::string dir = kDefaultDir);
+    explicit wireless_model(std::string dir = DEFAULT_DIR);
 
     // One request. The service's result.
     int handle(uint32_t command, ipc_arg *args);
-    // tavrin_host::ServiceHandler form; `context` is the model.
+    // tavrin_host::service_handler_fn form; `context` is the model.
     static int serve(void *context, uint32_t command, ipc_arg *args);
 
     // The next `times` requests for `command` (0 = any service command;
@@ -100,20 +100,20 @@ public:
 
     // A block of the store, loaded from its file (or initialised) on first
     // use; save() writes it back to the file.
-    std::vector<uint8_t> &block(const BlockKind &kind);
-    void save(const BlockKind &kind);
+    std::vector<uint8_t> &block(const block_kind &kind);
+    void save(const block_kind &kind);
 
 private:
     int control(uint32_t command, const ipc_arg *args);
 
     std::string dir_;
     std::map<std::string, std::vector<uint8_t>> blocks_;
-    InjectedFailures failures_;
-    int band_answer_[kBands] = {1, 1};
+    injected_failures failures_;
+    int band_answer_[BANDS] = {1, 1};
 };
 
 // Routes ipc_clientcall (1, ...) of this process to `model` through the test
 // double (until tavrin_fake::reset()).
-void route_in_process(WirelessModel &model);
+void route_in_process(wireless_model &model);
 
 } // namespace tavrin_sim

@@ -11,32 +11,32 @@
 namespace tavrin_sim {
 namespace {
 
-constexpr int kBands = WirelessModel::kBands;
-constexpr int kSsids = WL_SSIDS_PER_BAND;
-constexpr int kBadRequest = -22;
-constexpr int kRefused = -1;
-constexpr int kUnreadable = -5;
+constexpr int BANDS = wireless_model::BANDS;
+constexpr int SSIDS = WL_SSIDS_PER_BAND;
+constexpr int BAD_REQUEST = -22;
+constexpr int REFUSED = -1;
+constexpr int UNREADABLE = -5;
 
 struct ssid_table {
-    wl_ssid_cfg ssid[kBands][kSsids];
+    wl_ssid_cfg ssid[BANDS][SSIDS];
 };
 
 struct mac_lists {
-    uint8_t count[kBands][kSsids][2]; // [.][.][kind - 1]
-    uint8_t mac[kBands][kSsids][2][WL_MAC_LIST_BYTES];
+    uint8_t count[BANDS][SSIDS][2]; // [.][.][kind - 1]
+    uint8_t mac[BANDS][SSIDS][2][WL_MAC_LIST_BYTES];
 };
 
 struct ssid_state {
-    uint8_t unreadable[kBands][kSsids];
-    uint8_t filter_off[kBands][kSsids];
+    uint8_t unreadable[BANDS][SSIDS];
+    uint8_t filter_off[BANDS][SSIDS];
     uint8_t setup_pending;
 };
 
 void init_ssids(uint8_t *data, size_t)
 {
     auto *table = reinterpret_cast<ssid_table *>(data);
-    for (int b = 0; b < kBands; ++b)
-        for (int n = 0; n < kSsids; ++n)
+    for (int b = 0; b < BANDS; ++b)
+        for (int n = 0; n < SSIDS; ++n)
             initial_ssid(b, n, &table->ssid[b][n]);
 }
 
@@ -48,11 +48,11 @@ void init_state(uint8_t *data, size_t size)
     reinterpret_cast<ssid_state *>(data)->setup_pending = 1;
 }
 
-const BlockKind kSsidBlock = {"ssids", sizeof(ssid_table), init_ssids};
-const BlockKind kListBlock = {"mac_lists", sizeof(mac_lists), init_zero};
-const BlockKind kStateBlock = {"ssid_state", sizeof(ssid_state), init_state};
+const block_kind SSID_BLOCK = {"ssids", sizeof(ssid_table), init_ssids};
+const block_kind LIST_BLOCK = {"mac_lists", sizeof(mac_lists), init_zero};
+const block_kind STATE_BLOCK = {"ssid_state", sizeof(ssid_state), init_state};
 
-template <typename T> T &stored(WirelessModel &model, const BlockKind &kind)
+template <typename T> T &stored(wireless_model &model, const block_kind &kind)
 {
     return *reinterpret_cast<T *>(model.block(kind).data());
 }
@@ -77,13 +77,13 @@ struct selector {
 
 bool select(const ipc_arg *args, selector *s)
 {
-    if (args[0].kind != IPC_KIND_INT || args[1].kind != IPC_KIND_INT || args[0].value >= kBands)
+    if (args[0].kind != IPC_KIND_INT || args[1].kind != IPC_KIND_INT || args[0].value >= BANDS)
         return false;
     s->band = static_cast<int>(args[0].value);
     s->ssid = static_cast<int>(args[1].value & 0xffu);
     s->kind = static_cast<int>((args[1].value >> 8) & 0xffu);
     s->op = static_cast<int>((args[1].value >> 16) & 0xffu);
-    return s->ssid < kSsids && (args[1].value >> 24) == 0;
+    return s->ssid < SSIDS && (args[1].value >> 24) == 0;
 }
 
 uint8_t *buffer(const ipc_arg &arg, uint32_t length)
@@ -114,51 +114,51 @@ void post_change(int band, int ssid)
     tavrin_host::event_post(message, sizeof message);
 }
 
-void store_ssid(WirelessModel &model, int band, int ssid, const wl_ssid_cfg &cfg)
+void store_ssid(wireless_model &model, int band, int ssid, const wl_ssid_cfg &cfg)
 {
-    stored<ssid_table>(model, kSsidBlock).ssid[band][ssid] = cfg;
-    model.save(kSsidBlock);
+    stored<ssid_table>(model, SSID_BLOCK).ssid[band][ssid] = cfg;
+    model.save(SSID_BLOCK);
     post_change(band, ssid);
 }
 
 bool valid_kind(int kind) { return kind == WL_MAC_KIND_WHITE || kind == WL_MAC_KIND_BLACK; }
 
-int get_ssid(WirelessModel &model, ipc_arg *args)
+int get_ssid(wireless_model &model, ipc_arg *args)
 {
     selector s{};
     uint8_t *out = buffer(args[2], WL_SSID_CFG_SIZE);
     if (!select(args, &s) || !out)
-        return kBadRequest;
+        return BAD_REQUEST;
     if (reinterpret_cast<const wl_ssid_cfg *>(out)->size != WL_SSID_CFG_SIZE)
-        return kRefused;
-    if (stored<ssid_state>(model, kStateBlock).unreadable[s.band][s.ssid])
-        return kUnreadable;
-    std::memcpy(out, &stored<ssid_table>(model, kSsidBlock).ssid[s.band][s.ssid], WL_SSID_CFG_SIZE);
+        return REFUSED;
+    if (stored<ssid_state>(model, STATE_BLOCK).unreadable[s.band][s.ssid])
+        return UNREADABLE;
+    std::memcpy(out, &stored<ssid_table>(model, SSID_BLOCK).ssid[s.band][s.ssid], WL_SSID_CFG_SIZE);
     return 0;
 }
 
-int set_ssid(WirelessModel &model, ipc_arg *args)
+int set_ssid(wireless_model &model, ipc_arg *args)
 {
     selector s{};
     const uint8_t *in = buffer(args[2], WL_SSID_CFG_SIZE);
     if (!select(args, &s) || !in)
-        return kBadRequest;
+        return BAD_REQUEST;
     wl_ssid_cfg cfg;
     std::memcpy(&cfg, in, sizeof cfg);
     if (!acceptable(cfg))
-        return kRefused;
+        return REFUSED;
     store_ssid(model, s.band, s.ssid, cfg);
     return 0;
 }
 
-int dump_list(WirelessModel &model, ipc_arg *args)
+int dump_list(wireless_model &model, ipc_arg *args)
 {
     selector s{};
     if (!select(args, &s) || !valid_kind(s.kind) || args[2].kind != IPC_KIND_BUFFER || !args[2].value ||
         args[2].length > WL_MAC_LIST_BYTES)
-        return kBadRequest;
+        return BAD_REQUEST;
     uint8_t *out = reinterpret_cast<uint8_t *>(static_cast<uintptr_t>(args[2].value));
-    mac_lists &lists = stored<mac_lists>(model, kListBlock);
+    mac_lists &lists = stored<mac_lists>(model, LIST_BLOCK);
     int count = list_count(lists, s.band, s.ssid, s.kind);
     if (count > static_cast<int>(args[2].length / 6))
         count = static_cast<int>(args[2].length / 6);
@@ -174,15 +174,15 @@ int find(const uint8_t *list, int count, const uint8_t *mac)
     return -1;
 }
 
-int filter_set(WirelessModel &model, ipc_arg *args)
+int filter_set(wireless_model &model, ipc_arg *args)
 {
     selector s{};
     const uint8_t *mac = buffer(args[2], 6);
     if (!select(args, &s) || !mac)
-        return kBadRequest;
+        return BAD_REQUEST;
     if (!valid_kind(s.kind) || (s.op != WL_MAC_OP_ADD && s.op != WL_MAC_OP_REMOVE))
-        return kRefused;
-    mac_lists &lists = stored<mac_lists>(model, kListBlock);
+        return REFUSED;
+    mac_lists &lists = stored<mac_lists>(model, LIST_BLOCK);
     uint8_t &count = list_count(lists, s.band, s.ssid, s.kind);
     uint8_t *list = lists.mac[s.band][s.ssid][s.kind - 1];
     const int at = find(list, count, mac);
@@ -190,13 +190,13 @@ int filter_set(WirelessModel &model, ipc_arg *args)
         if (at >= 0)
             return 0; // already listed: one entry
         if (count >= WL_MAC_LIST_MAX)
-            return kRefused;
+            return REFUSED;
         std::memcpy(list + 6 * count, mac, 6);
         ++count;
-        uint8_t &off = stored<ssid_state>(model, kStateBlock).filter_off[s.band][s.ssid];
+        uint8_t &off = stored<ssid_state>(model, STATE_BLOCK).filter_off[s.band][s.ssid];
         if (off) {
             off = 0;
-            model.save(kStateBlock);
+            model.save(STATE_BLOCK);
         }
     } else {
         if (at < 0)
@@ -205,23 +205,23 @@ int filter_set(WirelessModel &model, ipc_arg *args)
         --count;
         std::memset(list + 6 * count, 0, 6);
     }
-    model.save(kListBlock);
+    model.save(LIST_BLOCK);
     return 0;
 }
 
-int filter_off(WirelessModel &model, ipc_arg *args)
+int filter_off(wireless_model &model, ipc_arg *args)
 {
-    if (args[0].kind != IPC_KIND_INT || args[1].kind != IPC_KIND_INT || args[0].value >= kBands ||
-        args[1].value >= static_cast<uint32_t>(kSsids) || !buffer(args[2], MAC_FILTER_BLOCK_SIZE))
-        return kBadRequest;
-    stored<ssid_state>(model, kStateBlock).filter_off[args[0].value][args[1].value] = 1;
-    model.save(kStateBlock);
+    if (args[0].kind != IPC_KIND_INT || args[1].kind != IPC_KIND_INT || args[0].value >= BANDS ||
+        args[1].value >= static_cast<uint32_t>(SSIDS) || !buffer(args[2], MAC_FILTER_BLOCK_SIZE))
+        return BAD_REQUEST;
+    stored<ssid_state>(model, STATE_BLOCK).filter_off[args[0].value][args[1].value] = 1;
+    model.save(STATE_BLOCK);
     return 0;
 }
 
-int setup_get(WirelessModel &model, ipc_arg *) { return setup_pending(model) ? 1 : 0; }
+int setup_get(wireless_model &model, ipc_arg *) { return setup_pending(model) ? 1 : 0; }
 
-int setup_done(WirelessModel &model, ipc_arg *)
+int setup_done(wireless_model &model, ipc_arg *)
 {
     set_setup_pending(model, false);
     return 0;
@@ -229,51 +229,51 @@ int setup_done(WirelessModel &model, ipc_arg *)
 
 // ---- controls ----
 
-int ctl_put(WirelessModel &model, ipc_arg *args)
+int ctl_put(wireless_model &model, ipc_arg *args)
 {
     selector s{};
     const uint8_t *in = buffer(args[2], WL_SSID_CFG_SIZE);
     if (!select(args, &s) || !in)
-        return kBadRequest;
+        return BAD_REQUEST;
     wl_ssid_cfg cfg;
     std::memcpy(&cfg, in, sizeof cfg);
     put_ssid(model, s.band, s.ssid, cfg);
     return 0;
 }
 
-int ctl_unreadable(WirelessModel &model, ipc_arg *args)
+int ctl_unreadable(wireless_model &model, ipc_arg *args)
 {
     selector s{};
     if (!select(args, &s) || args[2].kind != IPC_KIND_INT || args[2].value > 1)
-        return kBadRequest;
+        return BAD_REQUEST;
     set_ssid_unreadable(model, s.band, s.ssid, args[2].value == 1);
     return 0;
 }
 
-int ctl_list(WirelessModel &model, ipc_arg *args)
+int ctl_list(wireless_model &model, ipc_arg *args)
 {
     selector s{};
     if (!select(args, &s) || !valid_kind(s.kind) || args[2].kind != IPC_KIND_BUFFER ||
         args[2].length > WL_MAC_LIST_BYTES || args[2].length % 6 != 0 || (args[2].length && !args[2].value))
-        return kBadRequest;
+        return BAD_REQUEST;
     set_mac_list(model, s.band, s.ssid, s.kind, reinterpret_cast<const uint8_t *>(static_cast<uintptr_t>(args[2].value)),
                  static_cast<int>(args[2].length / 6));
     return 0;
 }
 
-int ctl_setup(WirelessModel &model, ipc_arg *args)
+int ctl_setup(wireless_model &model, ipc_arg *args)
 {
     if (args[1].kind != IPC_KIND_INT || args[1].value > 1)
-        return kBadRequest;
+        return BAD_REQUEST;
     set_setup_pending(model, args[1].value == 1);
     return 0;
 }
 
-int ctl_fail_band(WirelessModel &model, ipc_arg *args)
+int ctl_fail_band(wireless_model &model, ipc_arg *args)
 {
-    if (args[0].kind != IPC_KIND_INT || args[0].value >= kBands || args[1].kind != IPC_KIND_INT ||
+    if (args[0].kind != IPC_KIND_INT || args[0].value >= BANDS || args[1].kind != IPC_KIND_INT ||
         args[2].kind != IPC_KIND_INT)
-        return kBadRequest;
+        return BAD_REQUEST;
     model.fail(args[1].value, static_cast<int32_t>(args[2].value), 0, static_cast<int>(args[0].value));
     return 0;
 }
@@ -323,56 +323,56 @@ void initial_ssid(int band, int ssid, wl_ssid_cfg *cfg)
     }
 }
 
-wl_ssid_cfg stored_ssid(WirelessModel &model, int band, int ssid)
+wl_ssid_cfg stored_ssid(wireless_model &model, int band, int ssid)
 {
-    return stored<ssid_table>(model, kSsidBlock).ssid[band][ssid];
+    return stored<ssid_table>(model, SSID_BLOCK).ssid[band][ssid];
 }
 
-void put_ssid(WirelessModel &model, int band, int ssid, const wl_ssid_cfg &cfg)
+void put_ssid(wireless_model &model, int band, int ssid, const wl_ssid_cfg &cfg)
 {
     store_ssid(model, band, ssid, cfg);
 }
 
-void set_ssid_unreadable(WirelessModel &model, int band, int ssid, bool unreadable)
+void set_ssid_unreadable(wireless_model &model, int band, int ssid, bool unreadable)
 {
-    stored<ssid_state>(model, kStateBlock).unreadable[band][ssid] = unreadable ? 1 : 0;
-    model.save(kStateBlock);
+    stored<ssid_state>(model, STATE_BLOCK).unreadable[band][ssid] = unreadable ? 1 : 0;
+    model.save(STATE_BLOCK);
 }
 
-void set_mac_list(WirelessModel &model, int band, int ssid, int kind, const uint8_t *macs, int count)
+void set_mac_list(wireless_model &model, int band, int ssid, int kind, const uint8_t *macs, int count)
 {
     if (count < 0)
         count = 0;
     if (count > WL_MAC_LIST_MAX)
         count = WL_MAC_LIST_MAX;
-    mac_lists &lists = stored<mac_lists>(model, kListBlock);
+    mac_lists &lists = stored<mac_lists>(model, LIST_BLOCK);
     uint8_t *list = lists.mac[band][ssid][kind - 1];
     std::memset(list, 0, WL_MAC_LIST_BYTES);
     if (count)
         std::memcpy(list, macs, static_cast<size_t>(count) * 6);
     lists.count[band][ssid][kind - 1] = static_cast<uint8_t>(count);
-    model.save(kListBlock);
+    model.save(LIST_BLOCK);
 }
 
-int mac_list(WirelessModel &model, int band, int ssid, int kind, uint8_t *out)
+int mac_list(wireless_model &model, int band, int ssid, int kind, uint8_t *out)
 {
-    mac_lists &lists = stored<mac_lists>(model, kListBlock);
+    mac_lists &lists = stored<mac_lists>(model, LIST_BLOCK);
     const int count = list_count(lists, band, ssid, kind);
     std::memcpy(out, lists.mac[band][ssid][kind - 1], WL_MAC_LIST_BYTES);
     return count;
 }
 
-bool mac_filter_off(WirelessModel &model, int band, int ssid)
+bool mac_filter_off(wireless_model &model, int band, int ssid)
 {
-    return stored<ssid_state>(model, kStateBlock).filter_off[band][ssid] != 0;
+    return stored<ssid_state>(model, STATE_BLOCK).filter_off[band][ssid] != 0;
 }
 
-bool setup_pending(WirelessModel &model) { return stored<ssid_state>(model, kStateBlock).setup_pending != 0; }
+bool setup_pending(wireless_model &model) { return stored<ssid_state>(model, STATE_BLOCK).setup_pending != 0; }
 
-void set_setup_pending(WirelessModel &model, bool pending)
+void set_setup_pending(wireless_model &model, bool pending)
 {
-    stored<ssid_state>(model, kStateBlock).setup_pending = pending ? 1 : 0;
-    model.save(kStateBlock);
+    stored<ssid_state>(model, STATE_BLOCK).setup_pending = pending ? 1 : 0;
+    model.save(STATE_BLOCK);
 }
 
 } // namespace tavrin_sim

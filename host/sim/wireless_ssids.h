@@ -26,23 +26,23 @@ namespace tavrin_sim {
 void initial_ssid(int band, int ssid, wl_ssid_cfg *cfg);
 
 // The stored record (no checks, no failures).
-wl_ssid_cfg stored_ssid(WirelessModel &model, int band, int ssid);
+wl_ssid_cfg stored_ssid(wireless_model &model, int band, int ssid);
 // Stores `cfg` as given, as the WL_SSID_CTL_PUT control does (posts the
 // change message).
-void put_ssid(WirelessModel &model, int band, int ssid, const wl_ssid_cfg &cfg);
+void put_ssid(wireless_model &model, int band, int ssid, const wl_ssid_cfg &cfg);
 // Reads of the SSID fail (true) or work again (false).
-void set_ssid_unreadable(WirelessModel &model, int band, int ssid, bool unreadable);
+void set_ssid_unreadable(wireless_model &model, int band, int ssid, bool unreadable);
 
 // The list of `kind` (WL_MAC_KIND_WHITE / _BLACK): replaced by `count`
 // addresses (6 bytes each, at most 32), read into `out` (192 bytes; returns
 // the count).
-void set_mac_list(WirelessModel &model, int band, int ssid, int kind, const uint8_t *macs, int count);
-int mac_list(WirelessModel &model, int band, int ssid, int kind, uint8_t *out);
+void set_mac_list(wireless_model &model, int band, int ssid, int kind, const uint8_t *macs, int count);
+int mac_list(wireless_model &model, int band, int ssid, int kind, uint8_t *out);
 // Whether command 30027 switched the SSID's filter off since the last add.
-bool mac_filter_off(WirelessModel &model, int band, int ssid);
+bool mac_filter_off(wireless_model &model, int band, int ssid);
 
 // The quick-setup mark: pending in the first state.
-bool setup_pending(WirelessModel &model);
-void set_setup_pending(WirelessModel &model, bool pending);
+bool setup_pending(wireless_model &model);
+void set_setup_pending(wireless_model &model, bool pending);
 
 } // namespace tavrin_sim

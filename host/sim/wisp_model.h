@@ -54,7 +54,7 @@ public:
     // One request: the command and its three arguments (a kind-5 value is
     // the buffer's address). The service's result: 0 = success.
     int handle(uint32_t command, ipc_arg *args);
-    // tavrin_host::ServiceHandler form; `context` is the model.
+    // tavrin_host::service_handler_fn form; `context` is the model.
     static int serve(void *context, uint32_t command, ipc_arg *args);
 
     void fail(uint32_t command, int result, int times = 1);
@@ -88,7 +88,7 @@ private:
     std::string state_path_;
     std::string config_path_;
     state state_{};
-    InjectedFailures failures_;
+    injected_failures failures_;
 };
 
 // Routes qv_ipc to WISP_PATH of this process to `model` through the test

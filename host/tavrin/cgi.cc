@@ -99,7 +99,7 @@ extern "C" int call_cgi(const char *path, const char *text, int flags)
     int scripted = 0;
     if (tavrin_impl::fake_intercept(
             [&] {
-                tavrin_fake::Call call{"call_cgi", {flags}, path ? path : "", {}, {}};
+                tavrin_fake::fake_call call{"call_cgi", {flags}, path ? path : "", {}, {}};
                 if (text)
                     call.data.assign(text, text + std::strlen(text));
                 return call;

@@ -29,7 +29,7 @@ int64_t machine_uptime()
 
 int64_t sim_wall()
 {
-    const tavrin_impl::RouterState &r = tavrin_impl::router();
+    const tavrin_impl::router_state &r = tavrin_impl::router();
     return (r.wall_held ? r.held_wall : machine_wall()) + r.wall_offset;
 }
 
@@ -50,16 +50,16 @@ extern "C" time_t time(time_t *out)
 extern "C" int process_timer(void)
 {
     int scripted = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"process_timer", {}, {}, {}, {}}; }, &scripted))
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"process_timer", {}, {}, {}, {}}; }, &scripted))
         return scripted;
     return 0;
 }
 
 extern "C" uint32_t get_run_time(void)
 {
-    tavrin_impl::count_call(tavrin_impl::kCountRunTime);
+    tavrin_impl::count_call(tavrin_impl::COUNT_RUN_TIME);
     int scripted = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"get_run_time", {}, {}, {}, {}}; }, &scripted))
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"get_run_time", {}, {}, {}, {}}; }, &scripted))
         return static_cast<uint32_t>(scripted);
     return static_cast<uint32_t>(machine_uptime() + tavrin_impl::router().uptime_offset);
 }
@@ -67,7 +67,7 @@ extern "C" uint32_t get_run_time(void)
 extern "C" int get_now_tm(struct tm *out)
 {
     int scripted = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"get_now_tm", {}, {}, {}, {out}}; }, &scripted))
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"get_now_tm", {}, {}, {}, {out}}; }, &scripted))
         return scripted;
     if (!out)
         return -1;
@@ -112,14 +112,14 @@ void clock_set_local(const struct tm &when)
     struct tm copy = when;
     copy.tm_isdst = -1;
     time_t target = mktime(&copy);
-    tavrin_impl::RouterState &r = tavrin_impl::router();
+    tavrin_impl::router_state &r = tavrin_impl::router();
     r.wall_offset = static_cast<int64_t>(target) - (r.wall_held ? r.held_wall : machine_wall());
     r.clock_unset = 0;
 }
 
 void clock_hold(bool held)
 {
-    tavrin_impl::RouterState &r = tavrin_impl::router();
+    tavrin_impl::router_state &r = tavrin_impl::router();
     r.held_wall = machine_wall();
     r.wall_held = held ? 1 : 0;
 }
@@ -128,7 +128,7 @@ void clock_unset() { tavrin_impl::router().clock_unset = 1; }
 
 void clock_follow_real()
 {
-    tavrin_impl::RouterState &r = tavrin_impl::router();
+    tavrin_impl::router_state &r = tavrin_impl::router();
     r.wall_offset = 0;
     r.clock_unset = 0;
 }
@@ -139,7 +139,7 @@ void clock_advance_uptime(uint32_t seconds) { tavrin_impl::router().uptime_offse
 
 void router_reset()
 {
-    tavrin_impl::RouterState &r = tavrin_impl::router();
+    tavrin_impl::router_state &r = tavrin_impl::router();
     r.wall_offset = 0;
     r.uptime_offset = 0;
     r.clock_unset = 0;

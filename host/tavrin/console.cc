@@ -20,7 +20,7 @@ extern "C" int console_printf(const char *format, ...)
         return -1;
     size_t length = static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line - 1;
     if (tavrin_impl::fake_active()) {
-        tavrin_fake::Call call{"console_printf", {}, std::string(line, length), {}, {}};
+        tavrin_fake::fake_call call{"console_printf", {}, std::string(line, length), {}, {}};
         tavrin_impl::fake_console(call.text);
         int result = 0;
         if (tavrin_impl::fake_observe(call, &result))

@@ -10,7 +10,7 @@ namespace {
 int read_text(const char *call, const char (&text)[DEVICE_TEXT_SIZE], char *buffer, int size)
 {
     int result = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{call, {size}, {}, {}, {buffer}}; }, &result))
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{call, {size}, {}, {}, {buffer}}; }, &result))
         return result;
     if (!buffer || size <= 0)
         return -1;

@@ -8,12 +8,12 @@
 
 namespace {
 
-tavrin_fake::Call record_call(const char *name, const dhcp_server_cfg *cfg)
+tavrin_fake::fake_call record_call(const char *name, const dhcp_server_cfg *cfg)
 {
     std::vector<uint8_t> bytes;
     if (cfg)
         bytes.assign(reinterpret_cast<const uint8_t *>(cfg), reinterpret_cast<const uint8_t *>(cfg) + sizeof *cfg);
-    return tavrin_fake::Call{name, {}, {}, std::move(bytes), {const_cast<dhcp_server_cfg *>(cfg)}};
+    return tavrin_fake::fake_call{name, {}, {}, std::move(bytes), {const_cast<dhcp_server_cfg *>(cfg)}};
 }
 
 } // namespace
@@ -50,7 +50,7 @@ extern "C" int set_dhcp_config(const dhcp_server_cfg *cfg)
 extern "C" int zel_set_ass_mode(int mode)
 {
     int scripted = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"zel_set_ass_mode", {mode}, {}, {}, {}}; },
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"zel_set_ass_mode", {mode}, {}, {}, {}}; },
                                     &scripted))
         return scripted;
     if (mode != ASS_MODE_NORMAL && mode != ASS_MODE_ASSISTANT)

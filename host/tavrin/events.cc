@@ -19,19 +19,19 @@
 
 namespace {
 
-constexpr const char *kBusDir = "/tmp/.tavrin/nlk";
+constexpr const char *BUS_DIR = "/tmp/.tavrin/nlk";
 
 uint32_t g_seq = 0;
 
 void make_bus_dir()
 {
     mkdir("/tmp/.tavrin", 0700);
-    mkdir(kBusDir, 0700);
+    mkdir(BUS_DIR, 0700);
 }
 
 bool socket_name(char *out, size_t size, uint32_t mask, uint32_t pid, uint32_t seq)
 {
-    int n = std::snprintf(out, size, "%s/sub.%08x.%u.%u", kBusDir, mask, pid, seq);
+    int n = std::snprintf(out, size, "%s/sub.%08x.%u.%u", BUS_DIR, mask, pid, seq);
     return n > 0 && static_cast<size_t>(n) < size;
 }
 
@@ -60,7 +60,7 @@ uint32_t mask_of(const char *name)
 extern "C" int nlk_start_msg(int kind, int flags)
 {
     int scripted = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"nlk_start_msg", {kind, flags}, {}, {}, {}}; }, &scripted))
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"nlk_start_msg", {kind, flags}, {}, {}, {}}; }, &scripted))
         return scripted;
     make_bus_dir();
     return 0;
@@ -69,7 +69,7 @@ extern "C" int nlk_start_msg(int kind, int flags)
 extern "C" int __nlk_msg_init(struct nlk_handle *handle, uint32_t group_mask, int a, int b)
 {
     int scripted = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"__nlk_msg_init", {group_mask, a, b}, {}, {}, {handle}}; }, &scripted))
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"__nlk_msg_init", {group_mask, a, b}, {}, {}, {handle}}; }, &scripted))
         return scripted;
     if (!handle || group_mask == 0)
         return -1;
@@ -102,9 +102,9 @@ extern "C" int __nlk_msg_init(struct nlk_handle *handle, uint32_t group_mask, in
 
 extern "C" int nlk_msg_recv(struct nlk_handle *handle, void *buffer, uint32_t size)
 {
-    tavrin_impl::count_call(tavrin_impl::kCountEventReceive);
+    tavrin_impl::count_call(tavrin_impl::COUNT_EVENT_RECEIVE);
     int scripted = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"nlk_msg_recv", {size}, {}, {}, {handle, buffer}}; }, &scripted))
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"nlk_msg_recv", {size}, {}, {}, {handle, buffer}}; }, &scripted))
         return scripted;
     if (!handle || !buffer || handle->fd < 0)
         return -1;
@@ -138,7 +138,7 @@ int event_post(const void *message, uint32_t length)
     std::memcpy(&group, static_cast<const unsigned char *>(message) + NLK_GROUP_OFFSET, 4);
     if (group < 1 || group > 32)
         return 0;
-    DIR *dir = opendir(kBusDir);
+    DIR *dir = opendir(BUS_DIR);
     if (!dir)
         return 0;
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -153,7 +153,7 @@ int event_post(const void *message, uint32_t length)
             continue;
         char path[sizeof(sockaddr_un::sun_path)];
         sockaddr_un addr{};
-        if (std::snprintf(path, sizeof path, "%s/%s", kBusDir, entry->d_name) >=
+        if (std::snprintf(path, sizeof path, "%s/%s", BUS_DIR, entry->d_name) >=
                 static_cast<int>(sizeof path) ||
             !to_address(addr, path))
             continue;

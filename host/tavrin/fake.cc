@@ -10,23 +10,23 @@
 
 namespace {
 
-struct Scripted {
-    tavrin_fake::Answer answer;
+struct scripted_answer {
+    tavrin_fake::answer_fn answer;
     int times;    // < 0: for ever
     int skip = 0; // calls that go on as usual before the answer applies
 };
 
-struct Double {
+struct fake_state {
     bool recording = false;
-    std::vector<tavrin_fake::Call> journal;
-    std::map<std::string, std::deque<Scripted>> scripts;
-    std::map<std::string, tavrin_fake::Service> routes;
+    std::vector<tavrin_fake::fake_call> journal;
+    std::map<std::string, std::deque<scripted_answer>> scripts;
+    std::map<std::string, tavrin_fake::service_fn> routes;
     std::string console;
 };
 
-Double &the_double()
+fake_state &the_double()
 {
-    static Double d;
+    static fake_state d;
     return d;
 }
 
@@ -65,7 +65,7 @@ namespace tavrin_fake {
 
 void reset()
 {
-    Double &d = the_double();
+    fake_state &d = the_double();
     d.journal.clear();
     d.scripts.clear();
     d.routes.clear();
@@ -76,12 +76,12 @@ void reset()
 
 void record(bool on) { the_double().recording = on; }
 
-const std::vector<Call> &calls() { return the_double().journal; }
+const std::vector<fake_call> &calls() { return the_double().journal; }
 
-std::vector<Call> calls_named(const std::string &name)
+std::vector<fake_call> calls_named(const std::string &name)
 {
-    std::vector<Call> out;
-    for (const Call &c : the_double().journal)
+    std::vector<fake_call> out;
+    for (const fake_call &c : the_double().journal)
         if (c.name == name)
             out.push_back(c);
     return out;
@@ -89,27 +89,27 @@ std::vector<Call> calls_named(const std::string &name)
 
 void clear_calls() { the_double().journal.clear(); }
 
-void script(const std::string &name, Answer answer, int times)
+void script(const std::string &name, answer_fn answer, int times)
 {
     require_platform_call(name, "script");
-    the_double().scripts[name].push_back(Scripted{std::move(answer), times});
+    the_double().scripts[name].push_back(scripted_answer{std::move(answer), times});
 }
 
 void fail(const std::string &name, int result, int times)
 {
     require_platform_call(name, "fail");
-    script(name, [result](Call &) { return result; }, times);
+    script(name, [result](fake_call &) { return result; }, times);
 }
 
 void fail_nth(const std::string &name, int nth, int result)
 {
     require_platform_call(name, "fail_nth");
-    the_double().scripts[name].push_back(Scripted{[result](Call &) { return result; }, 1, nth > 1 ? nth - 1 : 0});
+    the_double().scripts[name].push_back(scripted_answer{[result](fake_call &) { return result; }, 1, nth > 1 ? nth - 1 : 0});
 }
 
 const std::string &console() { return the_double().console; }
 
-void route(const std::string &path, Service service) { the_double().routes[path] = std::move(service); }
+void route(const std::string &path, service_fn service) { the_double().routes[path] = std::move(service); }
 
 void unroute(const std::string &path) { the_double().routes.erase(path); }
 
@@ -119,21 +119,21 @@ namespace tavrin_impl {
 
 bool fake_active()
 {
-    const Double &d = the_double();
+    const fake_state &d = the_double();
     return d.recording || !d.scripts.empty() || !d.routes.empty();
 }
 
-bool fake_observe(tavrin_fake::Call &call, int *result)
+bool fake_observe(tavrin_fake::fake_call &call, int *result)
 {
     require_platform_call(call.name, "observe (a host implementation's hook)");
-    Double &d = the_double();
+    fake_state &d = the_double();
     auto it = d.scripts.find(call.name);
     bool answered = false;
     if (it != d.scripts.end() && !it->second.empty() && it->second.front().skip > 0) {
         --it->second.front().skip;
     } else if (it != d.scripts.end() && !it->second.empty()) {
-        Scripted &s = it->second.front();
-        tavrin_fake::Answer answer = s.answer; // the script may add scripts
+        scripted_answer &s = it->second.front();
+        tavrin_fake::answer_fn answer = s.answer; // the script may add scripts
         if (s.times > 0 && --s.times == 0)
             it->second.pop_front();
         if (it->second.empty())
@@ -142,7 +142,7 @@ bool fake_observe(tavrin_fake::Call &call, int *result)
         answered = true;
     }
     if (d.recording) {
-        tavrin_fake::Call kept = call;
+        tavrin_fake::fake_call kept = call;
         kept.ptrs.clear(); // they dangle after the call
         d.journal.push_back(std::move(kept));
     }
@@ -151,14 +151,14 @@ bool fake_observe(tavrin_fake::Call &call, int *result)
 
 void fake_console(const std::string &text)
 {
-    Double &d = the_double();
+    fake_state &d = the_double();
     if (d.recording)
         d.console += text;
 }
 
-const tavrin_fake::Service *fake_route(const std::string &path)
+const tavrin_fake::service_fn *fake_route(const std::string &path)
 {
-    Double &d = the_double();
+    fake_state &d = the_double();
     auto it = d.routes.find(path);
     return it == d.routes.end() ? nullptr : &it->second;
 }

@@ -13,7 +13,7 @@ bool fake_active();
 
 // Journals `call` and, when an answer is scripted for its name, runs it and
 // stores its result in *result. Returns whether the call was answered.
-bool fake_observe(tavrin_fake::Call &call, int *result);
+bool fake_observe(tavrin_fake::fake_call &call, int *result);
 
 // The usual hook of a platform call: while a test observes, builds the call
 // with `describe`, journals it and, when it is scripted, stores the scripted
@@ -23,7 +23,7 @@ bool fake_intercept(Describe describe, int *result)
 {
     if (!fake_active())
         return false;
-    tavrin_fake::Call call = describe();
+    tavrin_fake::fake_call call = describe();
     return fake_observe(call, result);
 }
 
@@ -31,6 +31,6 @@ bool fake_intercept(Describe describe, int *result)
 void fake_console(const std::string &text);
 
 // The in-process route for a path, or null.
-const tavrin_fake::Service *fake_route(const std::string &path);
+const tavrin_fake::service_fn *fake_route(const std::string &path);
 
 } // namespace tavrin_impl

@@ -13,20 +13,20 @@
 
 namespace {
 
-using tavrin_impl::WireReply;
-using tavrin_impl::WireRequest;
+using tavrin_impl::wire_reply;
+using tavrin_impl::wire_request;
 
-constexpr int kTransportFailure = -1;
+constexpr int TRANSPORT_FAILURE = -1;
 // Replies up to this size are staged on the caller's stack.
-constexpr size_t kStackStaging = 2048;
+constexpr size_t STACK_STAGING = 2048;
 
 ipc_arg empty_arg() { return ipc_arg{IPC_KIND_INT, 4, 0}; }
 
-tavrin_fake::Call describe(const char *name, ipc_arg *const *args)
+tavrin_fake::fake_call describe(const char *name, ipc_arg *const *args)
 {
-    tavrin_fake::Call call{name, {}, {}, {}, {}};
+    tavrin_fake::fake_call call{name, {}, {}, {}, {}};
     bool have_data = false;
-    for (int i = 0; i < tavrin_impl::kArgs; ++i) {
+    for (int i = 0; i < tavrin_impl::ARG_COUNT; ++i) {
         const ipc_arg a = args[i] ? *args[i] : empty_arg();
         call.ints.push_back(a.kind);
         call.ints.push_back(a.length);
@@ -60,31 +60,31 @@ int connect_to(const char *path)
 
 int call_over_socket(const char *path, uint32_t command, int argc, ipc_arg *const *args)
 {
-    WireRequest request{};
-    request.magic = tavrin_impl::kRequestMagic;
+    wire_request request{};
+    request.magic = tavrin_impl::REQUEST_MAGIC;
     request.command = command;
     request.argc = static_cast<uint32_t>(argc);
-    for (int i = 0; i < tavrin_impl::kArgs; ++i) {
+    for (int i = 0; i < tavrin_impl::ARG_COUNT; ++i) {
         const ipc_arg a = (args[i] && i < argc) ? *args[i] : empty_arg();
         request.args[i].kind = a.kind;
         request.args[i].length = a.length;
         request.args[i].value = a.kind == IPC_KIND_BUFFER ? 0 : static_cast<uint64_t>(a.value);
         if (a.kind == IPC_KIND_BUFFER && a.length && !a.value)
-            return kTransportFailure;
+            return TRANSPORT_FAILURE;
     }
     if (tavrin_impl::request_payload(request) < 0)
-        return kTransportFailure;
+        return TRANSPORT_FAILURE;
 
     int fd = connect_to(path);
     if (fd < 0)
-        return kTransportFailure;
-    const int64_t deadline = tavrin_impl::monotonic_ms() + tavrin_impl::kCallDeadlineMs;
+        return TRANSPORT_FAILURE;
+    const int64_t deadline = tavrin_impl::monotonic_ms() + tavrin_impl::CALL_DEADLINE_MS;
     // Head and buffers leave in one write, so the server finds the whole
     // request at once.
-    iovec parts[1 + tavrin_impl::kArgs];
+    iovec parts[1 + tavrin_impl::ARG_COUNT];
     int count = 0;
     parts[count++] = iovec{&request, sizeof request};
-    for (int i = 0; i < tavrin_impl::kArgs; ++i)
+    for (int i = 0; i < tavrin_impl::ARG_COUNT; ++i)
         if (request.args[i].kind == IPC_KIND_BUFFER && request.args[i].length)
             parts[count++] = iovec{reinterpret_cast<void *>(static_cast<uintptr_t>(args[i]->value)),
                                    request.args[i].length};
@@ -93,28 +93,28 @@ int call_over_socket(const char *path, uint32_t command, int argc, ipc_arg *cons
     // so it lands in a staging area of this call first (callers may call
     // from several threads at once): on the stack for the usual small
     // records, from the heap for larger ones.
-    const size_t expected = sizeof(WireReply) + static_cast<size_t>(tavrin_impl::request_payload(request));
-    unsigned char small[sizeof(WireReply) + kStackStaging];
+    const size_t expected = sizeof(wire_reply) + static_cast<size_t>(tavrin_impl::request_payload(request));
+    unsigned char small[sizeof(wire_reply) + STACK_STAGING];
     unsigned char *staging = expected <= sizeof small ? small : static_cast<unsigned char *>(std::malloc(expected));
     ok = ok && staging && tavrin_impl::read_blocking(fd, staging, expected, deadline);
     close(fd);
     // Frees a heap staging area on every way out.
-    struct Release {
+    struct release {
         unsigned char *area, *small;
-        ~Release()
+        ~release()
         {
             if (area != small)
                 std::free(area);
         }
     } release{staging, small};
-    WireReply reply{};
+    wire_reply reply{};
     if (ok)
         std::memcpy(&reply, staging, sizeof reply);
-    ok = ok && reply.magic == tavrin_impl::kReplyMagic;
+    ok = ok && reply.magic == tavrin_impl::REPLY_MAGIC;
     if (!ok)
-        return kTransportFailure;
-    size_t offset = sizeof(WireReply);
-    for (int i = 0; i < tavrin_impl::kArgs; ++i)
+        return TRANSPORT_FAILURE;
+    size_t offset = sizeof(wire_reply);
+    for (int i = 0; i < tavrin_impl::ARG_COUNT; ++i)
         if (request.args[i].kind == IPC_KIND_BUFFER && request.args[i].length) {
             std::memcpy(reinterpret_cast<void *>(static_cast<uintptr_t>(args[i]->value)),
                         staging + offset, request.args[i].length);
@@ -123,11 +123,11 @@ int call_over_socket(const char *path, uint32_t command, int argc, ipc_arg *cons
     return reply.result;
 }
 
-int call_in_process(const tavrin_fake::Service &service, uint32_t command, int argc,
+int call_in_process(const tavrin_fake::service_fn &service, uint32_t command, int argc,
                     ipc_arg *const *args)
 {
-    ipc_arg copy[tavrin_impl::kArgs];
-    for (int i = 0; i < tavrin_impl::kArgs; ++i)
+    ipc_arg copy[tavrin_impl::ARG_COUNT];
+    for (int i = 0; i < tavrin_impl::ARG_COUNT; ++i)
         copy[i] = (args[i] && i < argc) ? *args[i] : empty_arg();
     return service(command, copy);
 }
@@ -135,17 +135,17 @@ int call_in_process(const tavrin_fake::Service &service, uint32_t command, int a
 int client_call(const char *name, const char *path, uint32_t command, int argc, ipc_arg *a1,
                 ipc_arg *a2, ipc_arg *a3, long long service)
 {
-    ipc_arg *args[tavrin_impl::kArgs] = {a1, a2, a3};
-    if (!path || argc < 0 || argc > tavrin_impl::kArgs)
-        return kTransportFailure;
+    ipc_arg *args[tavrin_impl::ARG_COUNT] = {a1, a2, a3};
+    if (!path || argc < 0 || argc > tavrin_impl::ARG_COUNT)
+        return TRANSPORT_FAILURE;
     if (tavrin_impl::fake_active()) {
-        tavrin_fake::Call call = describe(name, args);
+        tavrin_fake::fake_call call = describe(name, args);
         call.text = path;
         call.ints.insert(call.ints.begin(), {service, command, argc});
         int result = 0;
         if (tavrin_impl::fake_observe(call, &result))
             return result;
-        if (const tavrin_fake::Service *s = tavrin_impl::fake_route(path))
+        if (const tavrin_fake::service_fn *s = tavrin_impl::fake_route(path))
             return call_in_process(*s, command, argc, args);
     }
     return call_over_socket(path, command, argc, args);

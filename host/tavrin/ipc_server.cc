@@ -22,12 +22,12 @@ int g_ipcserver_sock = -1;
 
 namespace {
 
-using tavrin_impl::WireReply;
-using tavrin_impl::WireRequest;
+using tavrin_impl::wire_reply;
+using tavrin_impl::wire_request;
 
 // Every copy handed to a handler lives here: up to IPC_MAX_BUFFER bytes in
 // all, each padded with zeros to at least IPC_MIN_HANDLER_COPY.
-alignas(8) unsigned char g_arena[IPC_MAX_BUFFER + tavrin_impl::kArgs * IPC_MIN_HANDLER_COPY];
+alignas(8) unsigned char g_arena[IPC_MAX_BUFFER + tavrin_impl::ARG_COUNT * IPC_MIN_HANDLER_COPY];
 
 bool fill_address(sockaddr_un &addr, const char *path)
 {
@@ -61,14 +61,14 @@ bool is_stale_socket(const char *path)
     return !live;
 }
 
-void serve_connection(int fd, tavrin_host::ServiceHandler handler, void *context)
+void serve_connection(int fd, tavrin_host::service_handler_fn handler, void *context)
 {
-    const int64_t deadline = tavrin_impl::monotonic_ms() + tavrin_impl::kRequestDeadlineMs;
+    const int64_t deadline = tavrin_impl::monotonic_ms() + tavrin_impl::REQUEST_DEADLINE_MS;
     // A small request arrives whole in the first read; larger buffers are
     // read on into their copies.
-    alignas(8) unsigned char first[sizeof(WireRequest) + IPC_MIN_HANDLER_COPY];
+    alignas(8) unsigned char first[sizeof(wire_request) + IPC_MIN_HANDLER_COPY];
     size_t got = 0;
-    WireRequest request{};
+    wire_request request{};
     if (!tavrin_impl::read_at_least(fd, first, sizeof request, sizeof first, &got, deadline))
         return;
     std::memcpy(&request, first, sizeof request);
@@ -76,11 +76,11 @@ void serve_connection(int fd, tavrin_host::ServiceHandler handler, void *context
     if (payload < 0 || got > sizeof request + static_cast<size_t>(payload))
         return; // malformed, or more bytes than the head announced
     size_t early = sizeof request; // next unread byte of `first`
-    ipc_arg args[tavrin_impl::kArgs];
-    unsigned char *copy[tavrin_impl::kArgs] = {};
+    ipc_arg args[tavrin_impl::ARG_COUNT];
+    unsigned char *copy[tavrin_impl::ARG_COUNT] = {};
     size_t used = 0;
-    for (int i = 0; i < tavrin_impl::kArgs; ++i) {
-        const tavrin_impl::WireArg &w = request.args[i];
+    for (int i = 0; i < tavrin_impl::ARG_COUNT; ++i) {
+        const tavrin_impl::wire_arg &w = request.args[i];
         if (static_cast<uint32_t>(i) >= request.argc) {
             args[i] = ipc_arg{IPC_KIND_INT, 4, 0};
             continue;
@@ -108,14 +108,14 @@ void serve_connection(int fd, tavrin_host::ServiceHandler handler, void *context
     // does not wait for them, see docs/ipc.md.)
     if (early < got || tavrin_impl::bytes_waiting(fd))
         return;
-    WireReply reply{};
-    reply.magic = tavrin_impl::kReplyMagic;
+    wire_reply reply{};
+    reply.magic = tavrin_impl::REPLY_MAGIC;
     reply.result = handler(context, request.command, args);
-    const int64_t reply_deadline = tavrin_impl::monotonic_ms() + tavrin_impl::kReplyDeadlineMs;
-    iovec parts[1 + tavrin_impl::kArgs];
+    const int64_t reply_deadline = tavrin_impl::monotonic_ms() + tavrin_impl::REPLY_DEADLINE_MS;
+    iovec parts[1 + tavrin_impl::ARG_COUNT];
     int count = 0;
     parts[count++] = iovec{&reply, sizeof reply};
-    for (int i = 0; i < tavrin_impl::kArgs; ++i)
+    for (int i = 0; i < tavrin_impl::ARG_COUNT; ++i)
         if (copy[i] && request.args[i].length)
             parts[count++] = iovec{copy[i], request.args[i].length};
     tavrin_impl::write_parts(fd, parts, count, reply_deadline);
@@ -137,7 +137,7 @@ bool allowed(uint32_t command, const ipc_arg *args)
     for (uint32_t r = 0; r < g_rule_count; ++r) {
         if (g_rules[r].command != command)
             continue;
-        for (int i = 0; i < tavrin_impl::kArgs; ++i) {
+        for (int i = 0; i < tavrin_impl::ARG_COUNT; ++i) {
             const ipc_arg_rule &want = g_rules[r].args[i];
             if (args[i].kind != want.kind || args[i].length < want.least)
                 return false;
@@ -194,7 +194,7 @@ int service_listen(const char *path)
     return fd;
 }
 
-int service_serve_one(int listen_fd, ServiceHandler handler, void *context)
+int service_serve_one(int listen_fd, service_handler_fn handler, void *context)
 {
     if (listen_fd < 0 || !handler)
         return -1;
@@ -206,7 +206,7 @@ int service_serve_one(int listen_fd, ServiceHandler handler, void *context)
     return 0;
 }
 
-int service_run(int listen_fd, ServiceHandler handler, void *context)
+int service_run(int listen_fd, service_handler_fn handler, void *context)
 {
     struct sigaction sa{};
     sa.sa_handler = on_stop;
@@ -243,9 +243,9 @@ extern "C" int kw_ipcserver_init2(const char *path, ipc_handler handler)
 
 extern "C" int ipc_server_accept2(void)
 {
-    tavrin_impl::count_call(tavrin_impl::kCountServerAccept);
+    tavrin_impl::count_call(tavrin_impl::COUNT_SERVER_ACCEPT);
     int scripted = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"ipc_server_accept2", {}, {}, {}, {}}; }, &scripted))
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"ipc_server_accept2", {}, {}, {}, {}}; }, &scripted))
         return scripted;
     return tavrin_host::service_serve_one(g_ipcserver_sock, control_adapter, nullptr);
 }

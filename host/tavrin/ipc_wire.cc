@@ -9,12 +9,12 @@
 
 namespace tavrin_impl {
 
-long request_payload(const WireRequest &request)
+long request_payload(const wire_request &request)
 {
-    if (request.magic != kRequestMagic || request.argc > static_cast<uint32_t>(kArgs))
+    if (request.magic != REQUEST_MAGIC || request.argc > static_cast<uint32_t>(ARG_COUNT))
         return -1;
     unsigned long total = 0;
-    for (const WireArg &arg : request.args) {
+    for (const wire_arg &arg : request.args) {
         if (arg.kind == IPC_KIND_INT) {
             if (arg.length != 4)
                 return -1;

@@ -7,7 +7,7 @@
 extern "C" int dump_host_alive(void *area)
 {
     int result = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"dump_host_alive", {}, {}, {}, {area}}; },
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"dump_host_alive", {}, {}, {}, {area}}; },
                                     &result))
         return result;
     if (!area)
@@ -21,7 +21,7 @@ extern "C" int dump_host_info(uint32_t ip, lan_host_entry *entry)
 {
     int result = 0;
     if (tavrin_impl::fake_intercept(
-            [&] { return tavrin_fake::Call{"dump_host_info", {static_cast<long long>(ip)}, {}, {}, {entry}}; },
+            [&] { return tavrin_fake::fake_call{"dump_host_info", {static_cast<long long>(ip)}, {}, {}, {entry}}; },
             &result))
         return result;
     if (!entry)

@@ -14,39 +14,39 @@
 
 namespace {
 
-using tavrin_impl::LedHold;
+using tavrin_impl::led_hold;
 
-constexpr int kEveryLed = 10;
-constexpr int kDark = 2;
+constexpr int EVERY_LED = 10;
+constexpr int DARK = 2;
 
 // A call on a set as the test double journals it: the set's bytes as passed.
-tavrin_fake::Call set_call(const char *name, std::vector<long long> ints, led_set *set)
+tavrin_fake::fake_call set_call(const char *name, std::vector<long long> ints, led_set *set)
 {
     std::vector<uint8_t> bytes;
     if (set) {
         const auto *p = reinterpret_cast<const uint8_t *>(set);
         bytes.assign(p, p + sizeof *set);
     }
-    return tavrin_fake::Call{name, std::move(ints), {}, std::move(bytes), {set}};
+    return tavrin_fake::fake_call{name, std::move(ints), {}, std::move(bytes), {set}};
 }
 
 // A set whose count the router can trust.
 bool intact(const led_set *set) { return set && set->count <= LED_SET_MAX; }
 
-LedHold *find_hold(tavrin_impl::LedState &s, const led_set_item &item)
+led_hold *find_hold(tavrin_impl::led_state &s, const led_set_item &item)
 {
-    for (LedHold &h : s.holds)
+    for (led_hold &h : s.holds)
         if (h.used && h.led == item.led && h.group == item.group)
             return &h;
     return nullptr;
 }
 
 // The hold of the item's LED and group, else a free one, else null.
-LedHold *hold_for(tavrin_impl::LedState &s, const led_set_item &item)
+led_hold *hold_for(tavrin_impl::led_state &s, const led_set_item &item)
 {
-    if (LedHold *h = find_hold(s, item))
+    if (led_hold *h = find_hold(s, item))
         return h;
-    for (LedHold &h : s.holds)
+    for (led_hold &h : s.holds)
         if (!h.used)
             return &h;
     return nullptr;
@@ -79,12 +79,12 @@ extern "C" int zel_set_led(struct led_set *set)
         return scripted;
     if (!intact(set))
         return -1;
-    tavrin_impl::LedState &s = tavrin_impl::router().leds;
+    tavrin_impl::led_state &s = tavrin_impl::router().leds;
     const uint32_t order = ++s.applies;
     int result = 0;
     for (uint32_t i = 0; i < set->count; ++i) {
         const led_set_item &item = set->items[i];
-        LedHold *h = hold_for(s, item);
+        led_hold *h = hold_for(s, item);
         if (!h) {
             result = -1; // the router holds no more settings
             continue;
@@ -105,19 +105,19 @@ extern "C" int zel_del_led_set(struct led_set *set)
         return scripted;
     if (!intact(set))
         return -1;
-    tavrin_impl::LedState &s = tavrin_impl::router().leds;
+    tavrin_impl::led_state &s = tavrin_impl::router().leds;
     ++s.withdraws;
     for (uint32_t i = 0; i < set->count; ++i)
-        if (LedHold *h = find_hold(s, set->items[i]))
+        if (led_hold *h = find_hold(s, set->items[i]))
             std::memset(h, 0, sizeof *h);
     return 0;
 }
 
 namespace tavrin_host {
 
-const std::vector<Led> &leds()
+const std::vector<led_view> &leds()
 {
-    static const std::vector<Led> all = {
+    static const std::vector<led_view> all = {
         {0, "lan1"}, {1, "lan2"}, {2, "lan3"}, {3, "lan4"}, {4, "wan"},
         {5, "system"}, {6, "wifi-2.4g"}, {7, "wifi-5g"},
     };
@@ -128,30 +128,30 @@ namespace {
 
 // The held settings that `keep` accepts, oldest first.
 template <typename Keep>
-std::vector<LedSetting> held_where(Keep keep)
+std::vector<led_setting> held_where(Keep keep)
 {
-    std::vector<LedHold> held;
-    for (const LedHold &h : tavrin_impl::router().leds.holds)
+    std::vector<led_hold> held;
+    for (const led_hold &h : tavrin_impl::router().leds.holds)
         if (h.used && keep(h))
             held.push_back(h);
-    std::stable_sort(held.begin(), held.end(), [](const LedHold &a, const LedHold &b) { return a.order < b.order; });
-    std::vector<LedSetting> out;
-    for (const LedHold &h : held)
-        out.push_back(LedSetting{h.led, h.value, static_cast<int>(h.group)});
+    std::stable_sort(held.begin(), held.end(), [](const led_hold &a, const led_hold &b) { return a.order < b.order; });
+    std::vector<led_setting> out;
+    for (const led_hold &h : held)
+        out.push_back(led_setting{h.led, h.value, static_cast<int>(h.group)});
     return out;
 }
 
 } // namespace
 
-std::vector<LedSetting> led_settings()
+std::vector<led_setting> led_settings()
 {
-    return held_where([](const LedHold &) { return true; });
+    return held_where([](const led_hold &) { return true; });
 }
 
-std::vector<LedSetting> led_darkened_by(int number)
+std::vector<led_setting> led_darkened_by(int number)
 {
-    return held_where([number](const LedHold &h) {
-        return h.value == kDark && (h.led == number || h.led == kEveryLed);
+    return held_where([number](const led_hold &h) {
+        return h.value == DARK && (h.led == number || h.led == EVERY_LED);
     });
 }
 

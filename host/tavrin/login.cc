@@ -19,7 +19,7 @@ bool same_name(const login_entry &a, const login_entry &b)
 extern "C" int get_login_config(void *area)
 {
     int scripted = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"get_login_config", {}, {}, {}, {area}}; },
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"get_login_config", {}, {}, {}, {area}}; },
                                     &scripted))
         return scripted;
     if (!area)
@@ -43,7 +43,7 @@ extern "C" int mod_login_config(const login_entry *entry)
                 if (entry)
                     bytes.assign(reinterpret_cast<const uint8_t *>(entry),
                                  reinterpret_cast<const uint8_t *>(entry) + sizeof *entry);
-                return tavrin_fake::Call{"mod_login_config", {}, {}, std::move(bytes), {const_cast<login_entry *>(entry)}};
+                return tavrin_fake::fake_call{"mod_login_config", {}, {}, std::move(bytes), {const_cast<login_entry *>(entry)}};
             },
             &scripted))
         return scripted;

@@ -22,8 +22,8 @@ namespace {
 
 // The bus of events.cc: one datagram socket per subscriber, named
 // "sub.MASK.PID.SEQ" with the group mask in hexadecimal.
-constexpr const char *kBusDir = "/tmp/.tavrin/nlk";
-constexpr int kMaxSubscribers = 64;
+constexpr const char *BUS_DIR = "/tmp/.tavrin/nlk";
+constexpr int MAX_SUBSCRIBERS = 64;
 
 struct subscriber {
     uint32_t mask;
@@ -35,7 +35,7 @@ struct bus_view {
     timespec changed{};
     ino_t inode = 0;
     int count = 0;
-    subscriber entries[kMaxSubscribers];
+    subscriber entries[MAX_SUBSCRIBERS];
     int fd = -1;
     int dir_fd = -1; // the bus directory, watched with fstat
 };
@@ -48,11 +48,11 @@ void list_bus(const struct stat &st)
     g_view.listed = true;
     g_view.changed = st.st_mtim;
     g_view.inode = st.st_ino;
-    DIR *dir = opendir(kBusDir);
+    DIR *dir = opendir(BUS_DIR);
     if (!dir)
         return;
     while (dirent *entry = readdir(dir)) {
-        if (std::strncmp(entry->d_name, "sub.", 4) != 0 || g_view.count == kMaxSubscribers)
+        if (std::strncmp(entry->d_name, "sub.", 4) != 0 || g_view.count == MAX_SUBSCRIBERS)
             continue;
         char *end = nullptr;
         unsigned long mask = std::strtoul(entry->d_name + 4, &end, 16);
@@ -61,7 +61,7 @@ void list_bus(const struct stat &st)
         subscriber &s = g_view.entries[g_view.count];
         s.address = sockaddr_un{};
         s.address.sun_family = AF_UNIX;
-        int n = std::snprintf(s.address.sun_path, sizeof s.address.sun_path, "%s/%s", kBusDir, entry->d_name);
+        int n = std::snprintf(s.address.sun_path, sizeof s.address.sun_path, "%s/%s", BUS_DIR, entry->d_name);
         if (n <= 0 || static_cast<size_t>(n) >= sizeof s.address.sun_path)
             continue;
         s.mask = static_cast<uint32_t>(mask);
@@ -81,7 +81,7 @@ void refresh_view()
         g_view.dir_fd = -1;
     }
     if (g_view.dir_fd < 0) {
-        g_view.dir_fd = open(kBusDir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        g_view.dir_fd = open(BUS_DIR, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (g_view.dir_fd < 0 || fstat(g_view.dir_fd, &st) != 0) {
             g_view.listed = false;
             g_view.count = 0;
@@ -101,7 +101,7 @@ extern "C" int msg_send_once(int type, const void *payload, int length)
     int scripted = 0;
     if (tavrin_impl::fake_intercept(
             [&] {
-                tavrin_fake::Call call{"msg_send_once", {type, length}, {}, {}, {}};
+                tavrin_fake::fake_call call{"msg_send_once", {type, length}, {}, {}, {}};
                 if (payload && length > 0 && static_cast<uint32_t>(length) <= MSG_ONCE_PAYLOAD_MAX) {
                     const uint8_t *p = static_cast<const uint8_t *>(payload);
                     call.data.assign(p, p + length);

@@ -33,7 +33,7 @@ qv_if *lookup(const char *call, bool by_number, int number, const char *name)
     std::memset(&handed_out, 0, sizeof handed_out);
     if (tavrin_impl::fake_intercept(
             [&] {
-                return tavrin_fake::Call{call, {number}, name ? name : "", {}, {&handed_out}};
+                return tavrin_fake::fake_call{call, {number}, name ? name : "", {}, {&handed_out}};
             },
             &result))
         return result < 0 ? nullptr : &handed_out;

@@ -7,7 +7,7 @@ namespace tavrin_impl {
 namespace param {
 namespace {
 
-const char *const kDays[7] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+const char *const DAYS[7] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -184,7 +184,7 @@ bool decode_days(const std::string &v, std::vector<uint8_t> *out, std::string *w
             const std::string name = trim(v.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
             int day = -1;
             for (int d = 0; d < 7; ++d)
-                if (name == kDays[d])
+                if (name == DAYS[d])
                     day = d;
             if (day < 0 || (mask >> day) & 1u) {
                 *why = "days are \"none\" or distinct names from sun,mon,tue,wed,thu,fri,sat";
@@ -243,58 +243,58 @@ size_t utf8_sequence(const uint8_t *text, size_t length, size_t i)
     return n;
 }
 
-std::string encode(const Key &key, const uint8_t *at)
+std::string encode(const key_desc &key, const uint8_t *at)
 {
     char buffer[64];
     switch (key.kind) {
-    case Kind::Text:
+    case key_kind::Text:
         return encode_text(at, key.width);
-    case Kind::Ipv4:
+    case key_kind::Ipv4:
         std::snprintf(buffer, sizeof buffer, "%u.%u.%u.%u", at[0], at[1], at[2], at[3]);
         return buffer;
-    case Kind::Int: {
+    case key_kind::Int: {
         int32_t n;
         std::memcpy(&n, at, 4);
         std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(n));
         return buffer;
     }
-    case Kind::WindowEnabled:
+    case key_kind::WindowEnabled:
         return (at[0] & TIME_UNION_ENABLED) ? "yes" : "no";
-    case Kind::WindowDays: {
+    case key_kind::WindowDays: {
         std::string days;
         for (int d = 0; d < 7; ++d)
             if ((at[0] >> d) & 1u)
-                days += (days.empty() ? "" : ",") + std::string(kDays[d]);
+                days += (days.empty() ? "" : ",") + std::string(DAYS[d]);
         return days.empty() ? "none" : days;
     }
-    case Kind::WindowStart:
-    case Kind::WindowEnd:
+    case key_kind::WindowStart:
+    case key_kind::WindowEnd:
         std::snprintf(buffer, sizeof buffer, "%02u:%02u", at[0] > 23 ? 23u : at[0], at[1] > 59 ? 59u : at[1]);
         return buffer;
     }
     return "";
 }
 
-bool decode(const Key &key, const std::string &value, std::vector<uint8_t> *out, std::string *why)
+bool decode(const key_desc &key, const std::string &value, std::vector<uint8_t> *out, std::string *why)
 {
     switch (key.kind) {
-    case Kind::Text:
+    case key_kind::Text:
         return decode_text(value, key.width, out, why);
-    case Kind::Ipv4:
+    case key_kind::Ipv4:
         return decode_ipv4(value, out, why);
-    case Kind::Int:
+    case key_kind::Int:
         return decode_int(value, out, why);
-    case Kind::WindowEnabled:
+    case key_kind::WindowEnabled:
         if (value != "yes" && value != "no") {
             *why = "enabled is yes or no";
             return false;
         }
         *out = {static_cast<uint8_t>(value == "yes" ? TIME_UNION_ENABLED : 0u)};
         return true;
-    case Kind::WindowDays:
+    case key_kind::WindowDays:
         return decode_days(value, out, why);
-    case Kind::WindowStart:
-    case Kind::WindowEnd:
+    case key_kind::WindowStart:
+    case key_kind::WindowEnd:
         return decode_time(value, out, why);
     }
     return false;

@@ -13,11 +13,11 @@ namespace param {
 // The file form of the `key.width` bytes at `at`. Always a form that
 // decode() accepts: an unterminated text is cut to width - 1 bytes, an hour
 // or minute out of range is written as 23 or 59.
-std::string encode(const Key &key, const uint8_t *at);
+std::string encode(const key_desc &key, const uint8_t *at);
 
 // The bytes that `value` (trimmed) stands for, `key.width` of them. False
 // with a reason in *why when the value does not fit the key.
-bool decode(const Key &key, const std::string &value, std::vector<uint8_t> *out, std::string *why);
+bool decode(const key_desc &key, const std::string &value, std::vector<uint8_t> *out, std::string *why);
 
 // `s` without the spaces and tabs at its ends.
 std::string trim(const std::string &s);

@@ -7,19 +7,19 @@ namespace tavrin_impl {
 namespace param {
 namespace {
 
-constexpr unsigned kMaxDepth = 16;
+constexpr unsigned MAX_DEPTH = 16;
 
-bool format_element(const Section &s, const std::string &header, uint32_t index, std::string *out,
+bool format_element(const section_desc &s, const std::string &header, uint32_t index, std::string *out,
                     std::string *why)
 {
-    std::vector<Key *> keys;
+    std::vector<key_desc *> keys;
     const uint8_t *record = element(s, index);
     if (!record || !keys_of(s.head.keys, &keys)) {
         *why = "the registered section [" + header + "] is broken";
         return false;
     }
     *out += "[" + header + (s.head.count > 1 ? " " + std::to_string(index) : "") + "]\n";
-    for (const Key *k : keys) {
+    for (const key_desc *k : keys) {
         if (!fits_element(s.head, k->offset, k->width)) {
             *why = "key " + std::string(k->name) + " lies outside its element in [" + header + "]";
             return false;
@@ -33,12 +33,12 @@ bool format_element(const Section &s, const std::string &header, uint32_t index,
 bool format_list(const txt_list &list, const std::string &prefix, unsigned depth, std::string *out,
                  std::string *why)
 {
-    std::vector<Section *> sections;
-    if (depth > kMaxDepth || !sections_of(list, &sections)) {
+    std::vector<section_desc *> sections;
+    if (depth > MAX_DEPTH || !sections_of(list, &sections)) {
         *why = "the registered sections are broken";
         return false;
     }
-    for (const Section *s : sections) {
+    for (const section_desc *s : sections) {
         const std::string path = prefix + s->head.name;
         if (s->head.count == 0)
             *out += "[" + path + "]\n\n";

@@ -18,37 +18,37 @@ namespace tavrin_impl {
 namespace param {
 namespace {
 
-constexpr size_t kMaxFile = 1024 * 1024;
+constexpr size_t MAX_FILE = 1024 * 1024;
 
 // Results of txt_read_parame, in the order of its checks.
-enum ReadResult : int {
-    kNullArgument = -1,
-    kUnreadable = -2,
-    kBinary = -3,
-    kSyntax = -4,
-    kBadValue = -5,
-    kNoSuchElement = -6,
-    kDuplicate = -7,
-    kBrokenTree = -8,
+enum read_result : int {
+    NULL_ARGUMENT = -1,
+    UNREADABLE = -2,
+    BINARY = -3,
+    SYNTAX = -4,
+    BAD_VALUE = -5,
+    NO_SUCH_ELEMENT = -6,
+    DUPLICATE = -7,
+    BROKEN_TREE = -8,
 };
 
-struct Failure {
+struct failure_rule {
     int code;
     std::string why;
 };
 
-struct Write {
+struct pending_write {
     uint8_t *at;
     std::vector<uint8_t> bytes;
 };
 
 // The block that key lines belong to: a known section's element, a known
 // section without elements, or something this tree does not have.
-struct Block {
+struct param_block {
     bool open = false;
-    Section *section = nullptr; // null: ignored
+    section_desc *section = nullptr; // null: ignored
     uint8_t *record = nullptr;  // null: keys ignored
-    std::vector<Key *> keys;
+    std::vector<key_desc *> keys;
     std::set<std::string> names_seen;
 };
 
@@ -58,7 +58,7 @@ bool read_all(FILE *stream, std::string *out)
     for (;;) {
         const size_t n = std::fread(chunk, 1, sizeof chunk, stream);
         out->append(chunk, n);
-        if (out->size() > kMaxFile)
+        if (out->size() > MAX_FILE)
             return false;
         if (n < sizeof chunk)
             return !std::ferror(stream);
@@ -89,11 +89,11 @@ bool find_binary(const std::string &file, size_t *line)
     return false;
 }
 
-class Reader {
+class param_reader {
 public:
-    explicit Reader(txt_list *root) : root_(root) {}
+    explicit param_reader(txt_list *root) : root_(root) {}
 
-    bool line(size_t number, const std::string &raw, Failure *failure)
+    bool line(size_t number, const std::string &raw, failure_rule *failure)
     {
         const std::string text = trim(raw);
         if (text.empty() || text[0] == '#')
@@ -104,19 +104,19 @@ public:
         return key_line(text, failure);
     }
 
-    const std::vector<Write> &writes() const { return writes_; }
+    const std::vector<pending_write> &writes() const { return writes_; }
 
 private:
-    bool fail(Failure *failure, int code, const std::string &why)
+    bool fail(failure_rule *failure, int code, const std::string &why)
     {
-        *failure = Failure{code, "line " + std::to_string(number_) + ": " + why};
+        *failure = failure_rule{code, "line " + std::to_string(number_) + ": " + why};
         return false;
     }
 
-    bool header(const std::string &text, Failure *failure)
+    bool header(const std::string &text, failure_rule *failure)
     {
         if (text.size() < 3 || text.back() != ']')
-            return fail(failure, kSyntax, "a section header is [name], [parent/name] or [name N]");
+            return fail(failure, SYNTAX, "a section header is [name], [parent/name] or [name N]");
         const std::string inner = text.substr(1, text.size() - 2);
         const size_t space = inner.find_first_of(" \t");
         const std::string path = inner.substr(0, space);
@@ -125,29 +125,29 @@ private:
             index_text = trim(inner.substr(space));
             if (index_text.empty() || index_text.find_first_not_of("0123456789") != std::string::npos ||
                 index_text.size() > 9)
-                return fail(failure, kSyntax, "an element number is a decimal number");
+                return fail(failure, SYNTAX, "an element number is a decimal number");
         }
         std::vector<std::string> names;
         for (size_t start = 0;;) {
             const size_t slash = path.find('/', start);
             names.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
             if (!valid_name(names.back().c_str()))
-                return fail(failure, kSyntax, "a section name is letters, digits, '_', '-' and '.'");
+                return fail(failure, SYNTAX, "a section name is letters, digits, '_', '-' and '.'");
             if (slash == std::string::npos)
                 break;
             start = slash + 1;
         }
 
-        block_ = Block{};
+        block_ = param_block{};
         block_.open = true;
-        Section *found = nullptr;
+        section_desc *found = nullptr;
         const txt_list *list = root_;
         for (const std::string &name : names) {
-            std::vector<Section *> sections;
+            std::vector<section_desc *> sections;
             if (!sections_of(*list, &sections))
-                return fail(failure, kBrokenTree, "the registered sections are broken");
+                return fail(failure, BROKEN_TREE, "the registered sections are broken");
             found = nullptr;
-            for (Section *s : sections)
+            for (section_desc *s : sections)
                 if (name == s->head.name)
                     found = s;
             if (!found)
@@ -156,7 +156,7 @@ private:
         }
         if (!found) { // a section this tree lacks: its block is ignored
             if (!unknown_seen_.insert(path + " " + index_text).second)
-                return fail(failure, kDuplicate, "section [" + inner + "] appears twice");
+                return fail(failure, DUPLICATE, "section [" + inner + "] appears twice");
             return true;
         }
 
@@ -164,44 +164,44 @@ private:
         if (found->head.count == 0 && index_text.empty()) {
             block_.section = found; // a section without elements holds no keys
         } else if (index >= found->head.count) {
-            return fail(failure, kNoSuchElement,
+            return fail(failure, NO_SUCH_ELEMENT,
                         "[" + path + "] has " + std::to_string(found->head.count) + " elements, no element " +
                             index_text);
         } else {
             block_.section = found;
             block_.record = element(*found, index);
             if (!block_.record || !keys_of(found->head.keys, &block_.keys))
-                return fail(failure, kBrokenTree, "the registered section [" + path + "] is broken");
+                return fail(failure, BROKEN_TREE, "the registered section [" + path + "] is broken");
         }
         if (!seen_[found].insert(index).second)
-            return fail(failure, kDuplicate, "section [" + inner + "] appears twice");
+            return fail(failure, DUPLICATE, "section [" + inner + "] appears twice");
         return true;
     }
 
-    bool key_line(const std::string &text, Failure *failure)
+    bool key_line(const std::string &text, failure_rule *failure)
     {
         if (!block_.open)
-            return fail(failure, kSyntax, "a key line before the first section header");
+            return fail(failure, SYNTAX, "a key line before the first section header");
         const size_t equals = text.find('=');
         if (equals == std::string::npos)
-            return fail(failure, kSyntax, "a line is a [section] header, a key=value line or a # comment");
+            return fail(failure, SYNTAX, "a line is a [section] header, a key=value line or a # comment");
         const std::string name = trim(text.substr(0, equals));
         const std::string value = trim(text.substr(equals + 1));
         if (!valid_name(name.c_str()))
-            return fail(failure, kSyntax, "a key name is letters, digits, '_', '-' and '.'");
+            return fail(failure, SYNTAX, "a key name is letters, digits, '_', '-' and '.'");
         if (!block_.names_seen.insert(name).second)
-            return fail(failure, kDuplicate, "key " + name + " appears twice in its section");
+            return fail(failure, DUPLICATE, "key " + name + " appears twice in its section");
         if (!block_.record)
             return true;
-        for (const Key *k : block_.keys) {
+        for (const key_desc *k : block_.keys) {
             if (name != k->name)
                 continue;
             if (!fits_element(block_.section->head, k->offset, k->width))
-                return fail(failure, kBrokenTree, "key " + name + " lies outside its element");
-            Write w{block_.record + k->offset, {}};
+                return fail(failure, BROKEN_TREE, "key " + name + " lies outside its element");
+            pending_write w{block_.record + k->offset, {}};
             std::string why;
             if (!decode(*k, value, &w.bytes, &why))
-                return fail(failure, kBadValue, name + ": " + why);
+                return fail(failure, BAD_VALUE, name + ": " + why);
             writes_.push_back(std::move(w));
             return true;
         }
@@ -210,25 +210,25 @@ private:
 
     txt_list *root_;
     size_t number_ = 0;
-    Block block_;
-    std::map<const Section *, std::set<uint32_t>> seen_;
+    param_block block_;
+    std::map<const section_desc *, std::set<uint32_t>> seen_;
     std::set<std::string> unknown_seen_;
-    std::vector<Write> writes_;
+    std::vector<pending_write> writes_;
 };
 
 int read_tree(FILE *stream, txt_list *root)
 {
     std::string file;
     if (!read_all(stream, &file)) {
-        set_error("the file cannot be read or is larger than " + std::to_string(kMaxFile) + " bytes");
-        return kUnreadable;
+        set_error("the file cannot be read or is larger than " + std::to_string(MAX_FILE) + " bytes");
+        return UNREADABLE;
     }
     size_t bad_line = 0;
     if (find_binary(file, &bad_line)) {
         set_error("line " + std::to_string(bad_line) + ": binary data (control bytes or broken UTF-8)");
-        return kBinary;
+        return BINARY;
     }
-    Reader reader(root);
+    param_reader reader(root);
     size_t number = 0;
     for (size_t start = 0; start < file.size();) {
         size_t end = file.find('\n', start);
@@ -237,14 +237,14 @@ int read_tree(FILE *stream, txt_list *root)
         std::string line = file.substr(start, end - start);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        Failure failure{};
+        failure_rule failure{};
         if (!reader.line(++number, line, &failure)) {
             set_error(failure.why);
             return failure.code;
         }
         start = end + 1;
     }
-    for (const Write &w : reader.writes())
+    for (const pending_write &w : reader.writes())
         std::memcpy(w.at, w.bytes.data(), w.bytes.size());
     set_error("");
     return 0;
@@ -258,7 +258,7 @@ extern "C" FILE *load_openparamefile(const char *path)
 {
     // A scripted answer makes the call fail: the file cannot be opened.
     int scripted = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"load_openparamefile", {}, path ? path : "", {}, {}}; }, &scripted))
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"load_openparamefile", {}, path ? path : "", {}, {}}; }, &scripted))
         return nullptr;
     if (!path)
         return nullptr;
@@ -281,11 +281,11 @@ extern "C" FILE *load_openparamefile(const char *path)
 extern "C" int txt_read_parame(FILE *stream, struct txt_list *root)
 {
     int scripted = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"txt_read_parame", {}, {}, {}, {stream, root}}; }, &scripted))
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"txt_read_parame", {}, {}, {}, {stream, root}}; }, &scripted))
         return scripted;
     if (!stream || !root) {
         tavrin_impl::param::set_error("no stream or no root list");
-        return tavrin_impl::param::kNullArgument;
+        return tavrin_impl::param::NULL_ARGUMENT;
     }
     return tavrin_impl::param::read_tree(stream, root);
 }

@@ -27,7 +27,7 @@ namespace param {
 namespace {
 
 // A save between save_openparamefile and its txt_write_parame.
-struct Pending {
+struct pending {
     int fd;
     dev_t device;
     ino_t inode;
@@ -36,18 +36,18 @@ struct Pending {
     std::string dir;
 };
 
-std::vector<Pending> g_pending;
+std::vector<pending> g_pending;
 // Directories and file names saved by this process, for save_param's sweep.
 std::set<std::pair<std::string, std::string>> g_saved;
 unsigned g_sequence = 0;
 
 // Results of txt_write_parame, in the order of its checks.
-enum WriteResult : int {
-    kNoSave = -1,
-    kBrokenTree = -2,
-    kWriteFailed = -3,
-    kSyncFailed = -4,
-    kRenameFailed = -5,
+enum write_result : int {
+    NO_SAVE = -1,
+    BROKEN_TREE = -2,
+    WRITE_FAILED = -3,
+    SYNC_FAILED = -4,
+    RENAME_FAILED = -5,
 };
 
 void split(const std::string &path, std::string *dir, std::string *name)
@@ -106,7 +106,7 @@ pid_t temp_owner(const std::string &entry, const std::string &name)
 
 bool is_pending(const std::string &temp)
 {
-    for (const Pending &p : g_pending)
+    for (const pending &p : g_pending)
         if (p.temp == temp)
             return true;
     return false;
@@ -185,7 +185,7 @@ int open_save(const char *path_text)
             } else {
                 ++old;
             }
-        g_pending.push_back(Pending{fd, st.st_dev, st.st_ino, temp, path, dir});
+        g_pending.push_back(pending{fd, st.st_dev, st.st_ino, temp, path, dir});
         g_saved.insert({dir, name});
         return fd;
     }
@@ -202,24 +202,24 @@ int commit(int fd, const txt_list *root)
     if (!root || it == g_pending.end() || fstat(fd, &st) != 0 || st.st_dev != it->device ||
         st.st_ino != it->inode) {
         set_error("not a descriptor from save_openparamefile");
-        return kNoSave;
+        return NO_SAVE;
     }
-    const Pending save = *it;
+    const pending save = *it;
     g_pending.erase(it);
     std::string text, why;
     int result = 0;
     if (!format_tree(*root, &text, &why)) {
         set_error(why);
-        result = kBrokenTree;
+        result = BROKEN_TREE;
     } else if (!write_all(fd, text)) {
         set_error(std::string("writing ") + save.temp + ": " + std::strerror(errno));
-        result = kWriteFailed;
+        result = WRITE_FAILED;
     } else if (fsync(fd) != 0) {
         set_error(std::string("flushing ") + save.temp + ": " + std::strerror(errno));
-        result = kSyncFailed;
+        result = SYNC_FAILED;
     } else if (rename(save.temp.c_str(), save.target.c_str()) != 0) {
         set_error(std::string("renaming to ") + save.target + ": " + std::strerror(errno));
-        result = kRenameFailed;
+        result = RENAME_FAILED;
     }
     if (result != 0) {
         unlink(save.temp.c_str());
@@ -239,7 +239,7 @@ using namespace tavrin_impl::param;
 extern "C" int save_openparamefile(const char *path)
 {
     int scripted = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"save_openparamefile", {}, path ? path : "", {}, {}}; }, &scripted))
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"save_openparamefile", {}, path ? path : "", {}, {}}; }, &scripted))
         return scripted;
     return open_save(path);
 }
@@ -247,7 +247,7 @@ extern "C" int save_openparamefile(const char *path)
 extern "C" int txt_write_parame(int fd, struct txt_list *root)
 {
     int scripted = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"txt_write_parame", {fd}, {}, {}, {root}}; }, &scripted))
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"txt_write_parame", {fd}, {}, {}, {root}}; }, &scripted))
         return scripted;
     return commit(fd, root);
 }
@@ -255,10 +255,10 @@ extern "C" int txt_write_parame(int fd, struct txt_list *root)
 extern "C" int save_param(void)
 {
     int scripted = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"save_param", {}, {}, {}, {}}; }, &scripted))
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"save_param", {}, {}, {}, {}}; }, &scripted))
         return scripted;
     // Saves opened but never written are given up; their files go.
-    for (const Pending &p : g_pending)
+    for (const pending &p : g_pending)
         unlink(p.temp.c_str());
     g_pending.clear();
     for (const auto &saved : g_saved)

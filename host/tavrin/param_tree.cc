@@ -15,27 +15,27 @@ namespace tavrin_impl {
 namespace param {
 namespace {
 
-Section g_sections[kMaxSections];
-Key g_keys[kMaxKeys];
+section_desc g_sections[MAX_SECTIONS];
+key_desc g_keys[MAX_KEYS];
 std::string g_error;
 
-constexpr uint32_t kWindowKeys = 4;
+constexpr uint32_t WINDOW_KEYS = 4;
 
 void release_keys_of(const txt_list *list)
 {
-    for (Key &k : g_keys)
+    for (key_desc &k : g_keys)
         if (k.used && k.owner == list)
-            k = Key{};
+            k = key_desc{};
 }
 
 void release_sections_of(const txt_list *list)
 {
-    for (Section &s : g_sections) {
+    for (section_desc &s : g_sections) {
         if (!s.used || s.owner != list)
             continue;
         release_keys_of(&s.head.keys);
         release_sections_of(&s.head.subheads);
-        s = Section{};
+        s = section_desc{};
     }
 }
 
@@ -62,9 +62,9 @@ uint32_t take_slot(T (&pool)[N])
 
 bool key_named(const txt_list &list, const char *name)
 {
-    std::vector<Key *> keys;
+    std::vector<key_desc *> keys;
     keys_of(list, &keys);
-    for (const Key *k : keys)
+    for (const key_desc *k : keys)
         if (std::strcmp(k->name, name) == 0)
             return true;
     return false;
@@ -73,7 +73,7 @@ bool key_named(const txt_list &list, const char *name)
 // Appends key `handle` to `list`; the list was checked to be whole.
 void append_key(txt_list *list, uint32_t handle)
 {
-    std::vector<Key *> keys;
+    std::vector<key_desc *> keys;
     keys_of(*list, &keys);
     if (keys.empty())
         list->first = handle;
@@ -85,10 +85,10 @@ void append_key(txt_list *list, uint32_t handle)
 // Checks what every new key of `list` needs; 0 or the failing step.
 int prepare_keys(txt_list *list, uint32_t offset, uint32_t width, uint32_t needed)
 {
-    std::vector<Key *> keys;
+    std::vector<key_desc *> keys;
     if (!keys_of(*list, &keys))
         return 1;
-    if (const Section *s = section_owning_keys(list))
+    if (const section_desc *s = section_owning_keys(list))
         if (!fits_element(s->head, offset, width))
             return 2;
     if (list->count == 0 && list->first == 0)
@@ -98,10 +98,10 @@ int prepare_keys(txt_list *list, uint32_t offset, uint32_t width, uint32_t neede
     return 0;
 }
 
-uint32_t add_key(txt_list *list, const char *name, Kind kind, uint32_t width, uint32_t offset)
+uint32_t add_key(txt_list *list, const char *name, key_kind kind, uint32_t width, uint32_t offset)
 {
     const uint32_t handle = take_slot(g_keys);
-    Key &k = g_keys[handle - 1];
+    key_desc &k = g_keys[handle - 1];
     std::snprintf(k.name, sizeof k.name, "%s", name);
     k.kind = kind;
     k.width = width;
@@ -113,26 +113,26 @@ uint32_t add_key(txt_list *list, const char *name, Kind kind, uint32_t width, ui
 
 } // namespace
 
-Section *section(uint32_t handle)
+section_desc *section(uint32_t handle)
 {
-    if (handle == 0 || handle > kMaxSections || !g_sections[handle - 1].used)
+    if (handle == 0 || handle > MAX_SECTIONS || !g_sections[handle - 1].used)
         return nullptr;
     return &g_sections[handle - 1];
 }
 
-Key *key(uint32_t handle)
+key_desc *key(uint32_t handle)
 {
-    if (handle == 0 || handle > kMaxKeys || !g_keys[handle - 1].used)
+    if (handle == 0 || handle > MAX_KEYS || !g_keys[handle - 1].used)
         return nullptr;
     return &g_keys[handle - 1];
 }
 
-bool sections_of(const txt_list &list, std::vector<Section *> *out)
+bool sections_of(const txt_list &list, std::vector<section_desc *> *out)
 {
     out->clear();
     uint32_t handle = list.first;
     for (uint32_t i = 0; i < list.count; ++i) {
-        Section *s = section(handle);
+        section_desc *s = section(handle);
         if (!s || s->head.handle != handle)
             return false;
         out->push_back(s);
@@ -141,12 +141,12 @@ bool sections_of(const txt_list &list, std::vector<Section *> *out)
     return handle == 0;
 }
 
-bool keys_of(const txt_list &list, std::vector<Key *> *out)
+bool keys_of(const txt_list &list, std::vector<key_desc *> *out)
 {
     out->clear();
     uint32_t handle = list.first;
     for (uint32_t i = 0; i < list.count; ++i) {
-        Key *k = key(handle);
+        key_desc *k = key(handle);
         if (!k)
             return false;
         out->push_back(k);
@@ -155,9 +155,9 @@ bool keys_of(const txt_list &list, std::vector<Key *> *out)
     return handle == 0;
 }
 
-Section *section_owning_keys(const txt_list *list)
+section_desc *section_owning_keys(const txt_list *list)
 {
-    for (Section &s : g_sections)
+    for (section_desc &s : g_sections)
         if (s.used && &s.head.keys == list)
             return &s;
     return nullptr;
@@ -183,7 +183,7 @@ bool fits_element(const txt_head &head, uint32_t offset, uint32_t width)
     return static_cast<uint64_t>(offset) + width <= head.size;
 }
 
-uint8_t *element(const Section &s, uint32_t index)
+uint8_t *element(const section_desc &s, uint32_t index)
 {
     if (!s.base || index >= s.head.count)
         return nullptr;
@@ -204,16 +204,16 @@ extern "C" struct txt_head *txt_head_add(struct txt_list *parent, void *base, co
 {
     // A scripted answer makes the call fail: no section can be made up.
     int scripted = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"txt_head_add", {count, size}, name ? name : "", {}, {parent, base}}; }, &scripted))
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"txt_head_add", {count, size}, name ? name : "", {}, {parent, base}}; }, &scripted))
         return nullptr;
     if (!parent || !name || !valid_name(name) || (count > 0 && !base))
         return nullptr;
     if (static_cast<uint64_t>(count) * size > UINT32_MAX)
         return nullptr;
-    std::vector<Section *> siblings;
+    std::vector<section_desc *> siblings;
     if (!sections_of(*parent, &siblings))
         return nullptr;
-    for (const Section *s : siblings)
+    for (const section_desc *s : siblings)
         if (std::strcmp(s->head.name, name) == 0)
             return nullptr; // the file could not tell the two apart
     if (siblings.empty())
@@ -221,7 +221,7 @@ extern "C" struct txt_head *txt_head_add(struct txt_list *parent, void *base, co
     const uint32_t handle = take_slot(g_sections);
     if (handle == 0)
         return nullptr;
-    Section &s = g_sections[handle - 1];
+    section_desc &s = g_sections[handle - 1];
     std::snprintf(s.head.name, sizeof s.head.name, "%s", name);
     s.head.handle = handle;
     s.head.count = count;
@@ -240,18 +240,18 @@ extern "C" int txt_add(struct txt_list *keys, const char *name, uint32_t width, 
                        uint32_t offset)
 {
     int scripted = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"txt_add", {width, type, offset}, name ? name : "", {}, {keys}}; }, &scripted))
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"txt_add", {width, type, offset}, name ? name : "", {}, {keys}}; }, &scripted))
         return scripted;
     if (!keys || !name)
         return -1;
-    Kind kind;
+    key_kind kind;
     switch (type) {
-    case TXT_TYPE_TEXT: kind = Kind::Text; break;
-    case TXT_TYPE_IPV4: kind = Kind::Ipv4; break;
-    case TXT_TYPE_INT: kind = Kind::Int; break;
+    case TXT_TYPE_TEXT: kind = key_kind::Text; break;
+    case TXT_TYPE_IPV4: kind = key_kind::Ipv4; break;
+    case TXT_TYPE_INT: kind = key_kind::Int; break;
     default: return -2;
     }
-    if (kind == Kind::Text ? width == 0 : width != 4)
+    if (kind == key_kind::Text ? width == 0 : width != 4)
         return -3;
     if (!valid_name(name) || key_named(*keys, name))
         return -4;
@@ -268,7 +268,7 @@ extern "C" int txt_add(struct txt_list *keys, const char *name, uint32_t width, 
 extern "C" int igd_time_union_param_init(struct txt_list *keys, struct time_union *entry, uint32_t offset)
 {
     int scripted = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"igd_time_union_param_init", {offset}, {}, {}, {keys, entry}}; }, &scripted))
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"igd_time_union_param_init", {offset}, {}, {}, {keys, entry}}; }, &scripted))
         return scripted;
     if (!keys || !entry)
         return -1;
@@ -276,14 +276,14 @@ extern "C" int igd_time_union_param_init(struct txt_list *keys, struct time_unio
     if (offset > UINT32_MAX - sizeof(struct time_union))
         return -2;
     char prefix[16] = "window";
-    for (unsigned n = 2; n <= kMaxKeys; ++n) {
+    for (unsigned n = 2; n <= MAX_KEYS; ++n) {
         char probe[TXT_NAME_MAX];
         std::snprintf(probe, sizeof probe, "%s.enabled", prefix);
         if (!key_named(*keys, probe))
             break;
         std::snprintf(prefix, sizeof prefix, "window%u", n);
     }
-    switch (prepare_keys(keys, offset, sizeof(struct time_union), kWindowKeys)) {
+    switch (prepare_keys(keys, offset, sizeof(struct time_union), WINDOW_KEYS)) {
     case 0: break;
     case 1: return -3;
     case 2: return -4;
@@ -291,14 +291,14 @@ extern "C" int igd_time_union_param_init(struct txt_list *keys, struct time_unio
     }
     const struct {
         const char *suffix;
-        Kind kind;
+        key_kind kind;
         uint32_t at;
         uint32_t width;
-    } parts[kWindowKeys] = {
-        {"enabled", Kind::WindowEnabled, 0, 1},
-        {"days", Kind::WindowDays, 1, 1},
-        {"start", Kind::WindowStart, 2, 2},
-        {"end", Kind::WindowEnd, 4, 2},
+    } parts[WINDOW_KEYS] = {
+        {"enabled", key_kind::WindowEnabled, 0, 1},
+        {"days", key_kind::WindowDays, 1, 1},
+        {"start", key_kind::WindowStart, 2, 2},
+        {"end", key_kind::WindowEnd, 4, 2},
     };
     for (const auto &p : parts) {
         char name[TXT_NAME_MAX];

@@ -12,11 +12,11 @@
 namespace tavrin_impl {
 namespace param {
 
-constexpr uint32_t kMaxSections = 256;
-constexpr uint32_t kMaxKeys = 2048;
+constexpr uint32_t MAX_SECTIONS = 256;
+constexpr uint32_t MAX_KEYS = 2048;
 
 // How a key's bytes look in memory and in the file.
-enum class Kind : uint8_t {
+enum class key_kind : uint8_t {
     Text,          // NUL-terminated text in `width` bytes
     Ipv4,          // 4 bytes, network order
     Int,           // signed 32-bit, native order
@@ -26,17 +26,17 @@ enum class Kind : uint8_t {
     WindowEnd,     // time_union bytes 4-5, hour and minute
 };
 
-struct Key {
+struct key_desc {
     bool used;
     char name[TXT_NAME_MAX];
-    Kind kind;
+    key_kind kind;
     uint32_t width;  // bytes it covers
     uint32_t offset; // inside one element
     uint32_t next;   // handle of the next key of its list, 0 = last
     const txt_list *owner;
 };
 
-struct Section {
+struct section_desc {
     bool used;
     txt_head head;
     uint8_t *base;
@@ -44,16 +44,16 @@ struct Section {
 };
 
 // A live section or key by handle; null for 0, a stale or an unknown handle.
-Section *section(uint32_t handle);
-Key *key(uint32_t handle);
+section_desc *section(uint32_t handle);
+key_desc *key(uint32_t handle);
 
 // The entries of a list in order. False when the list is broken: a dead
 // handle, a chain longer or shorter than its count.
-bool sections_of(const txt_list &list, std::vector<Section *> *out);
-bool keys_of(const txt_list &list, std::vector<Key *> *out);
+bool sections_of(const txt_list &list, std::vector<section_desc *> *out);
+bool keys_of(const txt_list &list, std::vector<key_desc *> *out);
 
 // The section whose txt_head holds `list` as its key list, or null.
-Section *section_owning_keys(const txt_list *list);
+section_desc *section_owning_keys(const txt_list *list);
 
 // Names of sections and keys: 1 to TXT_NAME_MAX - 1 bytes of letters,
 // digits, '_', '-' and '.', so that they stand in the file unquoted.
@@ -64,7 +64,7 @@ bool fits_element(const txt_head &head, uint32_t offset, uint32_t width);
 
 // Address of element `index` of a section; null when the section has no
 // record or no such element.
-uint8_t *element(const Section &s, uint32_t index);
+uint8_t *element(const section_desc &s, uint32_t index);
 
 // Why the latest read or write failed (empty after success).
 void set_error(const std::string &text);

@@ -12,44 +12,44 @@
 namespace tavrin_impl {
 namespace {
 
-constexpr uint32_t kMagic = 0x52545653; // "SVTR"
-constexpr uint32_t kVersion = 4;
+constexpr uint32_t MAGIC = 0x52545653; // "SVTR"
+constexpr uint32_t VERSION = 4;
 
-RouterState *map_state()
+router_state *map_state()
 {
-    static RouterState fallback;
-    mkdir(kStateDir, 0700);
+    static router_state fallback;
+    mkdir(STATE_DIR, 0700);
     int fd = open("/tmp/.tavrin/router.state", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return &fallback;
-    if (ftruncate(fd, sizeof(RouterState)) != 0) {
+    if (ftruncate(fd, sizeof(router_state)) != 0) {
         close(fd);
         return &fallback;
     }
-    void *p = mmap(nullptr, sizeof(RouterState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    void *p = mmap(nullptr, sizeof(router_state), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     close(fd);
     if (p == MAP_FAILED)
         return &fallback;
-    auto *state = static_cast<RouterState *>(p);
-    if (state->magic != kMagic || state->version != kVersion) {
+    auto *state = static_cast<router_state *>(p);
+    if (state->magic != MAGIC || state->version != VERSION) {
         std::memset(state, 0, sizeof *state);
-        state->version = kVersion;
-        state->magic = kMagic;
+        state->version = VERSION;
+        state->magic = MAGIC;
     }
     return state;
 }
 
 } // namespace
 
-RouterState &router()
+router_state &router()
 {
-    static RouterState *state = map_state();
+    static router_state *state = map_state();
     return *state;
 }
 
-void count_call(CallCounter counter)
+void count_call(call_counter counter)
 {
-    RouterState &r = router();
+    router_state &r = router();
     __atomic_add_fetch(&r.call_count[counter], 1u, __ATOMIC_RELAXED);
     r.last_seq[counter] = __atomic_add_fetch(&r.call_seq, 1u, __ATOMIC_RELAXED);
 }
@@ -62,11 +62,11 @@ namespace {
 int counter_of(const char *name)
 {
     if (std::strcmp(name, "get_run_time") == 0)
-        return tavrin_impl::kCountRunTime;
+        return tavrin_impl::COUNT_RUN_TIME;
     if (std::strcmp(name, "ipc_server_accept2") == 0)
-        return tavrin_impl::kCountServerAccept;
+        return tavrin_impl::COUNT_SERVER_ACCEPT;
     if (std::strcmp(name, "nlk_msg_recv") == 0)
-        return tavrin_impl::kCountEventReceive;
+        return tavrin_impl::COUNT_EVENT_RECEIVE;
     return -1;
 }
 

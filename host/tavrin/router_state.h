@@ -6,11 +6,11 @@
 
 namespace tavrin_impl {
 
-constexpr const char *kStateDir = "/tmp/.tavrin";
+constexpr const char *STATE_DIR = "/tmp/.tavrin";
 
 // One LED setting that zel_set_led applied and no zel_del_led_set has
 // withdrawn yet; a setting is known by its LED number and group.
-struct LedHold {
+struct led_hold {
     uint8_t used;
     uint8_t value;   // 2 = dark, 0 = normal
     uint16_t led;    // the platform's LED number; 10 = every LED
@@ -18,26 +18,26 @@ struct LedHold {
     uint32_t order;  // applies when it was applied, so holds list in order
 };
 
-constexpr int kLedHolds = 24;
+constexpr int LED_HOLDS = 24;
 
 // The LEDs as the platform's LED calls left them: an LED is dark while a
 // held setting darkens it (its own number, or 10 for every LED).
-struct LedState {
-    LedHold holds[kLedHolds];
+struct led_state {
+    led_hold holds[LED_HOLDS];
     uint32_t applies;   // zel_set_led calls seen
     uint32_t withdraws; // zel_del_led_set calls seen
 };
 
 // Platform calls counted across processes, so a test can watch a running
 // program at work (for example, a daemon reads uptime once per tick).
-enum CallCounter : int {
-    kCountRunTime,        // get_run_time
-    kCountServerAccept,   // ipc_server_accept2
-    kCountEventReceive,   // nlk_msg_recv
-    kCounters = 16,
+enum call_counter : int {
+    COUNT_RUN_TIME,        // get_run_time
+    COUNT_SERVER_ACCEPT,   // ipc_server_accept2
+    COUNT_EVENT_RECEIVE,   // nlk_msg_recv
+    COUNTERS = 16,
 };
 
-struct RouterState {
+struct router_state {
     uint32_t magic;
     uint32_t version;
     int64_t wall_offset;   // seconds added to the machine's wall clock
@@ -45,20 +45,20 @@ struct RouterState {
     int32_t clock_unset;   // non-zero: local time reads 1970
     int32_t wall_held;     // non-zero: the machine's wall clock reads held_wall
     int64_t held_wall;
-    LedState leds;
-    uint32_t call_count[kCounters]; // by CallCounter
+    led_state leds;
+    uint32_t call_count[COUNTERS]; // by call_counter
     uint32_t call_seq;              // numbers the counted calls in order
-    uint32_t last_seq[kCounters];   // call_seq of each counter's latest call
+    uint32_t last_seq[COUNTERS];   // call_seq of each counter's latest call
     uint8_t reserved[3704];
 };
-// The mapped file has this size; a change of layout also changes kVersion.
-static_assert(sizeof(RouterState) == 4176, "the router state keeps its size");
+// The mapped file has this size; a change of layout also changes VERSION.
+static_assert(sizeof(router_state) == 4176, "the router state keeps its size");
 
 // The state of this sandbox, mapped on first use (created zeroed). Falls back
 // to memory of this process when the file cannot be mapped.
-RouterState &router();
+router_state &router();
 
 // Counts one call of `counter`.
-void count_call(CallCounter counter);
+void count_call(call_counter counter);
 
 } // namespace tavrin_impl

@@ -18,7 +18,7 @@ int setup_call(uint32_t command)
 extern "C" int zel_have_fast_config(void)
 {
     int scripted = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"zel_have_fast_config", {}, {}, {}, {}}; },
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"zel_have_fast_config", {}, {}, {}, {}}; },
                                     &scripted))
         return scripted;
     const int result = setup_call(WL_SSID_CMD_SETUP_GET);
@@ -28,7 +28,7 @@ extern "C" int zel_have_fast_config(void)
 extern "C" int zel_set_fast_config_done(void)
 {
     int scripted = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"zel_set_fast_config_done", {}, {}, {}, {}}; },
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"zel_set_fast_config_done", {}, {}, {}, {}}; },
                                     &scripted))
         return scripted;
     const int result = setup_call(WL_SSID_CMD_SETUP_DONE);

@@ -38,7 +38,7 @@ extern "C" int igd_exec(const char *format, ...)
     if (n < 0 || static_cast<size_t>(n) >= sizeof command)
         return -1;
     int scripted = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"igd_exec", {}, command, {}, {}}; }, &scripted))
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"igd_exec", {}, command, {}, {}}; }, &scripted))
         return scripted;
     pid_t pid = fork();
     if (pid < 0)

@@ -17,7 +17,7 @@ extern "C" int register_user_group(const char *name, int count, const ugrp_entry
     int result = 0;
     if (tavrin_impl::fake_intercept(
             [&] {
-                tavrin_fake::Call c{"register_user_group", {count}, name ? name : "", {}, {const_cast<ugrp_entry *>(entries)}};
+                tavrin_fake::fake_call c{"register_user_group", {count}, name ? name : "", {}, {const_cast<ugrp_entry *>(entries)}};
                 if (entries && count > 0 && count <= UGRP_ENTRY_MAX) {
                     const auto *bytes = reinterpret_cast<const uint8_t *>(entries);
                     c.data.assign(bytes, bytes + sizeof *entries * static_cast<size_t>(count));
@@ -34,7 +34,7 @@ extern "C" int register_user_group(const char *name, int count, const ugrp_entry
 extern "C" int add_boa_deny_ugrp(int id)
 {
     int result = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"add_boa_deny_ugrp", {id}, {}, {}, {}}; }, &result))
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"add_boa_deny_ugrp", {id}, {}, {}, {}}; }, &result))
         return result;
     if (failed("add_boa_deny_ugrp", &result))
         return result;
@@ -44,7 +44,7 @@ extern "C" int add_boa_deny_ugrp(int id)
 extern "C" int del_boa_deny_ugrp(int id)
 {
     int result = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"del_boa_deny_ugrp", {id}, {}, {}, {}}; }, &result))
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"del_boa_deny_ugrp", {id}, {}, {}, {}}; }, &result))
         return result;
     if (failed("del_boa_deny_ugrp", &result))
         return result;
@@ -54,7 +54,7 @@ extern "C" int del_boa_deny_ugrp(int id)
 extern "C" int unregister_group(int kind, int id)
 {
     int result = 0;
-    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::Call{"unregister_group", {kind, id}, {}, {}, {}}; }, &result))
+    if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"unregister_group", {kind, id}, {}, {}, {}}; }, &result))
         return result;
     if (kind != 0)
         return -1;

@@ -10,7 +10,7 @@ extern "C" int get_wan_config(wan_config *config)
     int result = 0;
     if (tavrin_impl::fake_intercept(
             [&] {
-                return tavrin_fake::Call{"get_wan_config", {config ? static_cast<long long>(config->unit) : -1},
+                return tavrin_fake::fake_call{"get_wan_config", {config ? static_cast<long long>(config->unit) : -1},
                                          {}, {}, {config}};
             },
             &result))
@@ -28,7 +28,7 @@ extern "C" int get_ifip_by_uiname(const char *ui_name, ifip_info *info)
 {
     int result = 0;
     if (tavrin_impl::fake_intercept(
-            [&] { return tavrin_fake::Call{"get_ifip_by_uiname", {}, ui_name ? ui_name : "", {}, {info}}; },
+            [&] { return tavrin_fake::fake_call{"get_ifip_by_uiname", {}, ui_name ? ui_name : "", {}, {info}}; },
             &result))
         return result;
     if (!ui_name || !info)

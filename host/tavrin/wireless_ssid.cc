@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kWirelessService = 1;
-constexpr int kFailure = -1;
+constexpr int WIRELESS_SERVICE = 1;
+constexpr int FAILURE = -1;
 
 ipc_arg int_arg(uint32_t value) { return ipc_arg{IPC_KIND_INT, 4, value}; }
 
@@ -26,7 +26,7 @@ ipc_arg buffer_arg(const void *buffer, uint32_t size)
 
 int service_call(uint32_t command, ipc_arg a1, ipc_arg a2, ipc_arg a3)
 {
-    return ipc_clientcall(kWirelessService, command, 3, &a1, &a2, &a3);
+    return ipc_clientcall(WIRELESS_SERVICE, command, 3, &a1, &a2, &a3);
 }
 
 std::vector<uint8_t> bytes_of(const void *data, size_t size)
@@ -43,10 +43,10 @@ bool valid_ssid(int ssid) { return ssid >= 0 && ssid < WL_SSIDS_PER_BAND; }
 int ssid_call(uint32_t command, int band, int ssid, wl_ssid_cfg *cfg)
 {
     if (!cfg || !valid_band(band) || !valid_ssid(ssid))
-        return kFailure;
+        return FAILURE;
     const int result = service_call(command, int_arg(static_cast<uint32_t>(band)),
                                     int_arg(static_cast<uint32_t>(ssid)), buffer_arg(cfg, sizeof *cfg));
-    return result == 0 ? 0 : (result < 0 ? result : kFailure);
+    return result == 0 ? 0 : (result < 0 ? result : FAILURE);
 }
 
 } // namespace
@@ -56,12 +56,12 @@ extern "C" int wl_get_ssid(int band, int ssid, wl_ssid_cfg *cfg)
     int scripted = 0;
     if (tavrin_impl::fake_intercept(
             [&] {
-                return tavrin_fake::Call{"wl_get_ssid", {band, ssid}, {}, bytes_of(cfg, sizeof *cfg), {cfg}};
+                return tavrin_fake::fake_call{"wl_get_ssid", {band, ssid}, {}, bytes_of(cfg, sizeof *cfg), {cfg}};
             },
             &scripted))
         return scripted;
     if (!cfg)
-        return kFailure;
+        return FAILURE;
     // The caller's record stays as it was on failure: the answer lands in a
     // copy first.
     wl_ssid_cfg copy;
@@ -77,7 +77,7 @@ extern "C" int wl_set_ssid(int band, int ssid, wl_ssid_cfg *cfg)
     int scripted = 0;
     if (tavrin_impl::fake_intercept(
             [&] {
-                return tavrin_fake::Call{"wl_set_ssid", {band, ssid}, {}, bytes_of(cfg, sizeof *cfg), {cfg}};
+                return tavrin_fake::fake_call{"wl_set_ssid", {band, ssid}, {}, bytes_of(cfg, sizeof *cfg), {cfg}};
             },
             &scripted))
         return scripted;
@@ -89,12 +89,12 @@ extern "C" int wireless_mac_filter_dump(int band, int ssid, int kind, int max, u
     int scripted = 0;
     if (tavrin_impl::fake_intercept(
             [&] {
-                return tavrin_fake::Call{"wireless_mac_filter_dump", {band, ssid, kind, max}, {}, {}, {list}};
+                return tavrin_fake::fake_call{"wireless_mac_filter_dump", {band, ssid, kind, max}, {}, {}, {list}};
             },
             &scripted))
         return scripted;
     if (!list || max < 0 || !valid_band(band) || !valid_ssid(ssid) || kind < 0 || kind > 0xff)
-        return kFailure;
+        return FAILURE;
     if (max > WL_MAC_LIST_MAX)
         max = WL_MAC_LIST_MAX;
     // Nothing reaches `list` unless the whole answer fits what was asked.
@@ -105,7 +105,7 @@ extern "C" int wireless_mac_filter_dump(int band, int ssid, int kind, int max, u
     const int result = service_call(WL_SSID_CMD_DUMP, int_arg(static_cast<uint32_t>(band)),
                                     int_arg(WL_SSID_SELECT(ssid, kind, 0)), buffer_arg(copy, length));
     if (result < 0 || result > max)
-        return result < 0 ? result : kFailure;
+        return result < 0 ? result : FAILURE;
     std::memcpy(list, copy, static_cast<size_t>(result) * 6u);
     return result;
 }
@@ -115,13 +115,13 @@ extern "C" int wireless_mac_filter_set(int op, int band, int ssid, int kind, con
     int scripted = 0;
     if (tavrin_impl::fake_intercept(
             [&] {
-                return tavrin_fake::Call{"wireless_mac_filter_set", {op, band, ssid, kind}, {}, bytes_of(mac, 6),
+                return tavrin_fake::fake_call{"wireless_mac_filter_set", {op, band, ssid, kind}, {}, bytes_of(mac, 6),
                                          {const_cast<uint8_t *>(mac)}};
             },
             &scripted))
         return scripted;
     if (!mac || !valid_band(band) || !valid_ssid(ssid) || op < 0 || op > 0xff || kind < 0 || kind > 0xff)
-        return kFailure;
+        return FAILURE;
     const int result = service_call(WL_SSID_CMD_FILTER, int_arg(static_cast<uint32_t>(band)),
                                     int_arg(WL_SSID_SELECT(ssid, kind, op)), buffer_arg(mac, 6));
     return result;
@@ -132,7 +132,7 @@ extern "C" int zel_hostname_action(host_name_query *query)
     int scripted = 0;
     if (tavrin_impl::fake_intercept(
             [&] {
-                return tavrin_fake::Call{"zel_hostname_action",
+                return tavrin_fake::fake_call{"zel_hostname_action",
                                          {query ? query->action : -1},
                                          {},
                                          bytes_of(query, sizeof *query),
@@ -141,10 +141,10 @@ extern "C" int zel_hostname_action(host_name_query *query)
             &scripted))
         return scripted;
     if (!query || query->action != HOST_NAME_ACTION_BY_MAC)
-        return kFailure;
+        return FAILURE;
     char name[32];
     if (!tavrin_sim::lan_host_name(query->mac, name))
-        return kFailure;
+        return FAILURE;
     std::memcpy(query->name, name, sizeof name);
     return 0;
 }

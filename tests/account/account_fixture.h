@@ -40,7 +40,7 @@ inline void serve_entries(const std::vector<login_entry> &entries, int count)
 {
     tavrin_fake::script(
         "get_login_config",
-        [entries, count](tavrin_fake::Call &call) {
+        [entries, count](tavrin_fake::fake_call &call) {
             if (!entries.empty())
                 std::memcpy(call.ptrs[0], entries.data(), entries.size() * sizeof(login_entry));
             return count;

@@ -33,7 +33,7 @@ protected:
         model.reset();
         tavrin_sim::route_in_process(model);
     }
-    tavrin_sim::WirelessModel model{"/tmp/wireless-test"};
+    tavrin_sim::wireless_model model{"/tmp/wireless-test"};
 };
 
 TEST_F(ApplyAndDefer, ResultsAndTheCommandsAsSent)

@@ -62,7 +62,7 @@ TEST_F(Events, TableOfMessages)
     // is read as the scripted receive gives it.
     EXPECT_EQ(post(5, 2, 1), 0);
     tavrin_fake::record(true);
-    tavrin_fake::script("nlk_msg_recv", [](tavrin_fake::Call &call) {
+    tavrin_fake::script("nlk_msg_recv", [](tavrin_fake::fake_call &call) {
         const uint32_t group = 5, code = 2;
         std::memcpy(static_cast<uint8_t *>(call.ptrs[1]) + NLK_GROUP_OFFSET, &group, 4);
         std::memcpy(static_cast<uint8_t *>(call.ptrs[1]) + WIFI_EVENT_CODE_OFFSET, &code, 4);
@@ -89,7 +89,7 @@ TEST_F(Events, TheReceiveGetsOnlyTheDescriptorAndTheWholeBuffer)
     tavrin_fake::record(true);
     nlk_handle seen{};
     uint32_t size = 0;
-    tavrin_fake::script("nlk_msg_recv", [&](tavrin_fake::Call &call) {
+    tavrin_fake::script("nlk_msg_recv", [&](tavrin_fake::fake_call &call) {
         std::memcpy(&seen, call.ptrs[0], sizeof seen);
         size = static_cast<uint32_t>(call.ints[0]);
         return -1;

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)ready;
     tavrin_fake::clear_calls();
     const size_t n = size < 1024 ? size : 1024;
-    tavrin_fake::script("nlk_msg_recv", [data, n](tavrin_fake::Call &call) {
+    tavrin_fake::script("nlk_msg_recv", [data, n](tavrin_fake::fake_call &call) {
         if (n > 0)
             std::memcpy(call.ptrs[1], data, n);
         return static_cast<int>(n);

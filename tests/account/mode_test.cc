@@ -27,7 +27,7 @@ void script_platform(uint32_t enable, const std::string &failing)
     if (failing == "get_dhcp_config")
         tavrin_fake::fail("get_dhcp_config", -1);
     else
-        tavrin_fake::script("get_dhcp_config", [enable](tavrin_fake::Call &call) {
+        tavrin_fake::script("get_dhcp_config", [enable](tavrin_fake::fake_call &call) {
             const dhcp_server_cfg cfg{enable, {0xAB, 0xCD}};
             std::memcpy(call.ptrs[0], &cfg, sizeof cfg);
             return 0;

@@ -56,7 +56,7 @@ private:
     bool little_ = true;
 };
 
-struct Section {
+struct section_desc {
     uint32_t type;
     uint64_t offset, size, entsize;
     uint32_t link;
@@ -86,10 +86,10 @@ bool read_dynamic(const std::string &path, Dynamic *out, std::string *error)
         *error = "bad section header table";
         return false;
     }
-    std::vector<Section> sections;
+    std::vector<section_desc> sections;
     for (uint64_t i = 0; i < shnum; ++i) {
         const uint64_t h = shoff + i * shentsize;
-        Section s{};
+        section_desc s{};
         s.type = static_cast<uint32_t>(img.u(h + 4, 4));
         s.link = static_cast<uint32_t>(img.u(h + (w ? 0x28 : 0x18), 4));
         s.offset = img.a(h + (w ? 0x18 : 0x10));
@@ -98,11 +98,11 @@ bool read_dynamic(const std::string &path, Dynamic *out, std::string *error)
         sections.push_back(s);
     }
     bool have_dynsym = false;
-    for (const Section &s : sections) {
+    for (const section_desc &s : sections) {
         if ((s.type != kShtDynsym && s.type != kShtDynamic) || s.link >= sections.size() || !s.entsize ||
             !img.in(s.offset, s.size))
             continue;
-        const Section &strtab = sections[s.link];
+        const section_desc &strtab = sections[s.link];
         if (!img.in(strtab.offset, strtab.size))
             continue;
         for (uint64_t e = s.offset; e + s.entsize <= s.offset + s.size; e += s.entsize) {

@@ -42,14 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     tavrin_fake::record(false);
     tavrin_fake::script(
         "wl_get_ssid",
-        [&in](tavrin_fake::Call &call) {
+        [&in](tavrin_fake::fake_call &call) {
             std::memcpy(call.ptrs[0], &in.cfg, sizeof in.cfg);
             return 0;
         },
         -1);
     tavrin_fake::script(
         "wireless_mac_filter_dump",
-        [&in](tavrin_fake::Call &call) {
+        [&in](tavrin_fake::fake_call &call) {
             const int32_t result = call.ints[2] == WL_MAC_KIND_BLACK ? in.black : in.white;
             const int32_t written = result < 0 ? 0 : (result > call.ints[3] ? static_cast<int32_t>(call.ints[3]) : result);
             std::memset(call.ptrs[0], 0x5a, static_cast<size_t>(written) * 6);
@@ -58,14 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         -1);
     tavrin_fake::script(
         "zel_hostname_action",
-        [&in](tavrin_fake::Call &call) {
+        [&in](tavrin_fake::fake_call &call) {
             std::memcpy(static_cast<host_name_query *>(call.ptrs[0])->name, in.name, sizeof in.name);
             return 0;
         },
         -1);
     tavrin_fake::script(
         "qv_ipc",
-        [&in](tavrin_fake::Call &call) {
+        [&in](tavrin_fake::fake_call &call) {
             auto *arg = static_cast<ipc_arg *>(call.ptrs[1]);
             auto *table = reinterpret_cast<uint8_t *>(static_cast<uintptr_t>(arg->value));
             std::memset(table + 4, in.held, 12);

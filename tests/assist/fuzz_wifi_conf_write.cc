@@ -34,14 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int removals = 0;
     tavrin_fake::script(
         "wl_get_ssid",
-        [&in](tavrin_fake::Call &call) {
+        [&in](tavrin_fake::fake_call &call) {
             std::memcpy(call.ptrs[0], &in.cfg, sizeof in.cfg);
             return 0;
         },
         -1);
     tavrin_fake::script(
         "wireless_mac_filter_dump",
-        [&in](tavrin_fake::Call &call) {
+        [&in](tavrin_fake::fake_call &call) {
             const int32_t n = in.dump < 0 ? 0 : (in.dump > 32 ? 32 : in.dump);
             std::memset(call.ptrs[0], 0x5a, static_cast<size_t>(n) * 6);
             return static_cast<int>(in.dump);
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         -1);
     tavrin_fake::script(
         "wireless_mac_filter_set",
-        [&removals](tavrin_fake::Call &call) {
+        [&removals](tavrin_fake::fake_call &call) {
             if (call.ints[0] == WL_MAC_OP_REMOVE && ++removals > 64)
                 std::abort(); // two lists of at most 32
             return 0;
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         -1);
     tavrin_fake::script(
         "wl_set_ssid",
-        [&in](tavrin_fake::Call &call) {
+        [&in](tavrin_fake::fake_call &call) {
             // An empty key keeps the platform's own, which travels back as
             // read and which the platform judges (it refuses one without a
             // NUL); a key from the host always ends inside its field.
@@ -67,11 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return 0;
         },
         -1);
-    tavrin_fake::script("zel_hostname_action", [](tavrin_fake::Call &) { return -1; }, -1);
-    tavrin_fake::script("qv_ipc", [](tavrin_fake::Call &) { return 0; }, -1);
-    tavrin_fake::script("ipc_clientcall", [](tavrin_fake::Call &) { return 0; }, -1);
-    tavrin_fake::script("zel_have_fast_config", [](tavrin_fake::Call &) { return 1; }, -1);
-    tavrin_fake::script("zel_set_fast_config_done", [](tavrin_fake::Call &) { return 0; }, -1);
+    tavrin_fake::script("zel_hostname_action", [](tavrin_fake::fake_call &) { return -1; }, -1);
+    tavrin_fake::script("qv_ipc", [](tavrin_fake::fake_call &) { return 0; }, -1);
+    tavrin_fake::script("ipc_clientcall", [](tavrin_fake::fake_call &) { return 0; }, -1);
+    tavrin_fake::script("zel_have_fast_config", [](tavrin_fake::fake_call &) { return 1; }, -1);
+    tavrin_fake::script("zel_set_fast_config_done", [](tavrin_fake::fake_call &) { return 0; }, -1);
 
     in.conf.ext_valid = size > 0 && (data[0] & 1) ? 1 : in.conf.ext_valid;
     set_ass_wifi_conf(&in.conf);

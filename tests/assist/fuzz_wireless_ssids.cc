@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     tavrin_fake::reset();
     tavrin_fake::record(false);
-    static tavrin_sim::WirelessModel model("/tmp/fuzz-wireless");
+    static tavrin_sim::wireless_model model("/tmp/fuzz-wireless");
     model.reset();
     size_t at = 0;
     while (at + 10 <= size) {

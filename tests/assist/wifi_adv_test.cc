@@ -16,11 +16,11 @@
 
 namespace {
 
-using tavrin_sim::WirelessModel;
+using tavrin_sim::wireless_model;
 
-constexpr uint32_t kQuery = WirelessModel::kBandQuery;
-constexpr uint32_t kRead = WirelessModel::kRadioRead;
-constexpr uint32_t kWrite = WirelessModel::kRadioWrite;
+constexpr uint32_t kQuery = wireless_model::BAND_QUERY;
+constexpr uint32_t kRead = wireless_model::RADIO_READ;
+constexpr uint32_t kWrite = wireless_model::RADIO_WRITE;
 
 ass_wifi_adv_conf filled(uint8_t byte)
 {
@@ -54,7 +54,7 @@ protected:
     std::vector<std::pair<long long, long long>> requests() const
     {
         std::vector<std::pair<long long, long long>> out;
-        for (const tavrin_fake::Call &c : tavrin_fake::calls_named("ipc_clientcall"))
+        for (const tavrin_fake::fake_call &c : tavrin_fake::calls_named("ipc_clientcall"))
             out.emplace_back(c.ints[1], c.ints[5]);
         return out;
     }
@@ -87,7 +87,7 @@ protected:
         auto seen = std::make_shared<int>(0);
         tavrin_fake::script(
             "ipc_clientcall",
-            [this, command, n, result, seen](tavrin_fake::Call &call) {
+            [this, command, n, result, seen](tavrin_fake::fake_call &call) {
                 const auto cmd = static_cast<uint32_t>(call.ints[1]);
                 if (cmd == command && ++*seen == n)
                     return result;
@@ -99,7 +99,7 @@ protected:
             -1);
     }
 
-    WirelessModel model;
+    wireless_model model;
 };
 
 TEST_F(WifiAdv, ReadsEachBandWithTheServiceProtocol)

@@ -79,7 +79,7 @@ protected:
     {
         tavrin_fake::script(
             "wireless_mac_filter_dump",
-            [black, white](tavrin_fake::Call &call) {
+            [black, white](tavrin_fake::fake_call &call) {
                 const int result = call.ints[2] == WL_MAC_KIND_BLACK ? black : white;
                 auto *list = static_cast<uint8_t *>(call.ptrs[0]);
                 const std::vector<uint8_t> entries = macs(result > 32 ? 32 : (result > 0 ? result : 0));
@@ -96,7 +96,7 @@ protected:
         const std::string kept(name, length);
         tavrin_fake::script(
             "zel_hostname_action",
-            [kept](tavrin_fake::Call &call) {
+            [kept](tavrin_fake::fake_call &call) {
                 std::memcpy(static_cast<host_name_query *>(call.ptrs[0])->name, kept.data(), kept.size());
                 return 0;
             },
@@ -110,7 +110,7 @@ protected:
         auto seen = std::make_shared<int>(0);
         tavrin_fake::script(
             "ipc_clientcall",
-            [this, command, n, result, seen](tavrin_fake::Call &call) {
+            [this, command, n, result, seen](tavrin_fake::fake_call &call) {
                 const auto cmd = static_cast<uint32_t>(call.ints[1]);
                 if (cmd == command && ++*seen == n)
                     return result;
@@ -128,13 +128,13 @@ protected:
     static std::vector<int> ssids_read()
     {
         std::vector<int> out;
-        for (const tavrin_fake::Call &c : tavrin_fake::calls_named("wl_get_ssid"))
+        for (const tavrin_fake::fake_call &c : tavrin_fake::calls_named("wl_get_ssid"))
             out.push_back(static_cast<int>(c.ints[0] * 10 + c.ints[1]));
         return out;
     }
 
-    tavrin_sim::WirelessModel wireless;
-    tavrin_sim::ApTimerModel timers;
+    tavrin_sim::wireless_model wireless;
+    tavrin_sim::ap_timer_model timers;
 };
 
 } // namespace wifi_conf

@@ -238,7 +238,7 @@ TEST_F(WifiConfRead, ListsStopAtCountSkipUnreadableAndEndOnAScheduleFailure)
         tavrin_fake::clear_calls();
         int requests = 0;
         tavrin_fake::script(
-            "qv_ipc", [&requests](tavrin_fake::Call &) { return ++requests == 2 ? -3 : 0; }, 2);
+            "qv_ipc", [&requests](tavrin_fake::fake_call &) { return ++requests == 2 ? -3 : 0; }, 2);
         const int result = c.all ? get_all_ass_wifi_conf(out.data(), 10) : get_all_ass_wifi_conf_by_mode(out.data(), 10, "2.4G");
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(ssids_read(), std::vector<int>({0, 1, 2, 3, 4})) << "nothing read after the stop (3 is unreadable)";

@@ -245,7 +245,7 @@ TEST_F(WifiConfWrite, FilterFailuresKeepWhatWasDone)
 TEST_F(WifiConfWrite, FailureCodesInTheOrderOfTheirChecks)
 {
     EXPECT_EQ(set_ass_wifi_conf(nullptr), -1);
-    enum Prepare { kNone, kUnreadable, kScheduleDown, kSecondReadFails, kRefused };
+    enum Prepare { kNone, UNREADABLE, kScheduleDown, kSecondReadFails, REFUSED };
     struct Case {
         const char *what;
         void (*change)(ass_wifi_conf &);
@@ -255,10 +255,10 @@ TEST_F(WifiConfWrite, FailureCodesInTheOrderOfTheirChecks)
         {"index 5, bad band", [](ass_wifi_conf &c) { c.ssid_index = 5; SET(c.band, "x"); }, kNone, -2},
         {"index -1", [](ass_wifi_conf &c) { c.ssid_index = -1; }, kNone, -2},
         {"band lower case", [](ass_wifi_conf &c) { SET(c.band, "2.4g"); }, kNone, -3},
-        {"unreadable, with a bad key mode", [](ass_wifi_conf &c) { SET(c.security, "open"); }, kUnreadable, -5},
+        {"unreadable, with a bad key mode", [](ass_wifi_conf &c) { SET(c.security, "open"); }, UNREADABLE, -5},
         {"schedule down for an off SSID", [](ass_wifi_conf &c) { c.ssid_index = 1; }, kScheduleDown, -5},
         {"second read fails", [](ass_wifi_conf &) {}, kSecondReadFails, -7},
-        {"platform refuses", [](ass_wifi_conf &) {}, kRefused, -10},
+        {"platform refuses", [](ass_wifi_conf &) {}, REFUSED, -10},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -266,13 +266,13 @@ TEST_F(WifiConfWrite, FailureCodesInTheOrderOfTheirChecks)
         ass_wifi_conf conf = current(0, 0);
         SET(conf.ssid, "changed");
         c.change(conf);
-        if (c.prepare == kUnreadable)
+        if (c.prepare == UNREADABLE)
             tavrin_sim::set_ssid_unreadable(wireless, 0, 0, true);
         if (c.prepare == kScheduleDown)
             timers.fail(AP_TIMER_CMD_READ, -3, 0);
         if (c.prepare == kSecondReadFails)
             fail_nth_request(WL_SSID_CMD_GET, 2, -5);
-        if (c.prepare == kRefused)
+        if (c.prepare == REFUSED)
             wireless.fail(WL_SSID_CMD_SET, -1, 1);
         tavrin_fake::clear_calls();
         EXPECT_EQ(set_ass_wifi_conf(&conf), c.result);

@@ -8,7 +8,7 @@
 
 namespace {
 
-using tavrin_sim::WirelessModel;
+using tavrin_sim::wireless_model;
 
 ipc_arg int_arg(long long v) { return ipc_arg{IPC_KIND_INT, 4, static_cast<ipc_word>(v)}; }
 
@@ -17,7 +17,7 @@ ipc_arg block_arg(wl_radio_cfg *block, uint32_t length = sizeof(wl_radio_cfg))
     return ipc_arg{IPC_KIND_BUFFER, length, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(block))};
 }
 
-int call(WirelessModel &m, uint32_t command, ipc_arg a1, ipc_arg a2 = int_arg(0), ipc_arg a3 = int_arg(0))
+int call(wireless_model &m, uint32_t command, ipc_arg a1, ipc_arg a2 = int_arg(0), ipc_arg a3 = int_arg(0))
 {
     ipc_arg args[3] = {a1, a2, a3};
     return m.handle(command, args);
@@ -25,75 +25,75 @@ int call(WirelessModel &m, uint32_t command, ipc_arg a1, ipc_arg a2 = int_arg(0)
 
 constexpr const char *kDir = "/tmp/wireless-model-test";
 
-TEST(WirelessModel, KeepsWrittenBlocksAcrossARestart)
+TEST(wireless_model, KeepsWrittenBlocksAcrossARestart)
 {
     {
-        WirelessModel first(kDir);
+        wireless_model first(kDir);
         first.reset();
         wl_radio_cfg block;
-        ASSERT_EQ(call(first, WirelessModel::kRadioRead, int_arg(1), block_arg(&block)), 0);
+        ASSERT_EQ(call(first, wireless_model::RADIO_READ, int_arg(1), block_arg(&block)), 0);
         block.channel = 0; // automatic
         block.radio_on = 0;
-        ASSERT_EQ(call(first, WirelessModel::kRadioWrite, int_arg(1), block_arg(&block)), 0);
+        ASSERT_EQ(call(first, wireless_model::RADIO_WRITE, int_arg(1), block_arg(&block)), 0);
         first.set_band_answer(1, 0);
     }
-    WirelessModel second(kDir);
+    wireless_model second(kDir);
     wl_radio_cfg block;
-    ASSERT_EQ(call(second, WirelessModel::kRadioRead, int_arg(1), block_arg(&block)), 0);
+    ASSERT_EQ(call(second, wireless_model::RADIO_READ, int_arg(1), block_arg(&block)), 0);
     EXPECT_EQ(block.channel, 0);
     EXPECT_EQ(block.aux_value, 36) << "channel 0 runs on the band's automatic pick";
     EXPECT_EQ(block.radio_on, 0);
-    EXPECT_NE(call(second, WirelessModel::kBandQuery, int_arg(1)), 0) << "availability is not stored";
+    EXPECT_NE(call(second, wireless_model::BAND_QUERY, int_arg(1)), 0) << "availability is not stored";
 
     // Reset: back to the initial block, in memory and on disk.
     second.reset();
     wl_radio_cfg initial;
-    WirelessModel::initial_radio(1, &initial);
+    wireless_model::initial_radio(1, &initial);
     EXPECT_EQ(std::memcmp(&second.radio(1), &initial, sizeof initial), 0);
-    WirelessModel third(kDir);
+    wireless_model third(kDir);
     EXPECT_EQ(std::memcmp(&third.radio(1), &initial, sizeof initial), 0);
 }
 
-TEST(WirelessModel, ControlsSteerTheService)
+TEST(wireless_model, ControlsSteerTheService)
 {
-    WirelessModel m(kDir);
+    wireless_model m(kDir);
     m.reset();
     wl_radio_cfg block;
     // Fail the next two writes with -9, then work again.
-    ASSERT_EQ(call(m, WirelessModel::kCtlFail, int_arg(WirelessModel::kRadioWrite), int_arg(-9), int_arg(2)), 0);
-    ASSERT_EQ(call(m, WirelessModel::kRadioRead, int_arg(0), block_arg(&block)), 0);
+    ASSERT_EQ(call(m, wireless_model::CTL_FAIL, int_arg(wireless_model::RADIO_WRITE), int_arg(-9), int_arg(2)), 0);
+    ASSERT_EQ(call(m, wireless_model::RADIO_READ, int_arg(0), block_arg(&block)), 0);
     block.channel = 1;
-    EXPECT_EQ(call(m, WirelessModel::kRadioWrite, int_arg(0), block_arg(&block)), -9);
-    EXPECT_EQ(call(m, WirelessModel::kRadioWrite, int_arg(0), block_arg(&block)), -9);
+    EXPECT_EQ(call(m, wireless_model::RADIO_WRITE, int_arg(0), block_arg(&block)), -9);
+    EXPECT_EQ(call(m, wireless_model::RADIO_WRITE, int_arg(0), block_arg(&block)), -9);
     EXPECT_EQ(m.radio(0).channel, 6) << "a failed request changes nothing";
-    EXPECT_EQ(call(m, WirelessModel::kRadioWrite, int_arg(0), block_arg(&block)), 0);
+    EXPECT_EQ(call(m, wireless_model::RADIO_WRITE, int_arg(0), block_arg(&block)), 0);
     EXPECT_EQ(m.radio(0).channel, 1);
 
     // Band availability.
-    EXPECT_EQ(call(m, WirelessModel::kBandQuery, int_arg(0)), 1);
-    ASSERT_EQ(call(m, WirelessModel::kCtlBand, int_arg(0), int_arg(0)), 0);
-    EXPECT_EQ(call(m, WirelessModel::kBandQuery, int_arg(0)), 0);
-    EXPECT_EQ(call(m, WirelessModel::kBandQuery, int_arg(1)), 1);
-    EXPECT_EQ(call(m, WirelessModel::kBandQuery, int_arg(2)), 0) << "there is no band 2";
+    EXPECT_EQ(call(m, wireless_model::BAND_QUERY, int_arg(0)), 1);
+    ASSERT_EQ(call(m, wireless_model::CTL_BAND, int_arg(0), int_arg(0)), 0);
+    EXPECT_EQ(call(m, wireless_model::BAND_QUERY, int_arg(0)), 0);
+    EXPECT_EQ(call(m, wireless_model::BAND_QUERY, int_arg(1)), 1);
+    EXPECT_EQ(call(m, wireless_model::BAND_QUERY, int_arg(2)), 0) << "there is no band 2";
 
     // A failure for every command until removed; reset removes it too.
-    ASSERT_EQ(call(m, WirelessModel::kCtlFail, int_arg(0), int_arg(-5), int_arg(0)), 0);
-    EXPECT_EQ(call(m, WirelessModel::kRadioRead, int_arg(1), block_arg(&block)), -5);
-    EXPECT_EQ(call(m, WirelessModel::kRadioRead, int_arg(1), block_arg(&block)), -5);
-    ASSERT_EQ(call(m, WirelessModel::kCtlReset, int_arg(0)), 0);
-    EXPECT_EQ(call(m, WirelessModel::kRadioRead, int_arg(1), block_arg(&block)), 0);
-    EXPECT_EQ(call(m, WirelessModel::kBandQuery, int_arg(0)), 1);
+    ASSERT_EQ(call(m, wireless_model::CTL_FAIL, int_arg(0), int_arg(-5), int_arg(0)), 0);
+    EXPECT_EQ(call(m, wireless_model::RADIO_READ, int_arg(1), block_arg(&block)), -5);
+    EXPECT_EQ(call(m, wireless_model::RADIO_READ, int_arg(1), block_arg(&block)), -5);
+    ASSERT_EQ(call(m, wireless_model::CTL_RESET, int_arg(0)), 0);
+    EXPECT_EQ(call(m, wireless_model::RADIO_READ, int_arg(1), block_arg(&block)), 0);
+    EXPECT_EQ(call(m, wireless_model::BAND_QUERY, int_arg(0)), 1);
     EXPECT_EQ(m.radio(0).channel, 6);
 }
 
-TEST(WirelessModel, RefusesMalformedRequests)
+TEST(wireless_model, RefusesMalformedRequests)
 {
-    WirelessModel m(kDir);
+    wireless_model m(kDir);
     m.reset();
     wl_radio_cfg block;
-    EXPECT_LT(call(m, WirelessModel::kRadioRead, int_arg(2), block_arg(&block)), 0) << "band 2";
-    EXPECT_LT(call(m, WirelessModel::kRadioRead, int_arg(0), block_arg(&block, 10527)), 0) << "short block";
-    EXPECT_LT(call(m, WirelessModel::kRadioWrite, int_arg(0), int_arg(0)), 0) << "no block";
+    EXPECT_LT(call(m, wireless_model::RADIO_READ, int_arg(2), block_arg(&block)), 0) << "band 2";
+    EXPECT_LT(call(m, wireless_model::RADIO_READ, int_arg(0), block_arg(&block, 10527)), 0) << "short block";
+    EXPECT_LT(call(m, wireless_model::RADIO_WRITE, int_arg(0), int_arg(0)), 0) << "no block";
     EXPECT_LT(call(m, 12345, int_arg(0)), 0) << "unknown command";
     EXPECT_EQ(m.radio(0).channel, 6);
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-using tavrin_sim::WirelessModel;
+using tavrin_sim::wireless_model;
 
 class WirelessSsids : public ::testing::Test {
 protected:
@@ -38,7 +38,7 @@ protected:
         return cfg;
     }
 
-    WirelessModel model;
+    wireless_model model;
 };
 
 TEST_F(WirelessSsids, FirstStateIsAPlausibleRouter)
@@ -151,7 +151,7 @@ TEST_F(WirelessSsids, QuickSetupMarkIsPendingUntilDoneAndCanFail)
     EXPECT_NE(zel_have_fast_config(), 0);
     EXPECT_EQ(zel_set_fast_config_done(), 0);
     EXPECT_EQ(zel_have_fast_config(), 0);
-    WirelessModel restarted;
+    wireless_model restarted;
     EXPECT_FALSE(tavrin_sim::setup_pending(restarted));
 }
 
@@ -183,7 +183,7 @@ TEST_F(WirelessSsids, StoreSurvivesARestartOwnerOnlyAndChangesAreAnnounced)
     EXPECT_EQ(words[4], 0u);
     nlk_msg_close(&wifi);
 
-    WirelessModel restarted;
+    wireless_model restarted;
     EXPECT_STREQ(tavrin_sim::stored_ssid(restarted, 1, 0).ssid, "cellar");
     uint8_t list[WL_MAC_LIST_BYTES];
     EXPECT_EQ(tavrin_sim::mac_list(restarted, 0, 1, WL_MAC_KIND_BLACK, list), 1);
@@ -194,7 +194,7 @@ TEST_F(WirelessSsids, StoreSurvivesARestartOwnerOnlyAndChangesAreAnnounced)
 
     for (const char *file : {"ssids", "mac_lists", "ssid_state"}) {
         struct stat st{};
-        ASSERT_EQ(stat((std::string(WirelessModel::kDefaultDir) + "/" + file).c_str(), &st), 0) << file;
+        ASSERT_EQ(stat((std::string(wireless_model::DEFAULT_DIR) + "/" + file).c_str(), &st), 0) << file;
         EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
     }
 }

@@ -22,7 +22,7 @@ bool prepared()
 {
     tavrin_fake::script(
         "dump_host_alive",
-        [](tavrin_fake::Call &call) {
+        [](tavrin_fake::fake_call &call) {
             int32_t count = 0;
             if (g_size)
                 std::memcpy(&count, g_data, g_size < 4 ? g_size : 4);

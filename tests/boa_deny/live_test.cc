@@ -20,7 +20,7 @@ int deny_request(uint32_t command, boa_deny_cfg *cfg)
 {
     ipc_arg a{IPC_KIND_BUFFER, sizeof *cfg, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(cfg))};
     ipc_arg b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
-    return qv_ipc(live::kDaemonSocket, command, 3, &a, &b, &c);
+    return qv_ipc(live::DAEMON_SOCKET, command, 3, &a, &b, &c);
 }
 
 void add_host(const char *name, int n, const char *address)

@@ -98,7 +98,7 @@ TEST_F(Dispatch, SchemaBuildsTheRootThenAsksEveryModule)
 
 TEST_F(Dispatch, SchemaWithoutRootSectionAsksNobody)
 {
-    tavrin_fake::script("txt_head_add", [](tavrin_fake::Call &) { return 0; });
+    tavrin_fake::script("txt_head_add", [](tavrin_fake::fake_call &) { return 0; });
     EXPECT_EQ(control_entry(CTRL_SCHEMA, nullptr, 0, 0), -1);
     EXPECT_TRUE(deliveries.empty());
 }

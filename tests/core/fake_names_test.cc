@@ -15,7 +15,7 @@ TEST(FakeNames, APlatformCallIsScriptedAndAMisspeltOneEndsTheTest)
     EXPECT_EQ(zel_set_led(&set), -7);
 
     EXPECT_DEATH(tavrin_fake::fail("zel_set_leds", -7), "tavrin_fake::fail: no platform call is named \"zel_set_leds\"");
-    EXPECT_DEATH(tavrin_fake::script("get_runtime", [](tavrin_fake::Call &) { return 0; }),
+    EXPECT_DEATH(tavrin_fake::script("get_runtime", [](tavrin_fake::fake_call &) { return 0; }),
                  "tavrin_fake::script: no platform call is named \"get_runtime\"");
 }
 

@@ -20,7 +20,7 @@
 namespace {
 
 const char *const kServicePath = "/tmp/fuzz-ipc-service";
-const char *const kDaemonPath = "/tmp/fuzz-ipc-daemon";
+const char *const DAEMON_PATH = "/tmp/fuzz-ipc-daemon";
 
 volatile uint8_t g_sink;
 
@@ -99,9 +99,9 @@ int g_service_fd = -1;
 void start_servers()
 {
     unlink(kServicePath);
-    unlink(kDaemonPath);
+    unlink(DAEMON_PATH);
     g_service_fd = tavrin_host::service_listen(kServicePath);
-    if (g_service_fd < 0 || kw_ipcserver_init2(kDaemonPath, daemon_handler) != 0 ||
+    if (g_service_fd < 0 || kw_ipcserver_init2(DAEMON_PATH, daemon_handler) != 0 ||
         ipc_server_set_rules(orvane_command_rules, ORVANE_COMMAND_RULE_COUNT) != 0)
         std::abort();
 }
@@ -114,6 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)started;
     one_connection(kServicePath, data, size,
                    [] { tavrin_host::service_serve_one(g_service_fd, service_handler, nullptr); });
-    one_connection(kDaemonPath, data, size, [] { ipc_server_accept2(); });
+    one_connection(DAEMON_PATH, data, size, [] { ipc_server_accept2(); });
     return 0;
 }

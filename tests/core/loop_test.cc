@@ -40,7 +40,7 @@ protected:
 
 TEST_F(Loop, TicksOncePerWallClockSecondAlsoWhenTheClockGoesBack)
 {
-    tavrin_fake::script("get_run_time", [](tavrin_fake::Call &) { return 1234; }, -1);
+    tavrin_fake::script("get_run_time", [](tavrin_fake::fake_call &) { return 1234; }, -1);
     answers[4] = -3;
     EXPECT_EQ(daemon_tick(), -3); // the first pass ticks: the stored second starts at 0
     EXPECT_EQ(uptime_now, 1234u);
@@ -82,7 +82,7 @@ TEST_F(Loop, EventsVisitEveryEventHandlerInOrder)
 
 TEST_F(Loop, SystemEventWithAnotherCodeGoesToTheModules)
 {
-    tavrin_fake::script("nlk_msg_recv", [](tavrin_fake::Call &call) {
+    tavrin_fake::script("nlk_msg_recv", [](tavrin_fake::fake_call &call) {
         uint8_t *buffer = static_cast<uint8_t *>(call.ptrs[1]);
         const uint32_t code = 4, group = 8;
         std::memcpy(buffer, &code, 4);
@@ -113,7 +113,7 @@ TEST_F(Loop, ShutdownStopsSavesAndExitsZero)
     auto shutdown = [] {
         reset_recording();
         print_deliveries = true;
-        tavrin_fake::script("nlk_msg_recv", [](tavrin_fake::Call &call) {
+        tavrin_fake::script("nlk_msg_recv", [](tavrin_fake::fake_call &call) {
             uint8_t *buffer = static_cast<uint8_t *>(call.ptrs[1]);
             const uint32_t code = 3, group = 8;
             std::memcpy(buffer, &code, 4);

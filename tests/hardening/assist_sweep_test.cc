@@ -28,8 +28,8 @@ namespace {
 using sweep::outcome;
 using sweep::pattern;
 
-tavrin_sim::WirelessModel wireless;
-tavrin_sim::ApTimerModel ap_timer;
+tavrin_sim::wireless_model wireless;
+tavrin_sim::ap_timer_model ap_timer;
 
 void fresh_router()
 {

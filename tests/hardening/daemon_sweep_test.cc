@@ -43,7 +43,7 @@ void clock_at_noon()
 constexpr uint32_t HOST_A = 0x0a00a8c0; // 192.168.0.10, network order
 
 // The broadcaster reads SSID 0's record from the wireless service.
-tavrin_sim::WirelessModel wireless;
+tavrin_sim::wireless_model wireless;
 
 // A daemon as after its start, with a saved file, and three active LAN
 // hosts.

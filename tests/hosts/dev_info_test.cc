@@ -17,7 +17,7 @@ constexpr uint8_t PATTERN = 0x5a;
 
 void wan_mode(uint32_t mode)
 {
-    tavrin_fake::script("get_wan_config", [mode](tavrin_fake::Call &c) {
+    tavrin_fake::script("get_wan_config", [mode](tavrin_fake::fake_call &c) {
         auto *w = static_cast<wan_config *>(c.ptrs[0]);
         EXPECT_EQ(w->unit, 1u);
         w->mode = mode;
@@ -30,7 +30,7 @@ void uplink_answers(bool wan1, bool wisp)
 {
     tavrin_fake::script(
         "get_ifip_by_uiname",
-        [wan1, wisp](tavrin_fake::Call &c) {
+        [wan1, wisp](tavrin_fake::fake_call &c) {
             const bool ok = c.text == "WAN1" ? wan1 : wisp;
             if (!ok)
                 return -1;
@@ -45,7 +45,7 @@ void uplink_answers(bool wan1, bool wisp)
 
 void text_answer(const char *call, const std::string &text)
 {
-    tavrin_fake::script(call, [text](tavrin_fake::Call &c) {
+    tavrin_fake::script(call, [text](tavrin_fake::fake_call &c) {
         EXPECT_EQ(c.ints, (std::vector<long long>{128}));
         std::memcpy(c.ptrs[0], text.data(), text.size() < 128 ? text.size() : 128);
         return 0;
@@ -159,7 +159,7 @@ TEST_F(prefilled, Interfaces)
     wan_mode(2);
     tavrin_fake::script(
         "qv_get_if",
-        [](tavrin_fake::Call &c) {
+        [](tavrin_fake::fake_call &c) {
             auto *r = static_cast<qv_if *>(c.ptrs[0]);
             for (int i = 0; i < 4; ++i)
                 r->info[i] = 100u * static_cast<uint32_t>(c.ints[0]) + static_cast<uint32_t>(i);

@@ -33,7 +33,7 @@ lan_host_entry entry(int n, int32_t kind = 1, uint32_t bits = 0, const std::stri
 // dump_host_alive answers `count` and writes `entries` (at most 256).
 void platform_reports(const std::vector<lan_host_entry> &entries, int count)
 {
-    tavrin_fake::script("dump_host_alive", [entries, count](tavrin_fake::Call &c) {
+    tavrin_fake::script("dump_host_alive", [entries, count](tavrin_fake::fake_call &c) {
         if (!entries.empty())
             std::memcpy(c.ptrs[0], entries.data(), entries.size() * sizeof entries[0]);
         return count;
@@ -160,7 +160,7 @@ TEST(HostInfo, SmallStackAndTwoThreads)
     tavrin_fake::record(false);
     tavrin_fake::script(
         "dump_host_alive",
-        [](tavrin_fake::Call &c) {
+        [](tavrin_fake::fake_call &c) {
             auto *area = static_cast<lan_host_entry *>(c.ptrs[0]);
             area[0] = entry(1);
             area[1] = entry(2);

@@ -91,7 +91,7 @@ void LedModule::step()
 std::vector<LedCall> LedModule::led_calls()
 {
     std::vector<LedCall> out;
-    for (const tavrin_fake::Call &c : tavrin_fake::calls())
+    for (const tavrin_fake::fake_call &c : tavrin_fake::calls())
         if (c.name == "led_add_set" || c.name == "zel_set_led" || c.name == "zel_del_led_set")
             out.push_back({c.name, c.ints});
     return out;

@@ -22,7 +22,7 @@ int record_call(uint32_t command, led_ctrl_cfg *record)
 {
     ipc_arg a{IPC_KIND_BUFFER, sizeof *record, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(record))};
     ipc_arg b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
-    return qv_ipc(live::kDaemonSocket, command, 3, &a, &b, &c);
+    return qv_ipc(live::DAEMON_SOCKET, command, 3, &a, &b, &c);
 }
 
 class LiveLeds : public ::testing::Test {
@@ -47,7 +47,7 @@ protected:
     void start()
     {
         daemon = live::start_daemon();
-        ASSERT_TRUE(live::wait_path(live::kDaemonSocket, 20000)) << daemon.output();
+        ASSERT_TRUE(live::wait_path(live::DAEMON_SOCKET, 20000)) << daemon.output();
     }
 
     void stop_by_event()
@@ -107,14 +107,14 @@ TEST_F(LiveLeds, TheWiredSettingReadsAndWritesOverIpc)
 {
     start();
     ipc_arg off{IPC_KIND_INT, 4, 0}, b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
-    ASSERT_EQ(qv_ipc(live::kDaemonSocket, LED_CMD_WIRED_SET, 3, &off, &b, &c), 0);
+    ASSERT_EQ(qv_ipc(live::DAEMON_SOCKET, LED_CMD_WIRED_SET, 3, &off, &b, &c), 0);
     for (int n : {0, 1, 2, 3, 4})
         EXPECT_TRUE(tavrin_host::led_dark(n)) << n;
     EXPECT_FALSE(tavrin_host::led_dark(5));
 
     int32_t lit = -1;
     ipc_arg out{IPC_KIND_BUFFER, 4, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(&lit))};
-    ASSERT_EQ(qv_ipc(live::kDaemonSocket, LED_CMD_WIRED_GET, 3, &out, &b, &c), 0);
+    ASSERT_EQ(qv_ipc(live::DAEMON_SOCKET, LED_CMD_WIRED_GET, 3, &out, &b, &c), 0);
     EXPECT_EQ(lit, 0);
     stop_by_event();
 
@@ -127,7 +127,7 @@ TEST_F(LiveLeds, TheWiredSettingReadsAndWritesOverIpc)
         live::sleep_ms(20);
     EXPECT_TRUE(tavrin_host::led_dark(4));
     lit = -1;
-    ASSERT_EQ(qv_ipc(live::kDaemonSocket, LED_CMD_WIRED_GET, 3, &out, &b, &c), 0);
+    ASSERT_EQ(qv_ipc(live::DAEMON_SOCKET, LED_CMD_WIRED_GET, 3, &out, &b, &c), 0);
     EXPECT_EQ(lit, 0);
 }
 

@@ -213,7 +213,7 @@ TEST_F(LedModule, EachStepFillsAFreshSetAndAppliesExactlyWhatItAdded)
     ASSERT_EQ(write(with_window(0, window(1, FRI, 23, 0, 7, 0))), 0);
     control_entry(LED_CMD_WIRED_SET, nullptr, 0, 0);
     std::vector<led_set> seen_by_add, applied;
-    for (const tavrin_fake::Call &c : tavrin_fake::calls()) {
+    for (const tavrin_fake::fake_call &c : tavrin_fake::calls()) {
         led_set s;
         if (c.data.size() != sizeof s)
             continue;

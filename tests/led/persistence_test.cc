@@ -44,7 +44,7 @@ TEST_F(LedModule, RegistersControlAndTimerSectionsWithTheirKeys)
 {
     std::vector<txt_head *> heads; // led_control, then led_timer
     std::vector<void *> entries;
-    tavrin_fake::script("igd_time_union_param_init", [&](tavrin_fake::Call &c) {
+    tavrin_fake::script("igd_time_union_param_init", [&](tavrin_fake::fake_call &c) {
         heads.push_back(head_of_keys(c.ptrs[0]));
         entries.push_back(c.ptrs[1]);
         return 0;
@@ -53,7 +53,7 @@ TEST_F(LedModule, RegistersControlAndTimerSectionsWithTheirKeys)
     EXPECT_EQ(led_ctrl_handler(CTRL_SCHEMA, &root, 0, 0), 0);
     EXPECT_EQ(config_dirty, 1);
     std::vector<std::string> order;
-    for (const tavrin_fake::Call &c : tavrin_fake::calls())
+    for (const tavrin_fake::fake_call &c : tavrin_fake::calls())
         order.push_back(c.name + " " + c.text);
     EXPECT_EQ(order, (std::vector<std::string>{
                          "txt_head_add led_control", "txt_head_add led_timer",

@@ -32,7 +32,7 @@ protected:
 std::vector<int> groups_darkening(int led)
 {
     std::vector<int> out;
-    for (const tavrin_host::LedSetting &s : tavrin_host::led_darkened_by(led))
+    for (const tavrin_host::led_setting &s : tavrin_host::led_darkened_by(led))
         out.push_back(s.group);
     return out;
 }

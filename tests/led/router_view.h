@@ -6,7 +6,7 @@
 // Every LED dark, each held by the whole-router setting alone.
 inline bool all_dark()
 {
-    for (const tavrin_host::Led &led : tavrin_host::leds()) {
+    for (const tavrin_host::led_view &led : tavrin_host::leds()) {
         const auto why = tavrin_host::led_darkened_by(led.number);
         if (why.size() != 1 || why[0].group != 10 || why[0].led != 10)
             return false;

@@ -27,7 +27,7 @@ int RunningDaemon::connect_raw()
 {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    std::strcpy(addr.sun_path, live::kDaemonSocket);
+    std::strcpy(addr.sun_path, live::DAEMON_SOCKET);
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
         close(fd);

@@ -32,7 +32,7 @@ protected:
         config_dirty = 0;
         unlink(CONFIG_PATH);
         tavrin_host::clock_hold(true);
-        tavrin_fake::script("get_run_time", [this](tavrin_fake::Call &) { return uptime_; }, -1);
+        tavrin_fake::script("get_run_time", [this](tavrin_fake::fake_call &) { return uptime_; }, -1);
     }
 
     void TearDown() override { tavrin_host::clock_hold(false); }

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     in.take(ssid_bytes + 4, 116); // name, cipher and key as the input has them, NULs or not
     tavrin_fake::script(
         "wl_get_ssid",
-        [](tavrin_fake::Call &call) {
+        [](tavrin_fake::fake_call &call) {
             std::memcpy(static_cast<uint8_t *>(call.ptrs[0]) + 4, ssid_bytes + 4, sizeof ssid_bytes - 4);
             return ssid_bytes[4] & 1 ? -1 : 0;
         },

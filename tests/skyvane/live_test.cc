@@ -28,7 +28,7 @@ ipc_arg buffer(void *p, uint32_t size) { return {IPC_KIND_BUFFER, size, static_c
 int record_call(uint32_t command, skyvane_cfg *record)
 {
     ipc_arg a = buffer(record, sizeof *record), b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
-    return qv_ipc(live::kDaemonSocket, command, 3, &a, &b, &c);
+    return qv_ipc(live::DAEMON_SOCKET, command, 3, &a, &b, &c);
 }
 
 skyvane_cfg get()

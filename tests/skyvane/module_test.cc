@@ -11,15 +11,15 @@
 
 namespace {
 
-using Args = std::vector<std::string>;
+using arg_list = std::vector<std::string>;
 using Signals = std::vector<std::pair<int, int>>;
 
-Args base_args(const std::string &name)
+arg_list base_args(const std::string &name)
 {
     return {"sl_snd", "-d", "wlan0", "-s", name, "-t", "1000000", "-v", "14200", "-c", "1"};
 }
 
-Args operator+(Args a, const Args &b)
+arg_list operator+(arg_list a, const arg_list &b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -99,17 +99,17 @@ TEST_F(Skyvane, Arguments)
         const char *what;
         ssid_fixture ssid;
         std::string quid;
-        Args expected; // empty: nothing launched
+        arg_list expected; // empty: nothing launched
     };
     const std::string key64(64, 'k');
     const Case cases[] = {
-        {"cipher 0 with a key", {"HomeNet", 0, "unused key", 0}, "q1", base_args("HomeNet") + Args{"-u", "q1"}},
-        {"a cipher with an empty key", {"HomeNet", 4, "", 0}, "q1", base_args("HomeNet") + Args{"-u", "q1"}},
-        {"empty quid", {"HomeNet", 4, "", 0}, "", base_args("HomeNet") + Args{"-u", "1"}},
+        {"cipher 0 with a key", {"HomeNet", 0, "unused key", 0}, "q1", base_args("HomeNet") + arg_list{"-u", "q1"}},
+        {"a cipher with an empty key", {"HomeNet", 4, "", 0}, "q1", base_args("HomeNet") + arg_list{"-u", "q1"}},
+        {"empty quid", {"HomeNet", 4, "", 0}, "", base_args("HomeNet") + arg_list{"-u", "1"}},
         {"the full fifteen", {"Home Net", 4, "correct horse", 0}, "q1",
-         base_args("Home Net") + Args{"-k", seam_double::mask("correct horse"), "-u", "q1"}},
+         base_args("Home Net") + arg_list{"-k", seam_double::mask("correct horse"), "-u", "q1"}},
         {"a 64-character key, field full", {std::string(32, 'n'), 4, key64, 0}, std::string(31, 'u'),
-         base_args(std::string(32, 'n')) + Args{"-k", seam_double::mask(key64), "-u", std::string(31, 'u')}},
+         base_args(std::string(32, 'n')) + arg_list{"-k", seam_double::mask(key64), "-u", std::string(31, 'u')}},
         {"an empty network name", {"", 4, "correct horse", 0}, "q1", {}},
         {"the SSID cannot be read", {"HomeNet", 4, "correct horse", -3}, "q1", {}},
     };

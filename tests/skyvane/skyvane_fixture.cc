@@ -13,7 +13,7 @@ void Skyvane::SetUp()
     tavrin_fake::reset();
     seam_double::install();
     ssid(ssid_fixture{});
-    tavrin_fake::script("get_run_time", [this](tavrin_fake::Call &) { return static_cast<int>(run_time); }, -1);
+    tavrin_fake::script("get_run_time", [this](tavrin_fake::fake_call &) { return static_cast<int>(run_time); }, -1);
     uptime_now = 0;
     run_time = 1000;
     ASSERT_EQ(control(CTRL_INIT), 0);
@@ -35,7 +35,7 @@ void Skyvane::ssid(const ssid_fixture &s)
     current = s;
     tavrin_fake::script(
         "wl_get_ssid",
-        [this](tavrin_fake::Call &call) {
+        [this](tavrin_fake::fake_call &call) {
             if (current.result < 0)
                 return current.result;
             auto *cfg = static_cast<wl_ssid_cfg *>(call.ptrs[0]);

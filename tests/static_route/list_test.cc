@@ -35,7 +35,7 @@ void script_interfaces()
 {
     tavrin_fake::script(
         "qv_ifname2if",
-        [](tavrin_fake::Call &call) {
+        [](tavrin_fake::fake_call &call) {
             qv_if *record = static_cast<qv_if *>(call.ptrs[0]);
             if (call.text == "wan0")
                 record->gateway = str2ip(kGateway);

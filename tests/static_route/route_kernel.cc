@@ -53,7 +53,7 @@ static_route_rec rec(const char *dst, const char *mask, const char *gw, const ch
 std::vector<std::string> events(int type)
 {
     std::vector<std::string> out;
-    for (const tavrin_fake::Call &c : tavrin_fake::calls_named("msg_send_once")) {
+    for (const tavrin_fake::fake_call &c : tavrin_fake::calls_named("msg_send_once")) {
         if (c.ints.size() < 2 || c.ints[0] != type)
             continue;
         EXPECT_EQ(c.ints[1], STATIC_ROUTE_EVENT_SIZE);

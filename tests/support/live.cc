@@ -231,9 +231,9 @@ std::vector<int> children_of(int parent) { return children_in(parent, false); }
 Process start_daemon()
 {
     install_standins();
-    unlink(kDaemonSocket);
+    unlink(DAEMON_SOCKET);
     Process daemon = start({built("daemon/orvane")});
-    if (wait_path(kDaemonSocket, 30000))
+    if (wait_path(DAEMON_SOCKET, 30000))
         for (int i = 0; i < 500 && daemon_request(9) != 0; ++i)
             sleep_ms(20);
     return daemon;
@@ -242,7 +242,7 @@ Process start_daemon()
 int daemon_request(uint32_t command)
 {
     ipc_arg a{IPC_KIND_INT, 4, 0}, b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
-    return qv_ipc(kDaemonSocket, command, 3, &a, &b, &c);
+    return qv_ipc(DAEMON_SOCKET, command, 3, &a, &b, &c);
 }
 
 int post_event(uint32_t group, uint32_t code)

@@ -40,7 +40,7 @@ bool wait_path(const std::string &path, int timeout_ms);
 int run(const std::vector<std::string> &argv, std::string *out = nullptr, int timeout_ms = 60000);
 
 // The daemon's IPC socket.
-constexpr const char *kDaemonSocket = "/tmp/.orvane.ipc";
+constexpr const char *DAEMON_SOCKET = "/tmp/.orvane.ipc";
 // Starts the build's daemon and waits (bounded) until it serves requests:
 // its socket appears before its first answer. The caller checks `running`.
 Process start_daemon();

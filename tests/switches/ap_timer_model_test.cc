@@ -21,7 +21,7 @@ namespace {
 
 using switches_test::item;
 using switches_test::texts_of;
-using tavrin_sim::ApTimerModel;
+using tavrin_sim::ap_timer_model;
 
 ipc_arg int_arg(int32_t v) { return {IPC_KIND_INT, 4, static_cast<ipc_word>(static_cast<uint32_t>(v))}; }
 
@@ -41,19 +41,19 @@ ap_timer_entry entry(uint8_t start_hour)
     return e;
 }
 
-int call(ApTimerModel &model, uint32_t command, ipc_arg a1, ipc_arg a2 = int_arg(0), ipc_arg a3 = int_arg(0))
+int call(ap_timer_model &model, uint32_t command, ipc_arg a1, ipc_arg a2 = int_arg(0), ipc_arg a3 = int_arg(0))
 {
     ipc_arg args[3] = {a1, a2, a3};
     return model.handle(command, args);
 }
 
-int add(ApTimerModel &model, uint8_t start_hour)
+int add(ap_timer_model &model, uint8_t start_hour)
 {
     ap_timer_entry e = entry(start_hour);
     return call(model, AP_TIMER_CMD_ADD, buffer_arg(&e, sizeof e));
 }
 
-ap_timer_table read(ApTimerModel &model, int *result)
+ap_timer_table read(ap_timer_model &model, int *result)
 {
     ap_timer_table t;
     std::memset(&t, 0x77, sizeof t);
@@ -65,12 +65,12 @@ const char *const kStore = "/tmp/switches/ap_timer_model/table";
 
 class ApTimerService : public testing::Test {
 protected:
-    void SetUp() override { ApTimerModel(kStore).reset(); }
+    void SetUp() override { ap_timer_model(kStore).reset(); }
 };
 
 TEST_F(ApTimerService, AddThenReadGivesTheWindowsInOrder)
 {
-    ApTimerModel model(kStore);
+    ap_timer_model model(kStore);
     for (uint8_t h : {1, 5, 9})
         ASSERT_EQ(add(model, h), 0);
     int result = 1;
@@ -95,7 +95,7 @@ TEST_F(ApTimerService, AddThenReadGivesTheWindowsInOrder)
 
 TEST_F(ApTimerService, ClearEmptiesAndAFullTableRefusesMore)
 {
-    ApTimerModel model(kStore);
+    ap_timer_model model(kStore);
     for (uint8_t h = 0; h < AP_TIMER_WINDOWS; ++h)
         ASSERT_EQ(add(model, h), 0);
     EXPECT_EQ(add(model, 20), -2);
@@ -108,7 +108,7 @@ TEST_F(ApTimerService, ClearEmptiesAndAFullTableRefusesMore)
 
 TEST_F(ApTimerService, MalformedRequestsAreRefused)
 {
-    ApTimerModel model(kStore);
+    ap_timer_model model(kStore);
     ap_timer_entry e = entry(1);
     ap_timer_table t{};
     EXPECT_EQ(call(model, AP_TIMER_CMD_ADD, int_arg(0)), -1);
@@ -121,11 +121,11 @@ TEST_F(ApTimerService, MalformedRequestsAreRefused)
 
 TEST_F(ApTimerService, HeldBytesSitWhereTheSsidReadLooksForThem)
 {
-    ApTimerModel model(kStore);
-    ASSERT_EQ(call(model, ApTimerModel::kCtlHold, int_arg(0), int_arg(2), int_arg(1)), 0);
-    ASSERT_EQ(call(model, ApTimerModel::kCtlHold, int_arg(1), int_arg(4), int_arg(1)), 0);
-    EXPECT_EQ(call(model, ApTimerModel::kCtlHold, int_arg(2), int_arg(0), int_arg(1)), -1);
-    EXPECT_EQ(call(model, ApTimerModel::kCtlHold, int_arg(0), int_arg(5), int_arg(1)), -1);
+    ap_timer_model model(kStore);
+    ASSERT_EQ(call(model, ap_timer_model::CTL_HOLD, int_arg(0), int_arg(2), int_arg(1)), 0);
+    ASSERT_EQ(call(model, ap_timer_model::CTL_HOLD, int_arg(1), int_arg(4), int_arg(1)), 0);
+    EXPECT_EQ(call(model, ap_timer_model::CTL_HOLD, int_arg(2), int_arg(0), int_arg(1)), -1);
+    EXPECT_EQ(call(model, ap_timer_model::CTL_HOLD, int_arg(0), int_arg(5), int_arg(1)), -1);
     int result = 1;
     const ap_timer_table t = read(model, &result);
     ASSERT_EQ(result, 0);
@@ -138,8 +138,8 @@ TEST_F(ApTimerService, HeldBytesSitWhereTheSsidReadLooksForThem)
 
 TEST_F(ApTimerService, InjectedFailuresCountDownAndChangeNothing)
 {
-    ApTimerModel model(kStore);
-    ASSERT_EQ(call(model, ApTimerModel::kCtlFail, int_arg(AP_TIMER_CMD_ADD), int_arg(-9), int_arg(2)), 0);
+    ap_timer_model model(kStore);
+    ASSERT_EQ(call(model, ap_timer_model::CTL_FAIL, int_arg(AP_TIMER_CMD_ADD), int_arg(-9), int_arg(2)), 0);
     EXPECT_EQ(add(model, 1), -9);
     EXPECT_EQ(add(model, 1), -9);
     EXPECT_EQ(model.table().head.window_count, 0);
@@ -161,26 +161,26 @@ TEST_F(ApTimerService, InjectedFailuresCountDownAndChangeNothing)
 TEST_F(ApTimerService, TableSurvivesARestartAndResetForgetsIt)
 {
     {
-        ApTimerModel model(kStore);
+        ap_timer_model model(kStore);
         ASSERT_EQ(add(model, 3), 0);
         ASSERT_TRUE(model.hold(0, 1, 1));
     }
     {
-        ApTimerModel again(kStore);
+        ap_timer_model again(kStore);
         EXPECT_EQ(again.table().head.window_count, 1);
         EXPECT_EQ(again.table().records[0].window.start_hour, 3);
         EXPECT_EQ(again.table().head.ssid_held[0][1], 1);
-        ASSERT_EQ(call(again, ApTimerModel::kCtlReset, int_arg(0)), 0);
+        ASSERT_EQ(call(again, ap_timer_model::CTL_RESET, int_arg(0)), 0);
     }
     struct stat st{};
     EXPECT_NE(stat(kStore, &st), 0) << "reset removes the stored file";
-    EXPECT_EQ(ApTimerModel(kStore).table().head.window_count, 0);
+    EXPECT_EQ(ap_timer_model(kStore).table().head.window_count, 0);
 }
 
 TEST_F(ApTimerService, DamagedStoreStartsEmpty)
 {
     {
-        ApTimerModel model(kStore);
+        ap_timer_model model(kStore);
         ASSERT_EQ(add(model, 3), 0);
     }
     for (const std::string damage : {"short", "bad-count", "bad-index"}) {
@@ -200,8 +200,8 @@ TEST_F(ApTimerService, DamagedStoreStartsEmpty)
             std::ofstream out(kStore, std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char *>(&t), static_cast<std::streamsize>(size));
         }
-        EXPECT_EQ(ApTimerModel(kStore).table().head.window_count, 0) << damage;
-        ApTimerModel rewrite(kStore);
+        EXPECT_EQ(ap_timer_model(kStore).table().head.window_count, 0) << damage;
+        ap_timer_model rewrite(kStore);
         ASSERT_EQ(add(rewrite, 3), 0);
     }
 }
@@ -214,7 +214,7 @@ protected:
     {
         tavrin_fake::reset();
         tavrin_fake::record(false); // calls go over the socket, unobserved
-        ApTimerModel().reset();
+        ap_timer_model().reset();
         start();
     }
     void TearDown() override { live::stop(service); }
@@ -250,7 +250,7 @@ TEST_F(ApTimerProgram, ScheduleSurvivesARestartAndTheProgramEndsCleanly)
 TEST_F(ApTimerProgram, FailsOnRequestOverTheSocket)
 {
     ipc_arg a1 = int_arg(AP_TIMER_CMD_READ), a2 = int_arg(-6), a3 = int_arg(1);
-    ASSERT_EQ(qv_ipc(AP_TIMER_PATH, ApTimerModel::kCtlFail, 3, &a1, &a2, &a3), 0);
+    ASSERT_EQ(qv_ipc(AP_TIMER_PATH, ap_timer_model::CTL_FAIL, 3, &a1, &a2, &a3), 0);
     auto conf = std::make_unique<ass_switch_conf>();
     EXPECT_EQ(get_ass_wifi_timer(conf.get()), -1);
     EXPECT_EQ(get_ass_wifi_timer(conf.get()), 0) << "one failure only";

@@ -27,7 +27,7 @@ using Texts = std::vector<std::string>;
 
 bool all_dark()
 {
-    for (const tavrin_host::Led &led : tavrin_host::leds())
+    for (const tavrin_host::led_view &led : tavrin_host::leds())
         if (!tavrin_host::led_dark(led.number))
             return false;
     return true;
@@ -35,7 +35,7 @@ bool all_dark()
 
 bool none_dark()
 {
-    for (const tavrin_host::Led &led : tavrin_host::leds())
+    for (const tavrin_host::led_view &led : tavrin_host::leds())
         if (tavrin_host::led_dark(led.number))
             return false;
     return true;
@@ -108,7 +108,7 @@ TEST_F(LedThroughDaemon, OnReleasesAndTheOtherFieldsSurvive)
     ASSERT_TRUE(all_dark());
     ASSERT_EQ(set("ON"), 0);
     // The schedule's hold is gone; the wired ports stay dark by their own.
-    for (const tavrin_host::Led &led : tavrin_host::leds()) {
+    for (const tavrin_host::led_view &led : tavrin_host::leds()) {
         const auto holds = tavrin_host::led_darkened_by(led.number);
         if (led.number <= 4) {
             ASSERT_EQ(holds.size(), 1u) << led.name;

@@ -248,17 +248,17 @@ TEST_F(LedSwitch, WholeConfReadStopsAtTheFirstFailure)
     EXPECT_EQ(get_ass_switch_conf(nullptr), -1);
     EXPECT_EQ(get_ass_switch_conf(conf.get()), -2) << "no AP timer service";
 
-    tavrin_fake::script("qv_ipc", [](tavrin_fake::Call &) { return 0; }); // the AP timer read
+    tavrin_fake::script("qv_ipc", [](tavrin_fake::fake_call &) { return 0; }); // the AP timer read
     service.fail_get = -1;
     EXPECT_EQ(get_ass_switch_conf(conf.get()), -3);
     service.fail_get = 0;
 
-    tavrin_fake::script("qv_ipc", [](tavrin_fake::Call &) { return 0; });
+    tavrin_fake::script("qv_ipc", [](tavrin_fake::fake_call &) { return 0; });
     EXPECT_EQ(get_ass_switch_conf(conf.get()), -4) << "no wireless service";
     EXPECT_STREQ(conf->led_mode, "ON") << "the LED schedule was read before";
 
-    tavrin_fake::script("qv_ipc", [](tavrin_fake::Call &) { return 0; });
-    tavrin_fake::script("ipc_clientcall", [](tavrin_fake::Call &) { return 0; });
+    tavrin_fake::script("qv_ipc", [](tavrin_fake::fake_call &) { return 0; });
+    tavrin_fake::script("ipc_clientcall", [](tavrin_fake::fake_call &) { return 0; });
     EXPECT_EQ(get_ass_switch_conf(conf.get()), 0);
     EXPECT_STREQ(conf->wifi_switch, "OFF") << "a zeroed block reads as off";
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-using tavrin_sim::WirelessModel;
+using tavrin_sim::wireless_model;
 
 class WifiSwitch : public testing::Test {
 protected:
@@ -33,19 +33,19 @@ protected:
         ipc_arg data{IPC_KIND_BUFFER, sizeof block, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(&block))};
         ipc_arg none{IPC_KIND_INT, 4, 0};
         ipc_arg args[3] = {band, data, none};
-        ASSERT_EQ(model.handle(WirelessModel::kRadioWrite, args), 0);
+        ASSERT_EQ(model.handle(wireless_model::RADIO_WRITE, args), 0);
         tavrin_fake::clear_calls();
     }
 
     int requests(uint32_t command) const
     {
         int n = 0;
-        for (const tavrin_fake::Call &c : tavrin_fake::calls_named("ipc_clientcall"))
+        for (const tavrin_fake::fake_call &c : tavrin_fake::calls_named("ipc_clientcall"))
             n += c.ints[1] == command;
         return n;
     }
 
-    WirelessModel model{"/tmp/switches/wireless"};
+    wireless_model model{"/tmp/switches/wireless"};
 };
 
 TEST_F(WifiSwitch, SetWritesOnlyAChange)
@@ -66,8 +66,8 @@ TEST_F(WifiSwitch, SetWritesOnlyAChange)
         const wl_radio_cfg before = model.radio(0);
         const wl_radio_cfg other_band = model.radio(1);
         EXPECT_EQ(set_ass_switch_conf_wifi(c.text), 0);
-        EXPECT_EQ(requests(WirelessModel::kRadioRead), 1);
-        EXPECT_EQ(requests(WirelessModel::kRadioWrite), c.writes);
+        EXPECT_EQ(requests(wireless_model::RADIO_READ), 1);
+        EXPECT_EQ(requests(wireless_model::RADIO_WRITE), c.writes);
         wl_radio_cfg after = model.radio(0);
         EXPECT_EQ(after.radio_on, c.after);
         after.radio_on = before.radio_on;
@@ -106,18 +106,18 @@ TEST_F(WifiSwitch, Failures)
     char text[16] = {};
     EXPECT_EQ(set_ass_switch_conf_wifi(nullptr), -1);
     EXPECT_EQ(get_ass_wifi_switch_conf(nullptr), -1);
-    EXPECT_EQ(requests(WirelessModel::kRadioRead), 0);
+    EXPECT_EQ(requests(wireless_model::RADIO_READ), 0);
 
-    model.fail(WirelessModel::kRadioRead, -5);
+    model.fail(wireless_model::RADIO_READ, -5);
     EXPECT_EQ(set_ass_switch_conf_wifi("OFF"), -2);
     // The read comes first, so an unknown text does not hide a read failure.
-    model.fail(WirelessModel::kRadioRead, -5);
+    model.fail(wireless_model::RADIO_READ, -5);
     EXPECT_EQ(set_ass_switch_conf_wifi("maybe"), -2);
-    model.fail(WirelessModel::kRadioRead, -5);
+    model.fail(wireless_model::RADIO_READ, -5);
     EXPECT_EQ(get_ass_wifi_switch_conf(text), -3);
-    EXPECT_EQ(requests(WirelessModel::kRadioWrite), 0);
+    EXPECT_EQ(requests(wireless_model::RADIO_WRITE), 0);
 
-    model.fail(WirelessModel::kRadioWrite, -5);
+    model.fail(wireless_model::RADIO_WRITE, -5);
     EXPECT_EQ(set_ass_switch_conf_wifi("OFF"), -3);
     EXPECT_EQ(model.radio(0).radio_on, 1);
 }
@@ -127,7 +127,7 @@ TEST_F(WifiSwitch, ReadsOnlyBand0)
     char text[16] = {};
     ASSERT_EQ(set_ass_switch_conf_wifi("OFF"), 0);
     ASSERT_EQ(get_ass_wifi_switch_conf(text), 0);
-    for (const tavrin_fake::Call &c : tavrin_fake::calls_named("ipc_clientcall")) {
+    for (const tavrin_fake::fake_call &c : tavrin_fake::calls_named("ipc_clientcall")) {
         EXPECT_EQ(c.ints[0], 1) << "wireless service";
         EXPECT_EQ(c.ints[5], 0) << "band";
         EXPECT_EQ(c.ints[7], 10528) << "block size";

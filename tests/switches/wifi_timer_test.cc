@@ -18,7 +18,7 @@ namespace {
 using switches_test::item;
 using switches_test::Items;
 using switches_test::texts_of;
-using tavrin_sim::ApTimerModel;
+using tavrin_sim::ap_timer_model;
 using Texts = std::vector<std::string>;
 
 class WifiTimer : public testing::Test {
@@ -51,13 +51,13 @@ protected:
     std::vector<long long> commands() const
     {
         std::vector<long long> out;
-        for (const tavrin_fake::Call &c : tavrin_fake::calls_named("qv_ipc"))
+        for (const tavrin_fake::fake_call &c : tavrin_fake::calls_named("qv_ipc"))
             if (c.text == AP_TIMER_PATH)
                 out.push_back(c.ints[1]);
         return out;
     }
 
-    ApTimerModel model{"/tmp/switches/ap_timer"};
+    ap_timer_model model{"/tmp/switches/ap_timer"};
     std::unique_ptr<ass_switch_conf> conf = std::make_unique<ass_switch_conf>();
 };
 
@@ -69,7 +69,7 @@ TEST_F(WifiTimer, SetClearsThenAddsOneEntryPerWindow)
     ASSERT_EQ(set(kWeekNights), 0);
     EXPECT_EQ(commands(), (std::vector<long long>{6, 3, 3}));
     std::vector<std::vector<uint8_t>> entries;
-    for (const tavrin_fake::Call &c : tavrin_fake::calls_named("qv_ipc"))
+    for (const tavrin_fake::fake_call &c : tavrin_fake::calls_named("qv_ipc"))
         if (c.ints[1] == 3) {
             EXPECT_EQ(c.ints[3], IPC_KIND_BUFFER);
             EXPECT_EQ(c.ints[4], 80);
@@ -159,7 +159,7 @@ TEST_F(WifiTimer, AddFailureKeepsTheWindowsAddedBefore)
     int adds = 0;
     tavrin_fake::script(
         "qv_ipc",
-        [&](tavrin_fake::Call &call) {
+        [&](tavrin_fake::fake_call &call) {
             ipc_arg args[3];
             for (int i = 0; i < 3; ++i)
                 args[i] = *static_cast<ipc_arg *>(call.ptrs[static_cast<size_t>(i)]);

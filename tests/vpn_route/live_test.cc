@@ -22,7 +22,7 @@ int record_call(uint32_t command, vpn_route_cfg *record)
 {
     ipc_arg a{IPC_KIND_BUFFER, sizeof *record, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(record))};
     ipc_arg b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
-    return qv_ipc(live::kDaemonSocket, command, 3, &a, &b, &c);
+    return qv_ipc(live::DAEMON_SOCKET, command, 3, &a, &b, &c);
 }
 
 // "pptp=N" or "l2tp=N" for each program run, in journal order.

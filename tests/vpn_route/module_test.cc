@@ -52,7 +52,7 @@ protected:
     static int set(vpn_route_cfg r) { return vpn_route_ctrl_handler(VPN_ROUTE_CMD_SET, &r, 0, 0); }
 };
 
-TEST_F(VpnRoute, Set)
+TEST_F(VpnRoute, set_fn)
 {
     struct Case {
         const char *what;

@@ -12,13 +12,13 @@
 
 int main(int argc, char **argv)
 {
-    std::string store = tavrin_sim::ApTimerModel::kDefaultStore;
+    std::string store = tavrin_sim::ap_timer_model::DEFAULT_STORE;
     if (argc == 3 && std::strcmp(argv[1], "--store") == 0) {
         store = argv[2];
     } else if (argc != 1) {
         std::fprintf(stderr, "usage: ap-timer-sim [--store FILE]\n");
         return 2;
     }
-    tavrin_sim::ApTimerModel model(store);
-    return tavrin_sim::serve_program("ap-timer-sim", AP_TIMER_PATH, tavrin_sim::ApTimerModel::serve, &model);
+    tavrin_sim::ap_timer_model model(store);
+    return tavrin_sim::serve_program("ap-timer-sim", AP_TIMER_PATH, tavrin_sim::ap_timer_model::serve, &model);
 }

@@ -11,10 +11,10 @@
 
 namespace {
 
-using SetPasswd = int (*)(const char *);
-using GetPasswd = int (*)(char *, int);
-using SetMode = int (*)(int);
-using GetFlag = int (*)(int *);
+using set_passwd_fn = int (*)(const char *);
+using get_passwd_fn = int (*)(char *, int);
+using set_mode_fn = int (*)(int);
+using get_flag_fn = int (*)(int *);
 
 // Room for the longest password the platform stores (64 characters; 65
 // when a stored one has no NUL) and its NUL.
@@ -36,16 +36,16 @@ int read_or_complain(const char *command, const char *prompt, secret &s)
         return cli::usage_error(command, "the line on standard input is too long");
     if (length < 0)
         return cli::usage_error(command, "no password on standard input");
-    return cli::kExitOk;
+    return cli::EXIT_OK;
 }
 
-int set_passwd(cli::Context &ctx, const cli::Args &args)
+int set_passwd(cli::call_context &ctx, const cli::arg_list &args)
 {
     if (!args.empty())
         return cli::usage_error("set-passwd", "the password is read from standard input, not the command line");
-    auto set = ctx.fn<SetPasswd>("set_login_passwd");
+    auto set = ctx.fn<set_passwd_fn>("set_login_passwd");
     if (!set)
-        return cli::kExitNoLibrary;
+        return cli::EXIT_NO_LIBRARY;
     secret s;
     if (const int status = read_or_complain("set-passwd", "new administrator password: ", s))
         return status;
@@ -54,14 +54,14 @@ int set_passwd(cli::Context &ctx, const cli::Args &args)
     return cli::status_of(result);
 }
 
-int get_passwd(cli::Context &ctx, const cli::Args &args)
+int get_passwd(cli::call_context &ctx, const cli::arg_list &args)
 {
     const bool check = args.size() == 1 && args[0] == "--check";
     if (!args.empty() && !check)
         return cli::usage_error("get-passwd", "only --check is known");
-    auto get = ctx.fn<GetPasswd>("get_login_passwd");
+    auto get = ctx.fn<get_passwd_fn>("get_login_passwd");
     if (!get)
-        return cli::kExitNoLibrary;
+        return cli::EXIT_NO_LIBRARY;
     secret candidate;
     if (check)
         if (const int status = read_or_complain("get-passwd", "password to check: ", candidate))
@@ -81,30 +81,30 @@ int get_passwd(cli::Context &ctx, const cli::Args &args)
     }
     ctx.out->result(result);
     if (result == 0 && check && !matches)
-        return cli::kExitFailed;
+        return cli::EXIT_FAILED;
     return cli::status_of(result);
 }
 
-int set_mode(cli::Context &ctx, const cli::Args &args)
+int set_mode(cli::call_context &ctx, const cli::arg_list &args)
 {
     long long mode = 0;
     if (args.size() != 1 || !cli::parse_number(args[0], &mode) || mode < INT32_MIN || mode > INT32_MAX)
         return cli::usage_error("set-mode", "one mode expected");
-    auto set = ctx.fn<SetMode>("set_ass_mode");
+    auto set = ctx.fn<set_mode_fn>("set_ass_mode");
     if (!set)
-        return cli::kExitNoLibrary;
+        return cli::EXIT_NO_LIBRARY;
     const int result = set(static_cast<int>(mode));
     ctx.out->result(result);
     return cli::status_of(result);
 }
 
-int fast_config(cli::Context &ctx, const cli::Args &args)
+int fast_config(cli::call_context &ctx, const cli::arg_list &args)
 {
     if (!args.empty())
         return cli::usage_error("fast-config", "takes no arguments");
-    auto get = ctx.fn<GetFlag>("get_ass_fast_config_flag");
+    auto get = ctx.fn<get_flag_fn>("get_ass_fast_config_flag");
     if (!get)
-        return cli::kExitNoLibrary;
+        return cli::EXIT_NO_LIBRARY;
     int flag = -1;
     const int result = get(&flag);
     if (result == 0) {

@@ -11,8 +11,8 @@
 
 namespace {
 
-using GetHosts = int (*)(ass_host_info *, int);
-using GetDevice = int (*)(ass_dev_info *);
+using get_hosts_fn = int (*)(ass_host_info *, int);
+using get_device_fn = int (*)(ass_dev_info *);
 
 std::string ipv4(uint32_t ip)
 {
@@ -42,19 +42,19 @@ std::string shown(const char *field, size_t size)
     return out;
 }
 
-int hosts(cli::Context &ctx, const cli::Args &args)
+int hosts(cli::call_context &ctx, const cli::arg_list &args)
 {
     long long count = ASS_HOST_INFO_MAX;
     if (args.size() > 1 || (args.size() == 1 && !cli::parse_number(args[0], &count)) || count < -1000 ||
         count > 1000)
         return cli::usage_error("hosts", "a count expected");
-    auto get = ctx.fn<GetHosts>("get_ass_host_info");
+    auto get = ctx.fn<get_hosts_fn>("get_ass_host_info");
     if (!get)
-        return cli::kExitNoLibrary;
+        return cli::EXIT_NO_LIBRARY;
     std::vector<ass_host_info> records(static_cast<size_t>(count > 0 ? count : 1));
     std::memset(records.data(), 0, records.size() * sizeof records[0]);
     const int result = get(records.data(), static_cast<int>(count));
-    cli::Output &out = *ctx.out;
+    cli::output_sink &out = *ctx.out;
     if (!out.json() && result > 0)
         std::printf("%-32s %-6s %-17s %-15s %-5s %s\n", "NAME", "KIND", "MAC", "IP", "FLAGS", "AUX");
     for (int i = 0; i < result && i < static_cast<int>(records.size()); ++i) {
@@ -80,17 +80,17 @@ int hosts(cli::Context &ctx, const cli::Args &args)
     return cli::status_of(result);
 }
 
-int dev_info(cli::Context &ctx, const cli::Args &args)
+int dev_info(cli::call_context &ctx, const cli::arg_list &args)
 {
     if (!args.empty())
         return cli::usage_error("dev-info", "takes no arguments");
-    auto get = ctx.fn<GetDevice>("get_ass_dev_info");
+    auto get = ctx.fn<get_device_fn>("get_ass_dev_info");
     if (!get)
-        return cli::kExitNoLibrary;
+        return cli::EXIT_NO_LIBRARY;
     ass_dev_info info;
     std::memset(&info, 0, sizeof info);
     const int result = get(&info);
-    cli::Output &out = *ctx.out;
+    cli::output_sink &out = *ctx.out;
     if (result == 0) {
         const std::string m = mac(info.if2_mac);
         out.begin_record();

@@ -13,12 +13,12 @@
 
 namespace {
 
-using Apply = int (*)(const char *);
-using Defer = int (*)(const char *, int);
-using SetT5 = int (*)(const unsigned char *, int, int);
-using Create = int (*)();
-using Receive = int (*)(int, wifi_change_info *);
-using Delete = int (*)(int);
+using apply_fn = int (*)(const char *);
+using defer_fn = int (*)(const char *, int);
+using set_t5_fn = int (*)(const unsigned char *, int, int);
+using create_fn = int (*)();
+using receive_fn = int (*)(int, wifi_change_info *);
+using delete_fn = int (*)(int);
 
 bool parse_int(const std::string &text, int *out)
 {
@@ -43,41 +43,41 @@ bool parse_mac(const std::string &text, unsigned char mac[6])
     return true;
 }
 
-int apply(cli::Context &ctx, const cli::Args &args)
+int apply(cli::call_context &ctx, const cli::arg_list &args)
 {
     if (args.size() != 1)
         return cli::usage_error("apply", "one band expected");
-    auto call = ctx.fn<Apply>("set_ass_wifi_apply_immediately");
+    auto call = ctx.fn<apply_fn>("set_ass_wifi_apply_immediately");
     if (!call)
-        return cli::kExitNoLibrary;
+        return cli::EXIT_NO_LIBRARY;
     const int result = call(args[0].c_str());
     ctx.out->result(result);
     return cli::status_of(result);
 }
 
-int defer(cli::Context &ctx, const cli::Args &args)
+int defer(cli::call_context &ctx, const cli::arg_list &args)
 {
     int period = 0;
     if (args.size() != 2 || !parse_int(args[1], &period))
         return cli::usage_error("defer", "a band and a period expected");
-    auto call = ctx.fn<Defer>("set_ass_wifi_defer_timer_period");
+    auto call = ctx.fn<defer_fn>("set_ass_wifi_defer_timer_period");
     if (!call)
-        return cli::kExitNoLibrary;
+        return cli::EXIT_NO_LIBRARY;
     const int result = call(args[0].c_str(), period);
     ctx.out->result(result);
     return cli::status_of(result);
 }
 
 // The device service's result is its own: any non-zero one is a failure.
-int t5(cli::Context &ctx, const cli::Args &args)
+int t5(cli::call_context &ctx, const cli::arg_list &args)
 {
     unsigned char mac[6];
     int a = 0, b = 0;
     if (args.size() != 3 || !parse_mac(args[0], mac) || !parse_int(args[1], &a) || !parse_int(args[2], &b))
         return cli::usage_error("t5", "a MAC address (aa:bb:cc:dd:ee:ff) and two integers expected");
-    auto call = ctx.fn<SetT5>("set_T5_info");
+    auto call = ctx.fn<set_t5_fn>("set_T5_info");
     if (!call)
-        return cli::kExitNoLibrary;
+        return cli::EXIT_NO_LIBRARY;
     const int result = call(mac, a, b);
     if (result == 0 || result == -1) {
         ctx.out->result(result);
@@ -88,8 +88,8 @@ int t5(cli::Context &ctx, const cli::Args &args)
     const cli::result_meaning refused[] = {{result, "the device service refused the record"}, cli::results_end};
     if (result > 0)
         std::fprintf(stderr, "assist t5: the device service refused the record (it answered %d)\n", result);
-    cli::Output(ctx.out->json(), refused).result(result);
-    return cli::kExitFailed;
+    cli::output_sink(ctx.out->json(), refused).result(result);
+    return cli::EXIT_FAILED;
 }
 
 volatile sig_atomic_t stop_watching = 0;
@@ -97,21 +97,21 @@ volatile sig_atomic_t stop_watching = 0;
 void on_stop(int) { stop_watching = 1; }
 
 // Waits with select as a host does, prints each change, closes the socket.
-int watch(cli::Context &ctx, const cli::Args &args)
+int watch(cli::call_context &ctx, const cli::arg_list &args)
 {
     int wanted = 0; // 0: until interrupted
     if (args.size() > 1 || (args.size() == 1 && (!parse_int(args[0], &wanted) || wanted <= 0)))
         return cli::usage_error("watch", "a positive count expected");
-    auto create = ctx.fn<Create>("create_nlk_grp_socket");
-    auto receive = ctx.fn<Receive>("wifi_change_msg_recv");
-    auto close_socket = ctx.fn<Delete>("del_nlk_grp_socket");
+    auto create = ctx.fn<create_fn>("create_nlk_grp_socket");
+    auto receive = ctx.fn<receive_fn>("wifi_change_msg_recv");
+    auto close_socket = ctx.fn<delete_fn>("del_nlk_grp_socket");
     if (!create || !receive || !close_socket)
-        return cli::kExitNoLibrary;
+        return cli::EXIT_NO_LIBRARY;
     const int fd = create();
     if (fd < 0) {
         std::fprintf(stderr, "assist watch: cannot open the event socket (%d)\n", fd);
         ctx.out->result(fd);
-        return cli::kExitFailed;
+        return cli::EXIT_FAILED;
     }
     struct sigaction sa{};
     sa.sa_handler = on_stop; // no SA_RESTART: select returns at once

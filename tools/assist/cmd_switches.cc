@@ -25,12 +25,12 @@
 
 namespace {
 
-using SetText = int (*)(const char *);
-using GetText = int (*)(char *);
-using SetConf = int (*)(const ass_switch_conf *);
-using GetConf = int (*)(ass_switch_conf *);
+using set_text_fn = int (*)(const char *);
+using get_text_fn = int (*)(char *);
+using set_conf_fn = int (*)(const ass_switch_conf *);
+using get_conf_fn = int (*)(ass_switch_conf *);
 
-const char *const kDayNames[8] = {"", "mon", "tue", "wed", "thu", "fri", "sat", "sun"};
+const char *const DAY_NAMES[8] = {"", "mon", "tue", "wed", "thu", "fri", "sat", "sun"};
 
 std::vector<std::string> split(const std::string &text, char separator)
 {
@@ -44,7 +44,7 @@ std::vector<std::string> split(const std::string &text, char separator)
     return parts;
 }
 
-std::vector<std::string> words(const cli::Args &args)
+std::vector<std::string> words(const cli::arg_list &args)
 {
     std::vector<std::string> all;
     for (const std::string &arg : args) {
@@ -60,7 +60,7 @@ std::vector<std::string> words(const cli::Args &args)
 int day_number(const std::string &word)
 {
     for (int d = 1; d <= 7; ++d)
-        if (word == kDayNames[d] || word == std::to_string(d))
+        if (word == DAY_NAMES[d] || word == std::to_string(d))
             return d;
     return 0;
 }
@@ -118,7 +118,7 @@ bool add_point(std::vector<ass_timer_item> *items, const std::string &day, const
 }
 
 // The schedule's points, or a message in *error.
-bool parse_schedule(const cli::Args &args, std::vector<ass_timer_item> *items, std::string *error)
+bool parse_schedule(const cli::arg_list &args, std::vector<ass_timer_item> *items, std::string *error)
 {
     std::vector<int> days;
     for (const std::string &token : words(args)) {
@@ -163,7 +163,7 @@ std::string schedule_text(const ass_timer_item *items, int count)
         const int d = day_number(day);
         if (i + 1 < count && d && field(point.onoff) == "0" && field(items[i + 1].onoff) == "1" &&
             field(items[i + 1].day) == day) {
-            append(std::string(kDayNames[d]) + " " + field(point.time) + "-" + field(items[i + 1].time));
+            append(std::string(DAY_NAMES[d]) + " " + field(point.time) + "-" + field(items[i + 1].time));
             ++i;
         } else {
             append(day + "/" + field(point.time) + "/" + field(point.onoff));
@@ -172,7 +172,7 @@ std::string schedule_text(const ass_timer_item *items, int count)
     return out;
 }
 
-void print_schedule(cli::Output &out, const char *name, const ass_timer_item *items, int count)
+void print_schedule(cli::output_sink &out, const char *name, const ass_timer_item *items, int count)
 {
     const std::string text = schedule_text(items, std::clamp(count, 0, ASS_TIMER_ITEMS_MAX));
     out.text(name, text.c_str(), text.size() + 1);
@@ -182,24 +182,24 @@ void print_schedule(cli::Output &out, const char *name, const ass_timer_item *it
 std::unique_ptr<ass_switch_conf> zeroed_conf() { return std::make_unique<ass_switch_conf>(); }
 
 // Prints a call's result; the tool's exit status.
-int finish(cli::Context &ctx, int result)
+int finish(cli::call_context &ctx, int result)
 {
     ctx.out->result(result);
     return cli::status_of(result);
 }
 
 // What a read command prints of the record.
-using Show = void (*)(cli::Output &out, const ass_switch_conf &conf);
+using show_fn = void (*)(cli::output_sink &out, const ass_switch_conf &conf);
 
 // A read command: calls `function` on a zeroed record and, when it
 // succeeded, prints what `show` selects.
-int get_conf(cli::Context &ctx, const cli::Args &args, const char *command, const char *function, Show show)
+int get_conf(cli::call_context &ctx, const cli::arg_list &args, const char *command, const char *function, show_fn show)
 {
     if (!args.empty())
         return cli::usage_error(command, "no arguments expected");
-    auto get = ctx.fn<GetConf>(function);
+    auto get = ctx.fn<get_conf_fn>(function);
     if (!get)
-        return cli::kExitNoLibrary;
+        return cli::EXIT_NO_LIBRARY;
     const std::unique_ptr<ass_switch_conf> conf = zeroed_conf();
     const int result = get(conf.get());
     if (result == 0) {
@@ -210,23 +210,23 @@ int get_conf(cli::Context &ctx, const cli::Args &args, const char *command, cons
     return finish(ctx, result);
 }
 
-int set_wifi(cli::Context &ctx, const cli::Args &args)
+int set_wifi(cli::call_context &ctx, const cli::arg_list &args)
 {
     if (args.size() != 1)
         return cli::usage_error("set-wifi", "ON or OFF expected");
-    auto set = ctx.fn<SetText>("set_ass_switch_conf_wifi");
+    auto set = ctx.fn<set_text_fn>("set_ass_switch_conf_wifi");
     if (!set)
-        return cli::kExitNoLibrary;
+        return cli::EXIT_NO_LIBRARY;
     return finish(ctx, set(args[0].c_str()));
 }
 
-int get_wifi(cli::Context &ctx, const cli::Args &args)
+int get_wifi(cli::call_context &ctx, const cli::arg_list &args)
 {
     if (!args.empty())
         return cli::usage_error("get-wifi", "no arguments expected");
-    auto get = ctx.fn<GetText>("get_ass_wifi_switch_conf");
+    auto get = ctx.fn<get_text_fn>("get_ass_wifi_switch_conf");
     if (!get)
-        return cli::kExitNoLibrary;
+        return cli::EXIT_NO_LIBRARY;
     char text[16] = {};
     const int result = get(text);
     if (result == 0) {
@@ -237,55 +237,55 @@ int get_wifi(cli::Context &ctx, const cli::Args &args)
     return finish(ctx, result);
 }
 
-int set_wifi_timer(cli::Context &ctx, const cli::Args &args)
+int set_wifi_timer(cli::call_context &ctx, const cli::arg_list &args)
 {
     std::vector<ass_timer_item> items;
     std::string error;
     if (!parse_schedule(args, &items, &error))
         return cli::usage_error("set-wifi-timer", error.c_str());
-    auto set = ctx.fn<SetConf>("set_ass_switch_conf_wtimer");
+    auto set = ctx.fn<set_conf_fn>("set_ass_switch_conf_wtimer");
     if (!set)
-        return cli::kExitNoLibrary;
+        return cli::EXIT_NO_LIBRARY;
     const std::unique_ptr<ass_switch_conf> conf = zeroed_conf();
     conf->wifi_timer_num = static_cast<int32_t>(items.size());
     std::copy(items.begin(), items.end(), conf->wifi_timer);
     return finish(ctx, set(conf.get()));
 }
 
-void show_wifi_timer(cli::Output &out, const ass_switch_conf &c)
+void show_wifi_timer(cli::output_sink &out, const ass_switch_conf &c)
 {
     out.number("wifi_timer_num", c.wifi_timer_num);
     print_schedule(out, "wifi_timer", c.wifi_timer, c.wifi_timer_num);
 }
 
-void show_led_timer(cli::Output &out, const ass_switch_conf &c)
+void show_led_timer(cli::output_sink &out, const ass_switch_conf &c)
 {
     out.text("led_mode", c.led_mode, sizeof c.led_mode);
     out.number("led_timer_num", c.led_timer_num);
     print_schedule(out, "led_timer", c.led_timer, c.led_timer_num);
 }
 
-void show_switch_conf(cli::Output &out, const ass_switch_conf &c)
+void show_switch_conf(cli::output_sink &out, const ass_switch_conf &c)
 {
     out.text("wifi_switch", c.wifi_switch, sizeof c.wifi_switch);
     show_wifi_timer(out, c);
     show_led_timer(out, c);
 }
 
-int get_wifi_timer(cli::Context &ctx, const cli::Args &args)
+int get_wifi_timer(cli::call_context &ctx, const cli::arg_list &args)
 {
     return get_conf(ctx, args, "get-wifi-timer", "get_ass_wifi_timer", show_wifi_timer);
 }
 
-int set_led_mode(cli::Context &ctx, const char *command, const std::string &mode, const cli::Args &schedule)
+int set_led_mode(cli::call_context &ctx, const char *command, const std::string &mode, const cli::arg_list &schedule)
 {
     std::vector<ass_timer_item> items;
     std::string error;
     if (!parse_schedule(schedule, &items, &error))
         return cli::usage_error(command, error.c_str());
-    auto set = ctx.fn<SetConf>("set_ass_switch_conf_led");
+    auto set = ctx.fn<set_conf_fn>("set_ass_switch_conf_led");
     if (!set)
-        return cli::kExitNoLibrary;
+        return cli::EXIT_NO_LIBRARY;
     const std::unique_ptr<ass_switch_conf> conf = zeroed_conf();
     if (!cli::put_field(conf->led_mode, sizeof conf->led_mode, mode))
         return cli::usage_error(command, "mode text too long");
@@ -295,24 +295,24 @@ int set_led_mode(cli::Context &ctx, const char *command, const std::string &mode
 }
 
 // set-led MODE [SCHEDULE]: the mode text goes to the library as given.
-int set_led(cli::Context &ctx, const cli::Args &args)
+int set_led(cli::call_context &ctx, const cli::arg_list &args)
 {
     if (args.empty())
         return cli::usage_error("set-led", "ON, OFF or TIMER expected");
-    return set_led_mode(ctx, "set-led", args[0], cli::Args(args.begin() + 1, args.end()));
+    return set_led_mode(ctx, "set-led", args[0], cli::arg_list(args.begin() + 1, args.end()));
 }
 
-int set_led_timer(cli::Context &ctx, const cli::Args &args)
+int set_led_timer(cli::call_context &ctx, const cli::arg_list &args)
 {
     return set_led_mode(ctx, "set-led-timer", "TIMER", args);
 }
 
-int get_led_timer(cli::Context &ctx, const cli::Args &args)
+int get_led_timer(cli::call_context &ctx, const cli::arg_list &args)
 {
     return get_conf(ctx, args, "get-led-timer", "get_ass_led_timer", show_led_timer);
 }
 
-int get_switch_conf(cli::Context &ctx, const cli::Args &args)
+int get_switch_conf(cli::call_context &ctx, const cli::arg_list &args)
 {
     return get_conf(ctx, args, "get-switch-conf", "get_ass_switch_conf", show_switch_conf);
 }

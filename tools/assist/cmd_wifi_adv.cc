@@ -6,11 +6,11 @@
 
 namespace {
 
-using GetByMode = int (*)(ass_wifi_adv_conf *, const char *);
-using GetAll = int (*)(ass_wifi_adv_conf *, int);
-using Set = int (*)(const ass_wifi_adv_conf *);
+using get_by_mode_fn = int (*)(ass_wifi_adv_conf *, const char *);
+using get_all_fn = int (*)(ass_wifi_adv_conf *, int);
+using set_fn = int (*)(const ass_wifi_adv_conf *);
 
-void print(cli::Output &out, const ass_wifi_adv_conf &c)
+void print(cli::output_sink &out, const ass_wifi_adv_conf &c)
 {
     out.begin_record();
     out.text("band", c.band, sizeof c.band);
@@ -20,13 +20,13 @@ void print(cli::Output &out, const ass_wifi_adv_conf &c)
     out.end_record();
 }
 
-int get_adv(cli::Context &ctx, const cli::Args &args)
+int get_adv(cli::call_context &ctx, const cli::arg_list &args)
 {
     if (args.size() != 1)
         return cli::usage_error("get-adv", "one band expected");
-    auto get = ctx.fn<GetByMode>("get_ass_wifi_adv_conf_by_mode");
+    auto get = ctx.fn<get_by_mode_fn>("get_ass_wifi_adv_conf_by_mode");
     if (!get)
-        return cli::kExitNoLibrary;
+        return cli::EXIT_NO_LIBRARY;
     ass_wifi_adv_conf conf;
     std::memset(&conf, 0, sizeof conf);
     const int result = get(&conf, args[0].c_str());
@@ -36,15 +36,15 @@ int get_adv(cli::Context &ctx, const cli::Args &args)
     return cli::status_of(result);
 }
 
-int get_adv_all(cli::Context &ctx, const cli::Args &args)
+int get_adv_all(cli::call_context &ctx, const cli::arg_list &args)
 {
     long long count = 2;
     if (args.size() > 1 || (args.size() == 1 && !cli::parse_number(args[0], &count)) ||
         count < -1000 || count > 1000)
         return cli::usage_error("get-adv-all", "a count expected");
-    auto get = ctx.fn<GetAll>("get_all_ass_wifi_adv_conf");
+    auto get = ctx.fn<get_all_fn>("get_all_ass_wifi_adv_conf");
     if (!get)
-        return cli::kExitNoLibrary;
+        return cli::EXIT_NO_LIBRARY;
     // Room for `count` records (at least one, so a count of 0 or less still
     // passes a real buffer and shows the function's own answer).
     std::vector<ass_wifi_adv_conf> records(static_cast<size_t>(count > 0 ? count : 1));
@@ -58,7 +58,7 @@ int get_adv_all(cli::Context &ctx, const cli::Args &args)
 
 // Reads the band's current record as the app does, changes the fields
 // given and writes it back.
-int set_adv(cli::Context &ctx, const cli::Args &args)
+int set_adv(cli::call_context &ctx, const cli::arg_list &args)
 {
     if (args.empty())
         return cli::usage_error("set-adv", "a band expected");
@@ -84,10 +84,10 @@ int set_adv(cli::Context &ctx, const cli::Args &args)
             return cli::usage_error("set-adv", "bad option");
         }
     }
-    auto get = ctx.fn<GetByMode>("get_ass_wifi_adv_conf_by_mode");
-    auto set = ctx.fn<Set>("set_ass_wifi_adv_conf");
+    auto get = ctx.fn<get_by_mode_fn>("get_ass_wifi_adv_conf_by_mode");
+    auto set = ctx.fn<set_fn>("set_ass_wifi_adv_conf");
     if (!get || !set)
-        return cli::kExitNoLibrary;
+        return cli::EXIT_NO_LIBRARY;
     // A failed read leaves the record as the options make it; the write
     // then reports its own code.
     get(&conf, args[0].c_str());

@@ -12,10 +12,10 @@
 
 namespace {
 
-using GetById = int (*)(ass_wifi_conf *, int, const char *);
-using GetByMode = int (*)(ass_wifi_conf *, int, const char *);
-using GetAll = int (*)(ass_wifi_conf *, int);
-using Set = int (*)(const ass_wifi_conf *);
+using get_by_id_fn = int (*)(ass_wifi_conf *, int, const char *);
+using get_by_mode_fn = int (*)(ass_wifi_conf *, int, const char *);
+using get_all_fn = int (*)(ass_wifi_conf *, int);
+using set_fn = int (*)(const ass_wifi_conf *);
 
 std::string mac_text(const uint8_t *mac)
 {
@@ -36,7 +36,7 @@ bool parse_mac(const std::string &text, uint8_t *mac)
     return true;
 }
 
-void print(cli::Output &out, const ass_wifi_conf &c)
+void print(cli::output_sink &out, const ass_wifi_conf &c)
 {
     out.begin_record();
     out.text("band", c.band, sizeof c.band);
@@ -66,14 +66,14 @@ void print(cli::Output &out, const ass_wifi_conf &c)
 
 bool parse_index(const std::string &text, long long *n) { return cli::parse_number(text, n) && *n >= -1000 && *n <= 1000; }
 
-int get_ssid(cli::Context &ctx, const cli::Args &args)
+int get_ssid(cli::call_context &ctx, const cli::arg_list &args)
 {
     long long n = 0;
     if (args.size() != 2 || !parse_index(args[1], &n))
         return cli::usage_error("get-ssid", "a band and an SSID number expected");
-    auto get = ctx.fn<GetById>("get_ass_wifi_conf_by_id");
+    auto get = ctx.fn<get_by_id_fn>("get_ass_wifi_conf_by_id");
     if (!get)
-        return cli::kExitNoLibrary;
+        return cli::EXIT_NO_LIBRARY;
     ass_wifi_conf conf;
     std::memset(&conf, 0, sizeof conf);
     const int result = get(&conf, static_cast<int>(n), args[0].c_str());
@@ -85,7 +85,7 @@ int get_ssid(cli::Context &ctx, const cli::Args &args)
 
 // Runs a list read with room for `count` records (at least one, so that a
 // count of 0 or less shows the function's own answer) and prints them.
-template <typename Call> int list_read(cli::Context &ctx, long long count, Call call)
+template <typename fake_call> int list_read(cli::call_context &ctx, long long count, fake_call call)
 {
     std::vector<ass_wifi_conf> records(static_cast<size_t>(count > 0 ? count : 1));
     std::memset(records.data(), 0, records.size() * sizeof records[0]);
@@ -96,25 +96,25 @@ template <typename Call> int list_read(cli::Context &ctx, long long count, Call 
     return cli::status_of(result);
 }
 
-int get_ssids(cli::Context &ctx, const cli::Args &args)
+int get_ssids(cli::call_context &ctx, const cli::arg_list &args)
 {
     long long count = 5;
     if (args.empty() || args.size() > 2 || (args.size() == 2 && !parse_index(args[1], &count)))
         return cli::usage_error("get-ssids", "a band and perhaps a count expected");
-    auto get = ctx.fn<GetByMode>("get_all_ass_wifi_conf_by_mode");
+    auto get = ctx.fn<get_by_mode_fn>("get_all_ass_wifi_conf_by_mode");
     if (!get)
-        return cli::kExitNoLibrary;
+        return cli::EXIT_NO_LIBRARY;
     return list_read(ctx, count, [&](ass_wifi_conf *out, int n) { return get(out, n, args[0].c_str()); });
 }
 
-int get_ssids_all(cli::Context &ctx, const cli::Args &args)
+int get_ssids_all(cli::call_context &ctx, const cli::arg_list &args)
 {
     long long count = 10;
     if (args.size() > 1 || (args.size() == 1 && !parse_index(args[0], &count)))
         return cli::usage_error("get-ssids-all", "perhaps a count expected");
-    auto get = ctx.fn<GetAll>("get_all_ass_wifi_conf");
+    auto get = ctx.fn<get_all_fn>("get_all_ass_wifi_conf");
     if (!get)
-        return cli::kExitNoLibrary;
+        return cli::EXIT_NO_LIBRARY;
     return list_read(ctx, count, [&](ass_wifi_conf *out, int n) { return get(out, n); });
 }
 
@@ -134,7 +134,7 @@ bool is_psk(const std::string &security)
 }
 
 // The set-ssid options that change `conf`; an error message or null.
-const char *apply_options(const cli::Args &args, ass_wifi_conf &conf)
+const char *apply_options(const cli::arg_list &args, ass_wifi_conf &conf)
 {
     bool have_key = false, have_security = false, ext = false;
     std::string key, security;
@@ -213,17 +213,17 @@ const char *apply_options(const cli::Args &args, ass_wifi_conf &conf)
 
 // Reads the SSID's record as the app does, changes the fields given and
 // writes it back.
-int set_ssid(cli::Context &ctx, const cli::Args &args)
+int set_ssid(cli::call_context &ctx, const cli::arg_list &args)
 {
     long long n = 0;
     if (args.size() < 2 || !parse_index(args[1], &n))
         return cli::usage_error("set-ssid", "a band and an SSID number expected");
     ass_wifi_conf conf;
     std::memset(&conf, 0, sizeof conf);
-    auto get = ctx.fn<GetById>("get_ass_wifi_conf_by_id");
-    auto set = ctx.fn<Set>("set_ass_wifi_conf");
+    auto get = ctx.fn<get_by_id_fn>("get_ass_wifi_conf_by_id");
+    auto set = ctx.fn<set_fn>("set_ass_wifi_conf");
     if (!get || !set)
-        return cli::kExitNoLibrary;
+        return cli::EXIT_NO_LIBRARY;
     // A failed read leaves the record as the options make it; the write
     // then reports its own code.
     get(&conf, static_cast<int>(n), args[0].c_str());

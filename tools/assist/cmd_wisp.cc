@@ -15,8 +15,8 @@
 
 namespace {
 
-using Set = int (*)(const ass_wisp_conf *);
-using GetBssid = int (*)(uint8_t *);
+using set_fn = int (*)(const ass_wisp_conf *);
+using get_bssid_fn = int (*)(uint8_t *);
 
 constexpr const char *SET = "set-wisp";
 
@@ -81,7 +81,7 @@ int take_key(const std::string &source, const std::string &file, ass_wisp_conf *
     return fits ? 0 : cli::usage_error(SET, "the key is longer than 64 characters");
 }
 
-int set_wisp(cli::Context &ctx, const cli::Args &args)
+int set_wisp(cli::call_context &ctx, const cli::arg_list &args)
 {
     ass_wisp_conf conf;
     std::memset(&conf, 0, sizeof conf);
@@ -137,22 +137,22 @@ int set_wisp(cli::Context &ctx, const cli::Args &args)
         return cli::usage_error(SET, "--ssid and --bssid are required");
     if (const int status = take_key(key_source, key_file, &conf))
         return status;
-    auto set = ctx.fn<Set>("set_ass_wisp_conf");
+    auto set = ctx.fn<set_fn>("set_ass_wisp_conf");
     if (!set)
-        return cli::kExitNoLibrary;
+        return cli::EXIT_NO_LIBRARY;
     const int result = set(&conf);
     std::memset(conf.key, 0, sizeof conf.key);
     ctx.out->result(result);
     return cli::status_of(result);
 }
 
-int get_wisp_bssid(cli::Context &ctx, const cli::Args &args)
+int get_wisp_bssid(cli::call_context &ctx, const cli::arg_list &args)
 {
     if (!args.empty())
         return cli::usage_error("get-wisp-bssid", "no arguments expected");
-    auto get = ctx.fn<GetBssid>("get_ass_wisp_bssid");
+    auto get = ctx.fn<get_bssid_fn>("get_ass_wisp_bssid");
     if (!get)
-        return cli::kExitNoLibrary;
+        return cli::EXIT_NO_LIBRARY;
     uint8_t bssid[6] = {};
     const int result = get(bssid);
     if (result == 0) {

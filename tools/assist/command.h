@@ -13,12 +13,12 @@
 
 namespace cli {
 
-using Args = std::vector<std::string>;
+using arg_list = std::vector<std::string>;
 
 // What a subcommand works with: the loaded library and the output.
-struct Context {
+struct call_context {
     void *library = nullptr;
-    Output *out = nullptr;
+    output_sink *out = nullptr;
     // The exported function `name`, or null (and a message) when the
     // library does not export it.
     void *symbol(const char *name) const;
@@ -27,33 +27,33 @@ struct Context {
 };
 
 // Runs one subcommand; its result is the tool's exit status (see main.cc).
-using Run = int (*)(Context &ctx, const Args &args);
+using run_fn = int (*)(call_context &ctx, const arg_list &args);
 
 // {name, usage, run} and optionally help and the called function's results
 // after them (tools/common/registry.h); the results give a failure its
 // meaning in the printed result line.
-using Command = tool_common::command<Run>;
+using subcommand_desc = tool_common::command<run_fn>;
 using tool_common::result_meaning;
 using tool_common::results_end;
 
 // Registers a subcommand; call from a namespace-scope object's initialiser.
-inline bool add(const Command &command) { return tool_common::add(command); }
+inline bool add(const subcommand_desc &command) { return tool_common::add(command); }
 
 // Exit statuses shared by all subcommands.
-constexpr int kExitOk = 0;        // the call returned 0 or a count
-constexpr int kExitFailed = 1;    // the call returned a negative code
-constexpr int kExitUsage = 2;     // bad command line
-constexpr int kExitNoLibrary = 3; // library or function not found
+constexpr int EXIT_OK = 0;        // the call returned 0 or a count
+constexpr int EXIT_FAILED = 1;    // the call returned a negative code
+constexpr int EXIT_USAGE = 2;     // bad command line
+constexpr int EXIT_NO_LIBRARY = 3; // library or function not found
 
 // Exit status for a call's result.
-inline int status_of(int result) { return result < 0 ? kExitFailed : kExitOk; }
+inline int status_of(int result) { return result < 0 ? EXIT_FAILED : EXIT_OK; }
 
 // Parses a whole decimal or 0x-hexadecimal number; false when it is none.
 using tool_common::parse_number;
 // Copies `text` with its NUL into a fixed field; false when it does not fit.
 bool put_field(char *field, size_t size, const std::string &text);
 
-// Usage error with a message; returns kExitUsage.
+// Usage error with a message; returns EXIT_USAGE.
 int usage_error(const char *command, const std::string &message);
 
 } // namespace cli

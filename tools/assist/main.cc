@@ -22,12 +22,12 @@
 namespace cli {
 namespace {
 
-const char *const kSynopsis = "assist [--lib PATH] [--json] COMMAND [ARGS...]";
+const char *const SYNOPSIS = "assist [--lib PATH] [--json] COMMAND [ARGS...]";
 
 int usage()
 {
-    tool_common::print_commands<Run>(stderr, "assist", kSynopsis);
-    return kExitUsage;
+    tool_common::print_commands<run_fn>(stderr, "assist", SYNOPSIS);
+    return EXIT_USAGE;
 }
 
 std::string program_dir(const char *argv0)
@@ -67,7 +67,7 @@ void *load(const std::string &option, const char *argv0)
 
 } // namespace
 
-void *Context::symbol(const char *name) const
+void *call_context::symbol(const char *name) const
 {
     dlerror();
     void *f = dlsym(library, name);
@@ -86,7 +86,7 @@ bool put_field(char *field, size_t size, const std::string &text)
 
 int usage_error(const char *command, const std::string &message)
 {
-    const Command *c = tool_common::find<Run>(command);
+    const subcommand_desc *c = tool_common::find<run_fn>(command);
     return tool_common::usage_failure("assist", command, c ? c->usage : "", message);
 }
 
@@ -108,14 +108,14 @@ int main(int argc, char **argv)
         }
     }
     int status = 0;
-    const cli::Command *c = tool_common::pick<cli::Run>("assist", cli::kSynopsis, argc, argv, i, &status);
+    const cli::subcommand_desc *c = tool_common::pick<cli::run_fn>("assist", cli::SYNOPSIS, argc, argv, i, &status);
     if (!c)
         return status;
-    cli::Context ctx;
+    cli::call_context ctx;
     ctx.library = cli::load(lib_path, argv[0]);
     if (!ctx.library)
-        return cli::kExitNoLibrary;
-    cli::Output out(json, c->results);
+        return cli::EXIT_NO_LIBRARY;
+    cli::output_sink out(json, c->results);
     ctx.out = &out;
-    return c->run(ctx, cli::Args(argv + i + 1, argv + argc));
+    return c->run(ctx, cli::arg_list(argv + i + 1, argv + argc));
 }

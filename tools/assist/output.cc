@@ -106,7 +106,7 @@ std::string field_text(const char *field, size_t size)
     return std::string(field, nul ? static_cast<const char *>(nul) - field : size);
 }
 
-void Output::begin_record()
+void output_sink::begin_record()
 {
     if (json_) {
         line_ += any_record_ ? ",{" : "{\"records\":[{";
@@ -117,7 +117,7 @@ void Output::begin_record()
     any_field_ = false;
 }
 
-void Output::key(const char *name)
+void output_sink::key(const char *name)
 {
     if (json_) {
         line_ += any_field_ ? ",\"" : "\"";
@@ -127,7 +127,7 @@ void Output::key(const char *name)
     any_field_ = true;
 }
 
-void Output::text(const char *name, const char *field, size_t size)
+void output_sink::text(const char *name, const char *field, size_t size)
 {
     const std::string value = field_text(field, size);
     key(name);
@@ -137,7 +137,7 @@ void Output::text(const char *name, const char *field, size_t size)
         std::printf("%-18s %s\n", name, plain_escape(value).c_str());
 }
 
-void Output::number(const char *name, long long value)
+void output_sink::number(const char *name, long long value)
 {
     key(name);
     if (json_)
@@ -146,13 +146,13 @@ void Output::number(const char *name, long long value)
         std::printf("%-18s %lld\n", name, value);
 }
 
-void Output::end_record()
+void output_sink::end_record()
 {
     if (json_)
         line_ += "}";
 }
 
-void Output::result(int value)
+void output_sink::result(int value)
 {
     const std::string meaning = tool_common::result_meaning_text(value, results_);
     if (json_) {

@@ -25,10 +25,10 @@ std::string field_text(const char *field, size_t size);
 // and bytes of no valid UTF-8 sequence escaped; valid UTF-8 unchanged.
 std::string json_string(const std::string &text);
 
-class Output {
+class output_sink {
 public:
     // `results`: the called function's result table, for a failure's meaning.
-    explicit Output(bool json, const tool_common::result_meaning *results = nullptr)
+    explicit output_sink(bool json, const tool_common::result_meaning *results = nullptr)
         : json_(json), results_(results)
     {
     }

@@ -26,11 +26,11 @@ struct result_meaning {
 // A table ends with a line whose meaning is null.
 constexpr result_meaning results_end{0, nullptr};
 
-template <typename Run>
+template <typename run_fn>
 struct command {
     const char *name;
     const char *usage; // one line per form, "  name ARGS ...\n", without the tool's name
-    Run run;
+    run_fn run;
     const char *help = nullptr;             // optional: more lines for --help
     const result_meaning *results = nullptr; // optional: the called function's results
 };
@@ -56,42 +56,42 @@ int usage_failure(const char *tool, const char *name, const char *usage, const s
 // Whether an argument asks for help.
 bool is_help(const std::string &arg);
 
-template <typename Run>
-std::vector<command<Run>> &commands()
+template <typename run_fn>
+std::vector<command<run_fn>> &commands()
 {
-    static std::vector<command<Run>> all;
+    static std::vector<command<run_fn>> all;
     return all;
 }
 
-template <typename Run>
-bool add(const command<Run> &c)
+template <typename run_fn>
+bool add(const command<run_fn> &c)
 {
-    commands<Run>().push_back(c);
+    commands<run_fn>().push_back(c);
     return true;
 }
 
-template <typename Run>
-const command<Run> *find(const std::string &name)
+template <typename run_fn>
+const command<run_fn> *find(const std::string &name)
 {
-    for (const command<Run> &c : commands<Run>())
+    for (const command<run_fn> &c : commands<run_fn>())
         if (name == c.name)
             return &c;
     return nullptr;
 }
 
 // The whole tool's help: its synopsis, then every subcommand's usage.
-template <typename Run>
+template <typename run_fn>
 void print_commands(FILE *out, const char *tool, const char *synopsis)
 {
     std::fprintf(out, "usage: %s\ncommands (%s COMMAND --help for one of them):\n", synopsis, tool);
-    for (const command<Run> &c : commands<Run>())
+    for (const command<run_fn> &c : commands<run_fn>())
         std::fprintf(out, "%s", c.usage);
 }
 
 // One subcommand's help: its usage lines with the tool's name, then its help
 // text and its result table.
-template <typename Run>
-void print_help(FILE *out, const char *tool, const command<Run> &c)
+template <typename run_fn>
+void print_help(FILE *out, const char *tool, const command<run_fn> &c)
 {
     std::fprintf(out, "usage:\n");
     print_usage(out, tool, c.usage);
@@ -107,29 +107,29 @@ void print_help(FILE *out, const char *tool, const command<Run> &c)
 // Picks the subcommand named by argv[first]; answers help requests itself.
 // Returns the command to run, or null with *status set: 0 after help, 2
 // for a missing or unknown name (with the list on stderr).
-template <typename Run>
-const command<Run> *pick(const char *tool, const char *synopsis, int argc, char **argv, int first,
+template <typename run_fn>
+const command<run_fn> *pick(const char *tool, const char *synopsis, int argc, char **argv, int first,
                          int *status)
 {
     if (first >= argc) {
-        print_commands<Run>(stderr, tool, synopsis);
+        print_commands<run_fn>(stderr, tool, synopsis);
         *status = 2;
         return nullptr;
     }
     const std::string name = argv[first];
     if (is_help(name) || name == "help") {
-        const command<Run> *c = first + 1 < argc ? find<Run>(argv[first + 1]) : nullptr;
+        const command<run_fn> *c = first + 1 < argc ? find<run_fn>(argv[first + 1]) : nullptr;
         if (c)
             print_help(stdout, tool, *c);
         else
-            print_commands<Run>(stdout, tool, synopsis);
+            print_commands<run_fn>(stdout, tool, synopsis);
         *status = 0;
         return nullptr;
     }
-    const command<Run> *c = find<Run>(name);
+    const command<run_fn> *c = find<run_fn>(name);
     if (!c) {
         std::fprintf(stderr, "%s: no command named '%s'\n", tool, name.c_str());
-        print_commands<Run>(stderr, tool, synopsis);
+        print_commands<run_fn>(stderr, tool, synopsis);
         *status = 2;
         return nullptr;
     }

@@ -36,7 +36,7 @@ int add(const std::string &name)
     return 0;
 }
 
-int run(const tool::Args &args)
+int run(const tool::arg_list &args)
 {
     if (args.empty())
         return list();

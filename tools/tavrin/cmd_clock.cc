@@ -19,7 +19,7 @@ void show()
     std::printf("wall-offset %lld\n", static_cast<long long>(tavrin_host::clock_wall_offset()));
 }
 
-int run(const tool::Args &args)
+int run(const tool::arg_list &args)
 {
     long long n = 0;
     if (args.empty()) {

@@ -39,7 +39,7 @@ const tool::result_meaning deny_set_results[] = {
     {-2, "the settings are stored, but the group could not be put in force (the same set again retries)"},
     tool_common::results_end};
 
-int deny(const tool::Args &args)
+int deny(const tool::arg_list &args)
 {
     if (args.empty() || (args[0] == "show" && args.size() == 1))
         return show();
@@ -70,7 +70,7 @@ std::string range(const ugrp_entry &e)
     return e.first == e.last ? lan_text::ipv4(e.first) : lan_text::ipv4(e.first) + "-" + lan_text::ipv4(e.last);
 }
 
-int webadmin(const tool::Args &args)
+int webadmin(const tool::arg_list &args)
 {
     if (args.size() == 2 && args[0] == "check") {
         uint32_t ip = 0;
@@ -102,7 +102,7 @@ const char *const failing_calls[] = {"dump_host_alive",    "dump_host_info",    
                                      "get_device_version", "get_update_model",   "register_user_group",
                                      "add_boa_deny_ugrp",  "del_boa_deny_ugrp",  "unregister_group"};
 
-int fail(const tool::Args &args)
+int fail(const tool::arg_list &args)
 {
     long long result = 0, times = 0;
     if (args.empty()) {

@@ -34,7 +34,7 @@ int control(uint32_t command, uint32_t a, uint32_t b, uint32_t c)
     return result != 0 ? tool::call_failed("devices", result, device_results) : 0;
 }
 
-int run(const tool::Args &args)
+int run(const tool::arg_list &args)
 {
     long long result = 0, times = 1;
     if (args.empty())

@@ -10,7 +10,7 @@ namespace {
 
 // tavrin event GROUP [OFFSET=WORD]...: a 12-byte message (larger when a word
 // lies further) with the group at byte 8 and each 32-bit WORD at OFFSET.
-int run(const tool::Args &args)
+int run(const tool::arg_list &args)
 {
     long long group = 0;
     if (args.empty() || !tool::parse_number(args[0], &group)) {

@@ -22,7 +22,7 @@ void list()
 }
 
 // FIELD VALUE pairs from args[from]: name, mac, kind, state, aux, alive.
-bool apply_fields(const tool::Args &args, size_t from, tavrin_host::lan_host_record *h)
+bool apply_fields(const tool::arg_list &args, size_t from, tavrin_host::lan_host_record *h)
 {
     for (size_t i = from; i < args.size(); i += 2) {
         if (i + 1 >= args.size()) {
@@ -62,7 +62,7 @@ const char *why(int result)
     }
 }
 
-int add(const tool::Args &args)
+int add(const tool::arg_list &args)
 {
     tavrin_host::lan_host_record h;
     long long kind = 0;
@@ -84,7 +84,7 @@ int add(const tool::Args &args)
     return 0;
 }
 
-int set(const tool::Args &args)
+int set(const tool::arg_list &args)
 {
     uint32_t ip = 0;
     tavrin_host::lan_host_record h;
@@ -105,7 +105,7 @@ int set(const tool::Args &args)
     return 0;
 }
 
-int remove(const tool::Args &args)
+int remove(const tool::arg_list &args)
 {
     uint32_t ip = 0;
     if (args.size() != 2 || !lan_text::parse_ipv4(args[1], &ip))
@@ -118,7 +118,7 @@ int remove(const tool::Args &args)
     return 0;
 }
 
-int run(const tool::Args &args)
+int run(const tool::arg_list &args)
 {
     if (args.empty() || (args[0] == "list" && args.size() == 1)) {
         list();

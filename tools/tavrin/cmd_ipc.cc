@@ -81,7 +81,7 @@ bool parse_arg(const std::string &text, ipc_arg *arg, std::vector<unsigned char>
     return true;
 }
 
-int run(const tool::Args &args)
+int run(const tool::arg_list &args)
 {
     if (args.size() == 1 && args[0] == "list")
         return list();

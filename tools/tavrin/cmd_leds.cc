@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string describe(const tavrin_host::LedSetting &s)
+std::string describe(const tavrin_host::led_setting &s)
 {
     const char *group = s.group == 9 ? "wired ports" : s.group == 10 ? "all LEDs" : "another group";
     char text[96];
@@ -16,12 +16,12 @@ std::string describe(const tavrin_host::LedSetting &s)
     return text;
 }
 
-int run(const tool::Args &args)
+int run(const tool::arg_list &args)
 {
     if (!args.empty()) {
         return tool::usage_error("leds", "takes no arguments");
     }
-    for (const tavrin_host::Led &led : tavrin_host::leds()) {
+    for (const tavrin_host::led_view &led : tavrin_host::leds()) {
         const auto why = tavrin_host::led_darkened_by(led.number);
         std::string reasons;
         for (const auto &s : why)

@@ -43,7 +43,7 @@ bool parse_info(const std::string &text, uint32_t info[4])
 }
 
 // if set NAME [number N] [gw ADDR|none] [mac MAC] [info A,B,C,D]
-int set(const tool::Args &args)
+int set(const tool::arg_list &args)
 {
     if (args.size() < 2 || args.size() % 2)
         return tool::usage_error("if", "set needs NAME [FIELD VALUE]...");
@@ -76,7 +76,7 @@ int set(const tool::Args &args)
     return 0;
 }
 
-int run(const tool::Args &args)
+int run(const tool::arg_list &args)
 {
     if (args.empty() || (args.size() == 1 && args[0] == "list")) {
         list();

@@ -47,7 +47,7 @@ int check(const std::string &path)
     return 0;
 }
 
-int run(const tool::Args &args)
+int run(const tool::arg_list &args)
 {
     if (args.size() == 2 && args[0] == "check")
         return check(args[1]);

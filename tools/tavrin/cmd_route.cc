@@ -17,11 +17,11 @@
 
 namespace {
 
-constexpr const char *kSlotsPath = "/tmp/.tavrin/route_slots";
+constexpr const char *SLOTS_PATH = "/tmp/.tavrin/route_slots";
 
 void load_slots()
 {
-    FILE *f = std::fopen(kSlotsPath, "rb");
+    FILE *f = std::fopen(SLOTS_PATH, "rb");
     if (!f)
         return;
     if (std::fread(route_slots, sizeof route_slots, 1, f) != 1)
@@ -32,18 +32,18 @@ void load_slots()
 bool save_slots()
 {
     mkdir("/tmp/.tavrin", 0700);
-    FILE *f = std::fopen(kSlotsPath, "wb");
+    FILE *f = std::fopen(SLOTS_PATH, "wb");
     bool ok = f && std::fwrite(route_slots, sizeof route_slots, 1, f) == 1;
     if (f && std::fclose(f) != 0)
         ok = false;
     if (!ok)
-        std::fprintf(stderr, "tavrin route: cannot save the table in %s\n", kSlotsPath);
+        std::fprintf(stderr, "tavrin route: cannot save the table in %s\n", SLOTS_PATH);
     return ok;
 }
 
 // A record from DST MASK GW at args[at] and TYPE; false (with the reason
 // printed) when a text is not what its field holds.
-bool record_from(const tool::Args &args, size_t at, const std::string &type, static_route_rec *rec)
+bool record_from(const tool::arg_list &args, size_t at, const std::string &type, static_route_rec *rec)
 {
     std::memset(rec, 0, sizeof *rec);
     rec->used = 1;
@@ -111,7 +111,7 @@ int list()
     return 0;
 }
 
-int hold_lock(const tool::Args &args)
+int hold_lock(const tool::arg_list &args)
 {
     long long seconds = 0;
     if (args.size() < 2 || args.size() > 3 || (args.size() > 2 && !tool::parse_number(args[2], &seconds)))
@@ -129,7 +129,7 @@ int hold_lock(const tool::Args &args)
     return r;
 }
 
-int run(const tool::Args &args)
+int run(const tool::arg_list &args)
 {
     const std::string op = args.empty() ? "" : args[0];
     const size_t n = args.size();

@@ -85,7 +85,7 @@ int show()
     return 0;
 }
 
-int switch_to(int32_t enable, const tool::Args &args)
+int switch_to(int32_t enable, const tool::arg_list &args)
 {
     skyvane_cfg r{};
     if (const int result = record_call(SKYVANE_CMD_GET, &r); result != 0)
@@ -134,7 +134,7 @@ int new_key()
     return 0;
 }
 
-int run(const tool::Args &args)
+int run(const tool::arg_list &args)
 {
     const std::string what = args.empty() ? "show" : args[0];
     if (what == "show" && args.size() <= 1)

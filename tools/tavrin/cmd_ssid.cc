@@ -18,10 +18,10 @@
 namespace {
 
 // The wireless service's own fail and reset controls (host/sim/wireless_model.h).
-constexpr uint32_t kCtlFail = 0xF001;
-constexpr uint32_t kCtlReset = 0xF003;
+constexpr uint32_t CTL_FAIL = 0xF001;
+constexpr uint32_t CTL_RESET = 0xF003;
 
-const char *const kUsage =
+const char *const USAGE =
     "  ssid show [BAND N]                                SSID records, lists and the quick-setup mark\n"
     "  ssid set BAND N FIELD VALUE [FIELD VALUE]...      change fields as stored, unchecked; FIELD:\n"
     "                                                    enable, flag-inverse, flag-plain, security,\n"
@@ -54,7 +54,7 @@ int service(uint32_t command, ipc_arg a1, ipc_arg a2, ipc_arg a3, const char *wh
     return 0;
 }
 
-bool parse_ssid(const tool::Args &args, size_t at, int *band, int *n)
+bool parse_ssid(const tool::arg_list &args, size_t at, int *band, int *n)
 {
     long long b = 0, s = 0;
     if (args.size() < at + 2 || !tool::parse_number(args[at], &b) || !tool::parse_number(args[at + 1], &s) || b < 0 ||
@@ -107,7 +107,7 @@ bool show_one(int band, int n)
     return true;
 }
 
-int show(const tool::Args &args)
+int show(const tool::arg_list &args)
 {
     int band = 0, n = 0;
     bool all_read = true;
@@ -130,7 +130,7 @@ int show(const tool::Args &args)
     return all_read ? 0 : 1;
 }
 
-int set(const tool::Args &args)
+int set(const tool::arg_list &args)
 {
     int band = 0, n = 0;
     if (!parse_ssid(args, 1, &band, &n) || args.size() < 5 || (args.size() - 3) % 2)
@@ -178,7 +178,7 @@ int set(const tool::Args &args)
     return service(WL_SSID_CTL_PUT, int_arg(band), int_arg(n), buffer_arg(&cfg, sizeof cfg), "storing the record");
 }
 
-int put(const tool::Args &args)
+int put(const tool::arg_list &args)
 {
     int band = 0, n = 0;
     if (args.size() != 4 || !parse_ssid(args, 1, &band, &n))
@@ -197,7 +197,7 @@ int put(const tool::Args &args)
     return service(WL_SSID_CTL_PUT, int_arg(band), int_arg(n), buffer_arg(&cfg, sizeof cfg), "storing the record");
 }
 
-int unreadable(const tool::Args &args)
+int unreadable(const tool::arg_list &args)
 {
     int band = 0, n = 0;
     if (args.size() != 4 || !parse_ssid(args, 1, &band, &n) || (args[3] != "yes" && args[3] != "no"))
@@ -205,7 +205,7 @@ int unreadable(const tool::Args &args)
     return service(WL_SSID_CTL_UNREADABLE, int_arg(band), int_arg(n), int_arg(args[3] == "yes"), "the switch");
 }
 
-int list(const tool::Args &args)
+int list(const tool::arg_list &args)
 {
     int band = 0, n = 0;
     if (args.size() < 4 || args.size() > 5 || !parse_ssid(args, 1, &band, &n) ||
@@ -233,18 +233,18 @@ int list(const tool::Args &args)
                    buffer_arg(macs.empty() ? room : macs.data(), macs.size()), "setting the list");
 }
 
-int fail_switch(const tool::Args &args)
+int fail_switch(const tool::arg_list &args)
 {
     long long command = 0, result = 0, band = -1;
     if (args.size() < 3 || args.size() > 4 || !tool::parse_number(args[1], &command) ||
         !tool::parse_number(args[2], &result) || (args.size() == 4 && (!tool::parse_number(args[3], &band) || band < 0 || band > 1)))
         return fail("fail needs a command, a result and perhaps a band");
     if (band < 0)
-        return service(kCtlFail, int_arg(command), int_arg(result), int_arg(0), "the fail switch");
+        return service(CTL_FAIL, int_arg(command), int_arg(result), int_arg(0), "the fail switch");
     return service(WL_SSID_CTL_FAIL_BAND, int_arg(band), int_arg(command), int_arg(result), "the fail switch");
 }
 
-int setup(const tool::Args &args)
+int setup(const tool::arg_list &args)
 {
     if (args.size() == 1) {
         const int pending = ipc_clientcall(1, WL_SSID_CMD_SETUP_GET, 0, nullptr, nullptr, nullptr);
@@ -258,7 +258,7 @@ int setup(const tool::Args &args)
     return service(WL_SSID_CTL_SETUP, int_arg(0), int_arg(args[1] == "pending"), int_arg(0), "setting the mark");
 }
 
-int run(const tool::Args &args)
+int run(const tool::arg_list &args)
 {
     if (args.empty())
         return fail("a subcommand expected");
@@ -278,11 +278,11 @@ int run(const tool::Args &args)
     if (what == "setup")
         return setup(args);
     if (what == "reset" && args.size() == 1)
-        return service(kCtlReset, int_arg(0), int_arg(0), int_arg(0), "the reset");
+        return service(CTL_RESET, int_arg(0), int_arg(0), int_arg(0), "the reset");
     return fail("unknown subcommand '" + what + "'");
 }
 
-const bool registered = tool::add({"ssid", kUsage, run,
+const bool registered = tool::add({"ssid", USAGE, run,
     "Shows and steers the SSIDs of the simulated wireless service (wireless-sim). A key\n"
     "is shown only as \"(empty)\" or its length; a new one comes from standard input.\n",
     tool::wireless_results});

@@ -41,7 +41,7 @@ bool write_file(const std::string &path, const std::string &text)
     return static_cast<bool>(out);
 }
 
-bool valid_mode(const tool::Args &args, size_t at)
+bool valid_mode(const tool::arg_list &args, size_t at)
 {
     const std::string &m = args[at];
     long long n = 0;
@@ -50,7 +50,7 @@ bool valid_mode(const tool::Args &args, size_t at)
     return args.size() == at + 1 && (m == "run" || m == "fail" || m == "crash" || m == "hang" || m == "leave-group");
 }
 
-std::string joined(const tool::Args &args, size_t from)
+std::string joined(const tool::arg_list &args, size_t from)
 {
     std::string s;
     for (size_t i = from; i < args.size(); ++i)
@@ -58,7 +58,7 @@ std::string joined(const tool::Args &args, size_t from)
     return s;
 }
 
-int run(const tool::Args &args)
+int run(const tool::arg_list &args)
 {
     const std::string what = args.empty() ? "journal" : args[0];
     if (what == "journal" && args.size() <= 1)

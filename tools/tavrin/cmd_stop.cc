@@ -20,7 +20,7 @@ void sleep_ms(long ms)
     nanosleep(&t, nullptr);
 }
 
-int run(const tool::Args &args)
+int run(const tool::arg_list &args)
 {
     if (!args.empty())
         return tool::usage_error("stop", "takes no arguments");

@@ -22,7 +22,7 @@ int show()
     return 0;
 }
 
-int fail(const tool::Args &args)
+int fail(const tool::arg_list &args)
 {
     long long result = 0, times = 1;
     if (args.size() < 3 || args.size() > 4 || !tool::parse_number(args[2], &result) ||
@@ -39,7 +39,7 @@ int fail(const tool::Args &args)
     return 0;
 }
 
-int run(const tool::Args &args)
+int run(const tool::arg_list &args)
 {
     if (args.empty())
         return show();

@@ -22,7 +22,7 @@ void show_uplink(const char *name)
 }
 
 // wan addr NAME ADDR [MASK [GATEWAY]] | wan addr NAME none
-int set_addr(const tool::Args &args)
+int set_addr(const tool::arg_list &args)
 {
     if (args.size() < 3 || args.size() > 5 || (args[1] != "WAN1" && args[1] != "WISP"))
         return tool::usage_error("wan", "addr needs WAN1|WISP ADDR [MASK [GATEWAY]] or WAN1|WISP none");
@@ -47,7 +47,7 @@ int set_addr(const tool::Args &args)
     return 0;
 }
 
-int wan(const tool::Args &args)
+int wan(const tool::arg_list &args)
 {
     if (args.empty()) {
         std::printf("mode  %d\n", tavrin_host::wan_mode());
@@ -66,7 +66,7 @@ int wan(const tool::Args &args)
     return tool::usage_error("wan", "expected nothing, mode N (0-65535) or addr NAME ...");
 }
 
-int device(const tool::Args &args)
+int device(const tool::arg_list &args)
 {
     if (args.empty()) {
         std::printf("version %s\nmodel   %s\n", lan_text::escaped(tavrin_host::device_version()).c_str(),

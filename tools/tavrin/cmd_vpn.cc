@@ -43,7 +43,7 @@ bool take(const std::string &arg, vpn_route_cfg *r)
     return true;
 }
 
-int set(const tool::Args &args)
+int set(const tool::arg_list &args)
 {
     vpn_route_cfg r{};
     for (size_t i = 1; i < args.size(); ++i) {
@@ -61,7 +61,7 @@ int set(const tool::Args &args)
     return show();
 }
 
-int run(const tool::Args &args)
+int run(const tool::arg_list &args)
 {
     if (args.empty() || (args[0] == "show" && args.size() == 1))
         return show();

@@ -35,7 +35,7 @@ void print_message(const uint8_t *m, int length)
 }
 
 // tavrin watch GROUP... [--count N] [--seconds S]
-int run(const tool::Args &args)
+int run(const tool::arg_list &args)
 {
     uint32_t mask = 0;
     long long count = -1, seconds = -1;

@@ -25,7 +25,7 @@ int control(uint32_t command, uint32_t a1, uint32_t a2, uint32_t a3)
     return 0;
 }
 
-int run(const tool::Args &args)
+int run(const tool::arg_list &args)
 {
     long long result = 0, times = 1;
     if (args.size() == 1 && args[0] == "on")

@@ -10,16 +10,16 @@
 
 namespace tool {
 
-using Args = std::vector<std::string>;
+using arg_list = std::vector<std::string>;
 // Runs one subcommand; its result is the tool's exit status.
-using Run = int (*)(const Args &args);
+using run_fn = int (*)(const arg_list &args);
 
 // {name, usage, run} and optionally help and results after them.
-using Command = tool_common::command<Run>;
+using subcommand_desc = tool_common::command<run_fn>;
 using tool_common::result_meaning;
 
 // Registers a subcommand; call from a namespace-scope object's initialiser.
-inline bool add(const Command &command) { return tool_common::add(command); }
+inline bool add(const subcommand_desc &command) { return tool_common::add(command); }
 
 // A bad command line: prints "tavrin NAME: message" and NAME's usage; 2.
 int usage_error(const char *name, const std::string &message);

@@ -6,7 +6,7 @@ namespace tool {
 
 int usage_error(const char *name, const std::string &message)
 {
-    const Command *c = tool_common::find<Run>(name);
+    const subcommand_desc *c = tool_common::find<run_fn>(name);
     return tool_common::usage_failure("tavrin", name, c ? c->usage : "", message);
 }
 
@@ -15,9 +15,9 @@ int usage_error(const char *name, const std::string &message)
 int main(int argc, char **argv)
 {
     int status = 0;
-    const tool::Command *c =
-        tool_common::pick<tool::Run>("tavrin", "tavrin COMMAND [ARGS...]", argc, argv, 1, &status);
+    const tool::subcommand_desc *c =
+        tool_common::pick<tool::run_fn>("tavrin", "tavrin COMMAND [ARGS...]", argc, argv, 1, &status);
     if (!c)
         return status;
-    return c->run(tool::Args(argv + 2, argv + argc));
+    return c->run(tool::arg_list(argv + 2, argv + argc));
 }

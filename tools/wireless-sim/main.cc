@@ -13,14 +13,14 @@
 
 int main(int argc, char **argv)
 {
-    std::string dir = tavrin_sim::WirelessModel::kDefaultDir;
+    std::string dir = tavrin_sim::wireless_model::DEFAULT_DIR;
     if (argc == 3 && std::strcmp(argv[1], "--dir") == 0) {
         dir = argv[2];
     } else if (argc != 1) {
         std::fprintf(stderr, "usage: wireless-sim [--dir DIR]\n");
         return 2;
     }
-    tavrin_sim::WirelessModel model(dir);
-    return tavrin_sim::serve_program("wireless-sim", tavrin_host::service_path(1), tavrin_sim::WirelessModel::serve,
+    tavrin_sim::wireless_model model(dir);
+    return tavrin_sim::serve_program("wireless-sim", tavrin_host::service_path(1), tavrin_sim::wireless_model::serve,
                                      &model);
 }

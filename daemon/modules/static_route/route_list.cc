@@ -21,7 +21,7 @@ int route_nl_tried = 0;
 
 namespace {
 
-constexpr size_t kPartMax = 64; // address and mask-bit parts, with their NUL
+constexpr size_t PART_MAX = 64; // address and mask-bit parts, with their NUL
 
 // Routes of the load sent but not yet acknowledged, and their events.
 struct pending_load {
@@ -122,8 +122,8 @@ extern "C" int domestic_line_parse(const char *line, char *addr, char *bits, cha
     const char *slash = std::strchr(line, '/');
     if (slash) {
         size_t a = static_cast<size_t>(slash - line), b = std::strlen(slash + 1);
-        if (a >= kPartMax || b >= kPartMax) {
-            std::snprintf(addr, kPartMax, "%.*s", static_cast<int>(kPartMax - 1), line);
+        if (a >= PART_MAX || b >= PART_MAX) {
+            std::snprintf(addr, PART_MAX, "%.*s", static_cast<int>(PART_MAX - 1), line);
             return 1; // a part this long cannot be valid
         }
         std::memcpy(addr, line, a);
@@ -166,7 +166,7 @@ extern "C" int static_route_table_add(const char *ifname)
         return -1;
     }
     char line[DOMESTIC_LINE_MAX + 2];
-    char addr[kPartMax], bits[kPartMax], mask[kPartMax];
+    char addr[PART_MAX], bits[PART_MAX], mask[PART_MAX];
     int count = 0;
     bool too_long = false;
     while (next_line(file, line, DOMESTIC_LINE_MAX + 1, &too_long)) {
