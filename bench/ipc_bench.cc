@@ -34,7 +34,7 @@ pid_t g_raw = -1;
 
 bool wait_path(const char *path)
 {
-    struct stat st{};
+    struct stat st {};
     for (int i = 0; i < 1000; ++i) {
         if (stat(path, &st) == 0)
             return true;

@@ -146,7 +146,7 @@ pid_t g_services[2] = {-1, -1};
 
 bool wait_path(const char *path)
 {
-    struct stat st{};
+    struct stat st {};
     for (int i = 0; i < 1000; ++i) {
         if (stat(path, &st) == 0)
             return true;
@@ -242,8 +242,7 @@ void BM_RawRequests(benchmark::State &state)
                 cfg.size = WL_SSID_CFG_SIZE;
                 wl_get_ssid(band, n, &cfg);
                 if (n != 0) {
-                    ipc_arg a{IPC_KIND_INT, 4, 0}, b{IPC_KIND_BUFFER, sizeof table,
-                                                    static_cast<ipc_word>(reinterpret_cast<uintptr_t>(&table))},
+                    ipc_arg a{IPC_KIND_INT, 4, 0}, b{IPC_KIND_BUFFER, sizeof table, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(&table))},
                         c{IPC_KIND_INT, 4, 0};
                     qv_ipc(AP_TIMER_PATH, AP_TIMER_CMD_READ, 3, &a, &b, &c);
                 }

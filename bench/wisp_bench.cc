@@ -119,7 +119,7 @@ bool start_service(const char *program)
         execl(program, program, static_cast<char *>(nullptr));
         _exit(127);
     }
-    struct stat st{};
+    struct stat st {};
     for (int i = 0; i < 1000; ++i) {
         if (stat(WISP_PATH, &st) == 0)
             return true;

@@ -10,7 +10,7 @@ TAVRIN_BEGIN_DECLS
 
 #define NLK_MSG_MAX 8192u
 #define NLK_GROUP_OFFSET 8u
-#define NLK_GROUP_BIT(g) (1u << ((g) - 1u))
+#define NLK_GROUP_BIT(g) (1u << ((g)-1u))
 
 /* Groups the system reads. */
 #define NLK_GROUP_HOSTS 5u  /* LAN hosts */
@@ -54,7 +54,7 @@ struct nlk_handle {
     uint32_t pid;        /* owner process */
     uint32_t seq;        /* subscription number within the process */
     uint32_t reserved[3];
-    int32_t fd;          /* descriptor, -1 when closed */
+    int32_t fd; /* descriptor, -1 when closed */
     uint32_t reserved2;
 };
 TAVRIN_CHECK_SIZE(struct nlk_handle, 32);

@@ -16,14 +16,14 @@ TAVRIN_BEGIN_DECLS
  * to the system. */
 struct lan_host_entry {
     uint32_t reserved_0;
-    uint32_t ip;         /* IPv4, network order */
-    uint8_t mac[6];      /* hardware address */
-    char name[32];       /* host name as the client gave it: not always terminated */
+    uint32_t ip;    /* IPv4, network order */
+    uint8_t mac[6]; /* hardware address */
+    char name[32];  /* host name as the client gave it: not always terminated */
     uint8_t reserved_46[66];
     uint32_t state_bits; /* bit n = 1 << n; bits 3, 4, 5, 8 are read */
     uint8_t reserved_116[76];
-    uint32_t aux;        /* passed on unchanged */
-    int32_t kind;        /* device kind code */
+    uint32_t aux; /* passed on unchanged */
+    int32_t kind; /* device kind code */
     uint8_t reserved_200[216];
 };
 TAVRIN_CHECK_SIZE(struct lan_host_entry, LAN_HOST_ENTRY_SIZE);

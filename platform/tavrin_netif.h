@@ -9,11 +9,11 @@ TAVRIN_BEGIN_DECLS
 /* One interface; only the named fields mean something to the system. */
 struct qv_if {
     uint8_t reserved_0[32];
-    uint32_t info[4];    /* passed on unchanged (device information) */
+    uint32_t info[4]; /* passed on unchanged (device information) */
     uint8_t reserved_48[16];
-    uint8_t mac[6];      /* hardware address */
+    uint8_t mac[6]; /* hardware address */
     uint8_t reserved_70[70];
-    uint32_t gateway;    /* IPv4 gateway, network order; 0 = none */
+    uint32_t gateway; /* IPv4 gateway, network order; 0 = none */
     uint8_t reserved_144[112];
 };
 TAVRIN_CHECK_SIZE(struct qv_if, 256);

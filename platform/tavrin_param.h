@@ -31,15 +31,15 @@ typedef void (*txt_default_fn)(void);
 #define TXT_NAME_MAX 32u
 
 struct txt_head {
-    char name[TXT_NAME_MAX]; /* section name, NUL-terminated */
-    uint32_t handle;         /* this section's platform handle */
-    uint32_t next;           /* next section in the same list, 0 = last */
-    uint32_t count;          /* elements */
-    uint32_t size;           /* bytes per element */
-    uint32_t data_offset;    /* offset of element 0 in the base record */
-    uint32_t attr;           /* caller's attribute bits, kept as given */
-    struct txt_list keys;    /* the keys of one element */
-    struct txt_list subheads;/* child sections */
+    char name[TXT_NAME_MAX];  /* section name, NUL-terminated */
+    uint32_t handle;          /* this section's platform handle */
+    uint32_t next;            /* next section in the same list, 0 = last */
+    uint32_t count;           /* elements */
+    uint32_t size;            /* bytes per element */
+    uint32_t data_offset;     /* offset of element 0 in the base record */
+    uint32_t attr;            /* caller's attribute bits, kept as given */
+    struct txt_list keys;     /* the keys of one element */
+    struct txt_list subheads; /* child sections */
     /* Address of the section's txt_default_fn (0 = none), widened to 64 bits
      * so the record has one layout on every target; set it with
      * txt_head_set_default. */

@@ -17,8 +17,8 @@ TAVRIN_BEGIN_DECLS
  * system. */
 struct wan_config {
     uint32_t reserved_0;
-    uint32_t unit;       /* set by the caller: which WAN port, 1 = the first */
-    uint32_t mode;       /* the uplink mode (WAN_MODE_*) */
+    uint32_t unit; /* set by the caller: which WAN port, 1 = the first */
+    uint32_t mode; /* the uplink mode (WAN_MODE_*) */
     uint8_t reserved_12[556];
 };
 TAVRIN_CHECK_SIZE(struct wan_config, WAN_CONFIG_SIZE);
@@ -34,9 +34,9 @@ struct ifip_info {
     uint8_t reserved_0[28];
     char addr[IFIP_ADDR_SIZE]; /* dotted IPv4 text, NUL-terminated */
     uint8_t reserved_44[24];
-    uint32_t mask;             /* network mask, network order */
+    uint32_t mask; /* network mask, network order */
     uint8_t reserved_72[4];
-    uint32_t gateway;          /* gateway, network order; 0 = none */
+    uint32_t gateway; /* gateway, network order; 0 = none */
     uint8_t reserved_80[20];
 };
 TAVRIN_CHECK_SIZE(struct ifip_info, IFIP_INFO_SIZE);

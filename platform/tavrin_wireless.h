@@ -18,9 +18,9 @@ struct wl_ssid_cfg {
     uint8_t flag_plain;   /* 0 or 1 */
     char ssid[33];        /* network name, NUL-terminated */
     uint8_t hw_addr[6];
-    uint8_t security;     /* security code (libassist's name table) */
-    uint8_t cipher;       /* cipher code */
-    char key[65];         /* pre-shared key, at most 64 characters and a NUL */
+    uint8_t security; /* security code (libassist's name table) */
+    uint8_t cipher;   /* cipher code */
+    char key[65];     /* pre-shared key, at most 64 characters and a NUL */
     uint8_t reserved_113[3];
     int32_t key_interval;
     uint8_t reserved_120[268];

@@ -118,7 +118,7 @@ typedef struct ass_switch_conf {
     char led_mode[16];      /* "ON", "OFF" or "TIMER" */
     int32_t wifi_timer_num; /* points in wifi_timer, 0-100 */
     ass_timer_item wifi_timer[ASS_TIMER_ITEMS_MAX];
-    int32_t led_timer_num;  /* points in led_timer, 0-100 */
+    int32_t led_timer_num; /* points in led_timer, 0-100 */
     ass_timer_item led_timer[ASS_TIMER_ITEMS_MAX];
 } ass_switch_conf;
 ASS_CHECK_SIZE(ass_switch_conf, 9640);
@@ -185,22 +185,22 @@ ASS_API int get_ass_switch_conf(ass_switch_conf *conf);
  * entries and `host_names` slots past `mac_num` as the caller's buffer held
  * them: zero the record first. */
 typedef struct ass_wifi_conf {
-    int32_t ssid_index;          /* 0-4 within the band */
-    char band[16];               /* "2.4G" or "5G" */
-    char ssid[33];               /* network name, at most 32 characters */
-    char security[64];           /* "open", "share", "wpa", "wpa2", "wpapsk", "wpa2psk", "wpapskwpa2psk" */
-    char cipher[64];             /* "none", "wep", "tkip", "aes", "aestkip" */
-    char key[65];                /* pre-shared key, at most 64 characters; only in the PSK modes */
-    uint8_t reserved_246[2];     /* never written by the reads */
-    int32_t ext_valid;           /* 1: the write applies the fields from enable_text on, too */
-    char enable_text[16];        /* "yes" or "no"; "yes" also while the schedule holds it off */
-    char flag_plain_text[16];    /* "yes" or "no" */
-    char flag_inverse_text[16];  /* "yes" or "no" */
-    uint8_t hw_addr[6];          /* reported only */
-    char fixed_text[18];         /* always "no" */
-    int32_t fixed_value;         /* always 1 */
-    char mac_filter_mode[64];    /* "black", "white" or "disable" */
-    int32_t mac_num;             /* filter entries, 0-32 */
+    int32_t ssid_index;         /* 0-4 within the band */
+    char band[16];              /* "2.4G" or "5G" */
+    char ssid[33];              /* network name, at most 32 characters */
+    char security[64];          /* "open", "share", "wpa", "wpa2", "wpapsk", "wpa2psk", "wpapskwpa2psk" */
+    char cipher[64];            /* "none", "wep", "tkip", "aes", "aestkip" */
+    char key[65];               /* pre-shared key, at most 64 characters; only in the PSK modes */
+    uint8_t reserved_246[2];    /* never written by the reads */
+    int32_t ext_valid;          /* 1: the write applies the fields from enable_text on, too */
+    char enable_text[16];       /* "yes" or "no"; "yes" also while the schedule holds it off */
+    char flag_plain_text[16];   /* "yes" or "no" */
+    char flag_inverse_text[16]; /* "yes" or "no" */
+    uint8_t hw_addr[6];         /* reported only */
+    char fixed_text[18];        /* always "no" */
+    int32_t fixed_value;        /* always 1 */
+    char mac_filter_mode[64];   /* "black", "white" or "disable" */
+    int32_t mac_num;            /* filter entries, 0-32 */
     uint8_t mac_list[ASS_MAC_LIST_MAX][6];
     char host_names[ASS_MAC_LIST_MAX][33]; /* slot i: host name of mac_list[i], terminated */
 } ass_wifi_conf;
@@ -323,10 +323,10 @@ typedef struct ass_host_info {
     char dev_type[16]; /* "pc", "phone", "pad" or "other" */
     uint8_t mac[6];    /* hardware address */
     uint8_t pad_54[2];
-    uint32_t ip;       /* IPv4, network order (the platform's form) */
-    uint32_t flag4;    /* 1 when the platform's state bit 4 is set, else 0 */
-    uint32_t aux;      /* the platform's value, passed on unchanged */
-    uint32_t flag5;    /* 1 when the platform's state bit 5 is set, else 0 */
+    uint32_t ip;    /* IPv4, network order (the platform's form) */
+    uint32_t flag4; /* 1 when the platform's state bit 4 is set, else 0 */
+    uint32_t aux;   /* the platform's value, passed on unchanged */
+    uint32_t flag5; /* 1 when the platform's state bit 5 is set, else 0 */
 } ass_host_info;
 ASS_CHECK_SIZE(ass_host_info, 72);
 ASS_CHECK_OFFSET(ass_host_info, name, 0);
@@ -341,10 +341,10 @@ ASS_CHECK_OFFSET(ass_host_info, flag5, 68);
  * a field it cannot fill keeps the caller's bytes, and no byte past 585
  * (the end of if2_mac) is ever written, nor bytes 324-579. */
 typedef struct ass_dev_info {
-    uint32_t addr_valid;  /* set to 1 when an uplink's address was read; never set to 0 */
+    uint32_t addr_valid;   /* set to 1 when an uplink's address was read; never set to 0 */
     uint8_t wan1_addr[16]; /* the "WAN1" uplink's address (bytes 28-43 of its record) */
-    uint32_t wan1_info_a; /* its word at 68 */
-    uint32_t wan1_info_b; /* its word at 76 */
+    uint32_t wan1_info_a;  /* its word at 68 */
+    uint32_t wan1_info_b;  /* its word at 76 */
     uint8_t wisp_addr[16]; /* the same of the "WISP" uplink */
     uint32_t wisp_info_a;
     uint32_t wisp_info_b;
@@ -352,7 +352,7 @@ typedef struct ass_dev_info {
     char version[128];    /* firmware version: "Z9K", or the text before its first "-" */
     char model[128];      /* update model */
     uint8_t reserved_324[256];
-    uint8_t if2_mac[6];   /* interface 2's hardware address */
+    uint8_t if2_mac[6]; /* interface 2's hardware address */
     uint8_t reserved_586[2];
 } ass_dev_info;
 ASS_CHECK_SIZE(ass_dev_info, 588);

@@ -8,10 +8,22 @@ namespace {
 
 // Indexed by code; null where the code has no name.
 const char *const SECURITY_NAMES[assist::MAX_SECURITY_CODE + 1] = {
-    "open", "share", nullptr, "wpa", "wpa2", nullptr, "wpapsk", "wpa2psk", "wpapskwpa2psk",
+    "open",
+    "share",
+    nullptr,
+    "wpa",
+    "wpa2",
+    nullptr,
+    "wpapsk",
+    "wpa2psk",
+    "wpapskwpa2psk",
 };
 const char *const CIPHER_NAMES[assist::MAX_CIPHER_CODE + 1] = {
-    "none", "wep", "tkip", "aes", "aestkip",
+    "none",
+    "wep",
+    "tkip",
+    "aes",
+    "aestkip",
 };
 
 int find(const char *const *names, unsigned count, const char *name)

@@ -22,7 +22,7 @@ struct day_points {
 
 struct week_points {
     day_points day[DAYS + 1]; // 1..7; 0 unused
-    int capacity;              // entries each list can hold
+    int capacity;             // entries each list can hold
 };
 
 void release_all(week_points &week)

@@ -9,7 +9,7 @@
 #include "tavrin_time.h"
 
 constexpr int TIMER_ITEMS_MAX = ASS_TIMER_ITEMS_MAX; // items in one schedule of ass_switch_conf
-constexpr int TIMER_SLOTS_MAX = 6;   // windows a service keeps
+constexpr int TIMER_SLOTS_MAX = 6;                   // windows a service keeps
 
 // Pairs points into windows. For each day 1-7 the k-th start ("0") of the
 // day is paired with the k-th end ("1") of the same day, in input order;

@@ -18,8 +18,10 @@ struct bandwidth_name {
 // Both directions. Code 0 reads back as the text that writes it, so a read
 // after such a write reports what was written.
 const bandwidth_name BANDWIDTHS[] = {
-    {WL_BANDWIDTH_20, "20"},        {WL_BANDWIDTH_40, "40"},
-    {WL_BANDWIDTH_20_40, "20/40"},  {WL_BANDWIDTH_80, "80"},
+    {WL_BANDWIDTH_20, "20"},
+    {WL_BANDWIDTH_40, "40"},
+    {WL_BANDWIDTH_20_40, "20/40"},
+    {WL_BANDWIDTH_80, "80"},
     {WL_BANDWIDTH_AUTO, "20/40/80"},
 };
 

@@ -63,7 +63,7 @@ int stop_signals_catch()
         return -1;
     stop_signal_fd = ends[0];
     wake_fd = ends[1];
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = on_stop_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -6,7 +6,7 @@
 #include "control_types.h"
 
 struct module_desc {
-    int32_t id;         // 1..255; the module's commands carry it in bits 8-15
+    int32_t id; // 1..255; the module's commands carry it in bits 8-15
     const char *name;
     control_handler ctrl; // may be null
     event_handler event;  // may be null

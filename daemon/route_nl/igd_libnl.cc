@@ -27,7 +27,6 @@
 struct nl_sock *route_nl_handle = nullptr;
 struct nl_cache *route_link_cache = nullptr;
 
-
 namespace {
 
 // An IPv4 address object with one reference, or null.

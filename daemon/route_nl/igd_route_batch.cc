@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr size_t REQUEST_MAX = 256;                 // bytes of one route request
-constexpr uint32_t SEQ_BASE = 0x52000000u;          // apart from libnl's own numbers
+constexpr size_t REQUEST_MAX = 256;        // bytes of one route request
+constexpr uint32_t SEQ_BASE = 0x52000000u; // apart from libnl's own numbers
 constexpr int RECEIVE_BATCH = 32;
 constexpr size_t ANSWER_MAX = 512;
 constexpr int ANSWER_WAIT_MS = 5000;

@@ -47,7 +47,7 @@ void lan_hosts_clear();
 // ---- Interfaces -----------------------------------------------------------
 
 struct net_interface {
-    int number = 0; // 1 or more
+    int number = 0;   // 1 or more
     std::string name; // at most 15 bytes
     qv_if record = {};
 };

@@ -53,9 +53,9 @@ void system_reset();
 
 // The wireless service's apply state of a band, from its store.
 struct band_apply {
-    uint32_t applies;  // changes applied (radio writes and apply-immediately)
-    uint32_t defers;   // deferral periods set
-    int32_t period;    // the latest period, 0 before any
+    uint32_t applies; // changes applied (radio writes and apply-immediately)
+    uint32_t defers;  // deferral periods set
+    int32_t period;   // the latest period, 0 before any
 };
 band_apply wireless_apply(int band);
 

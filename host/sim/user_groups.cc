@@ -110,7 +110,7 @@ std::vector<user_group> user_groups()
         if (g.id < 0)
             continue;
         user_group u{g.id, std::string(g.name, strnlen(g.name, sizeof g.name)),
-                    std::vector<ugrp_entry>(g.entries, g.entries + g.count), false};
+                     std::vector<ugrp_entry>(g.entries, g.entries + g.count), false};
         u.denied = tavrin_sim::find_deny(s, g.id) != nullptr;
         out.push_back(u);
     }

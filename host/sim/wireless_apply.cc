@@ -17,7 +17,6 @@ namespace {
 
 constexpr int BAD_REQUEST = -22;
 
-
 wireless_apply_state &state(wireless_model &model)
 {
     return *reinterpret_cast<wireless_apply_state *>(model.block(APPLY_BLOCK).data());

@@ -98,7 +98,8 @@ void script(const std::string &name, answer_fn answer, int times)
 void fail(const std::string &name, int result, int times)
 {
     require_platform_call(name, "fail");
-    script(name, [result](fake_call &) { return result; }, times);
+    script(
+        name, [result](fake_call &) { return result; }, times);
 }
 
 void fail_nth(const std::string &name, int nth, int result)

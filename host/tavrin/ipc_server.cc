@@ -42,7 +42,7 @@ bool fill_address(sockaddr_un &addr, const char *path)
 // A path that holds a socket nobody listens on is stale.
 bool is_stale_socket(const char *path)
 {
-    struct stat st{};
+    struct stat st {};
     if (lstat(path, &st) != 0)
         return errno == ENOENT;
     if (!S_ISSOCK(st.st_mode)) {
@@ -74,7 +74,7 @@ void serve_connection(int fd, tavrin_host::service_handler_fn handler, void *con
     std::memcpy(&request, first, sizeof request);
     const long payload = tavrin_impl::request_payload(request);
     if (payload < 0 || got > sizeof request + static_cast<size_t>(payload))
-        return; // malformed, or more bytes than the head announced
+        return;                    // malformed, or more bytes than the head announced
     size_t early = sizeof request; // next unread byte of `first`
     ipc_arg args[tavrin_impl::ARG_COUNT];
     unsigned char *copy[tavrin_impl::ARG_COUNT] = {};
@@ -208,7 +208,7 @@ int service_serve_one(int listen_fd, service_handler_fn handler, void *context)
 
 int service_run(int listen_fd, service_handler_fn handler, void *context)
 {
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = on_stop;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);

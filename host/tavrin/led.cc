@@ -118,8 +118,14 @@ namespace tavrin_host {
 const std::vector<led_view> &leds()
 {
     static const std::vector<led_view> all = {
-        {0, "lan1"}, {1, "lan2"}, {2, "lan3"}, {3, "lan4"}, {4, "wan"},
-        {5, "system"}, {6, "wifi-2.4g"}, {7, "wifi-5g"},
+        {0, "lan1"},
+        {1, "lan2"},
+        {2, "lan3"},
+        {3, "lan4"},
+        {4, "wan"},
+        {5, "system"},
+        {6, "wifi-2.4g"},
+        {7, "wifi-5g"},
     };
     return all;
 }

@@ -75,7 +75,7 @@ void list_bus(const struct stat &st)
 // removed directory (no links left) is opened again.
 void refresh_view()
 {
-    struct stat st{};
+    struct stat st {};
     if (g_view.dir_fd >= 0 && (fstat(g_view.dir_fd, &st) != 0 || st.st_nlink == 0)) {
         close(g_view.dir_fd);
         g_view.dir_fd = -1;

@@ -47,7 +47,7 @@ struct pending_write {
 struct param_block {
     bool open = false;
     section_desc *section = nullptr; // null: ignored
-    uint8_t *record = nullptr;  // null: keys ignored
+    uint8_t *record = nullptr;       // null: keys ignored
     std::vector<key_desc *> keys;
     std::set<std::string> names_seen;
 };
@@ -267,7 +267,7 @@ extern "C" FILE *load_openparamefile(const char *path)
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return nullptr;
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
         close(fd);
         return nullptr;

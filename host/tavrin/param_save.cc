@@ -74,7 +74,7 @@ void sync_dir(const std::string &dir)
 // Creates `dir` and its missing parents, each one flushed into its parent.
 bool make_dirs(const std::string &dir)
 {
-    struct stat st{};
+    struct stat st {};
     if (stat(dir.c_str(), &st) == 0)
         return S_ISDIR(st.st_mode);
     std::string parent, leaf;
@@ -175,7 +175,7 @@ int open_save(const char *path_text)
             }
             fd = moved;
         }
-        struct stat st{};
+        struct stat st {};
         fstat(fd, &st);
         // A descriptor number in use again: its earlier save was given up.
         for (auto old = g_pending.begin(); old != g_pending.end();)
@@ -194,7 +194,7 @@ int open_save(const char *path_text)
 
 int commit(int fd, const txt_list *root)
 {
-    struct stat st{};
+    struct stat st {};
     auto it = g_pending.begin();
     for (; it != g_pending.end(); ++it)
         if (it->fd == fd)

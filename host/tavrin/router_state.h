@@ -12,10 +12,10 @@ constexpr const char *STATE_DIR = "/tmp/.tavrin";
 // withdrawn yet; a setting is known by its LED number and group.
 struct led_hold {
     uint8_t used;
-    uint8_t value;   // 2 = dark, 0 = normal
-    uint16_t led;    // the platform's LED number; 10 = every LED
-    uint32_t group;  // the group of the setting
-    uint32_t order;  // applies when it was applied, so holds list in order
+    uint8_t value;  // 2 = dark, 0 = normal
+    uint16_t led;   // the platform's LED number; 10 = every LED
+    uint32_t group; // the group of the setting
+    uint32_t order; // applies when it was applied, so holds list in order
 };
 
 constexpr int LED_HOLDS = 24;
@@ -31,9 +31,9 @@ struct led_state {
 // Platform calls counted across processes, so a test can watch a running
 // program at work (for example, a daemon reads uptime once per tick).
 enum call_counter : int {
-    COUNT_RUN_TIME,        // get_run_time
-    COUNT_SERVER_ACCEPT,   // ipc_server_accept2
-    COUNT_EVENT_RECEIVE,   // nlk_msg_recv
+    COUNT_RUN_TIME,      // get_run_time
+    COUNT_SERVER_ACCEPT, // ipc_server_accept2
+    COUNT_EVENT_RECEIVE, // nlk_msg_recv
     COUNTERS = 16,
 };
 
@@ -47,7 +47,7 @@ struct router_state {
     int64_t held_wall;
     led_state leds;
     uint32_t call_count[COUNTERS]; // by call_counter
-    uint32_t call_seq;              // numbers the counted calls in order
+    uint32_t call_seq;             // numbers the counted calls in order
     uint32_t last_seq[COUNTERS];   // call_seq of each counter's latest call
     uint8_t reserved[3704];
 };

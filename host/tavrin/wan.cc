@@ -10,8 +10,7 @@ extern "C" int get_wan_config(wan_config *config)
     int result = 0;
     if (tavrin_impl::fake_intercept(
             [&] {
-                return tavrin_fake::fake_call{"get_wan_config", {config ? static_cast<long long>(config->unit) : -1},
-                                         {}, {}, {config}};
+                return tavrin_fake::fake_call{"get_wan_config", {config ? static_cast<long long>(config->unit) : -1}, {}, {}, {config}};
             },
             &result))
         return result;
@@ -38,8 +37,8 @@ extern "C" int get_ifip_by_uiname(const char *ui_name, ifip_info *info)
     tavrin_sim::lan_lock lock;
     const tavrin_sim::sim_lan_state &s = tavrin_sim::lan_state();
     const tavrin_sim::sim_uplink *u = std::strcmp(ui_name, "WAN1") == 0   ? &s.wan1
-                                     : std::strcmp(ui_name, "WISP") == 0 ? &s.wisp
-                                                                         : nullptr;
+                                      : std::strcmp(ui_name, "WISP") == 0 ? &s.wisp
+                                                                          : nullptr;
     if (!u || !u->present)
         return -2;
     *info = u->info;

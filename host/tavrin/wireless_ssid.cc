@@ -115,8 +115,7 @@ extern "C" int wireless_mac_filter_set(int op, int band, int ssid, int kind, con
     int scripted = 0;
     if (tavrin_impl::fake_intercept(
             [&] {
-                return tavrin_fake::fake_call{"wireless_mac_filter_set", {op, band, ssid, kind}, {}, bytes_of(mac, 6),
-                                         {const_cast<uint8_t *>(mac)}};
+                return tavrin_fake::fake_call{"wireless_mac_filter_set", {op, band, ssid, kind}, {}, bytes_of(mac, 6), {const_cast<uint8_t *>(mac)}};
             },
             &scripted))
         return scripted;
@@ -133,10 +132,10 @@ extern "C" int zel_hostname_action(host_name_query *query)
     if (tavrin_impl::fake_intercept(
             [&] {
                 return tavrin_fake::fake_call{"zel_hostname_action",
-                                         {query ? query->action : -1},
-                                         {},
-                                         bytes_of(query, sizeof *query),
-                                         {query}};
+                                              {query ? query->action : -1},
+                                              {},
+                                              bytes_of(query, sizeof *query),
+                                              {query}};
             },
             &scripted))
         return scripted;

@@ -25,12 +25,12 @@ TAVRIN_CHECK_OFFSET(struct led_timer_entry, window, 0);
 TAVRIN_CHECK_OFFSET(struct led_timer_entry, slot, 40);
 
 struct led_ctrl_cfg {
-    int32_t enable;                  /* schedule control on (non-zero) */
-    int32_t leds_off;                /* 1 while the module holds all LEDs dark */
-    struct time_union legacy_timer;  /* the one window of older files; zero once moved */
-    int32_t action;                  /* kept and stored, not acted on (default 2) */
-    uint32_t changed_at;             /* uptime of the last darken or release */
-    int32_t close_wired;             /* 1 = wired-port LEDs held dark */
+    int32_t enable;                 /* schedule control on (non-zero) */
+    int32_t leds_off;               /* 1 while the module holds all LEDs dark */
+    struct time_union legacy_timer; /* the one window of older files; zero once moved */
+    int32_t action;                 /* kept and stored, not acted on (default 2) */
+    uint32_t changed_at;            /* uptime of the last darken or release */
+    int32_t close_wired;            /* 1 = wired-port LEDs held dark */
     struct led_timer_entry timers[LED_TIMER_COUNT];
 };
 TAVRIN_CHECK_SIZE(struct led_ctrl_cfg, 324);

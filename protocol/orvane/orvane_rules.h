@@ -11,13 +11,24 @@
 #include "orvane/orvane_ipc.h"
 #include "tavrin_ipc.h"
 
-#define ORVANE_ARG_INT {IPC_KIND_INT, 4u}
-#define ORVANE_ARG_BUFFER(least) {IPC_KIND_BUFFER, (least)}
+#define ORVANE_ARG_INT   \
+    {                    \
+        IPC_KIND_INT, 4u \
+    }
+#define ORVANE_ARG_BUFFER(least) \
+    {                            \
+        IPC_KIND_BUFFER, (least) \
+    }
 /* A command whose arguments are all integers (or left out). */
-#define ORVANE_RULE_INTS(command) {(command), {ORVANE_ARG_INT, ORVANE_ARG_INT, ORVANE_ARG_INT}}
+#define ORVANE_RULE_INTS(command)                                     \
+    {                                                                 \
+        (command), { ORVANE_ARG_INT, ORVANE_ARG_INT, ORVANE_ARG_INT } \
+    }
 /* A command whose argument 1 is a record of `least` bytes. */
-#define ORVANE_RULE_RECORD(command, least) \
-    {(command), {ORVANE_ARG_BUFFER(least), ORVANE_ARG_INT, ORVANE_ARG_INT}}
+#define ORVANE_RULE_RECORD(command, least)                                      \
+    {                                                                           \
+        (command), { ORVANE_ARG_BUFFER(least), ORVANE_ARG_INT, ORVANE_ARG_INT } \
+    }
 
 static const struct ipc_command_rule orvane_command_rules[] __attribute__((unused)) = {
     /* Control types. */

@@ -14,10 +14,10 @@ TAVRIN_BEGIN_DECLS
 #define SKYVANE_ON_SECONDS 180u /* the switch goes off this long after switch-on */
 
 struct skyvane_cfg {
-    int32_t enable;                 /* non-zero = on, stored as a set gives it */
-    int32_t pid;                    /* the running sl_snd child, 0 = none; read-only */
-    char quid[SKYVANE_QUID_SIZE];   /* handed to sl_snd after "-u"; a set keeps 31 characters */
-    uint32_t start_time;            /* uptime of the switch-on; read-only */
+    int32_t enable;               /* non-zero = on, stored as a set gives it */
+    int32_t pid;                  /* the running sl_snd child, 0 = none; read-only */
+    char quid[SKYVANE_QUID_SIZE]; /* handed to sl_snd after "-u"; a set keeps 31 characters */
+    uint32_t start_time;          /* uptime of the switch-on; read-only */
 };
 TAVRIN_CHECK_SIZE(struct skyvane_cfg, 44);
 TAVRIN_CHECK_OFFSET(struct skyvane_cfg, enable, 0);

@@ -25,8 +25,8 @@
 
 /* One window to add, 80 bytes. Days are listed Monday first. */
 struct ap_timer_entry {
-    uint8_t enable;    /* always 1 */
-    uint8_t days[7];   /* days[0] Monday .. days[5] Saturday, days[6] Sunday: 1 = on that day */
+    uint8_t enable;  /* always 1 */
+    uint8_t days[7]; /* days[0] Monday .. days[5] Saturday, days[6] Sunday: 1 = on that day */
     uint8_t start_hour;
     uint8_t start_min;
     uint8_t end_hour;
@@ -60,7 +60,7 @@ TAVRIN_CHECK_OFFSET(struct ap_timer_head, reserved, 16);
 struct ap_timer_record {
     struct time_union window; /* byte 0 bit 0 enabled, byte 1 weekday mask (bit 0 Sunday) */
     uint8_t reserved[64];
-    int32_t index;            /* the record's position 0-5, -1 when it holds no window */
+    int32_t index; /* the record's position 0-5, -1 when it holds no window */
     uint8_t reserved2[4];
 };
 TAVRIN_CHECK_SIZE(struct ap_timer_record, 112);

@@ -31,8 +31,8 @@ struct wisp_ssid_rec {
     char ssid[WISP_SSID_MAX]; /* padded with NUL; 32 characters fill it without one */
     uint8_t ssid_end;         /* always 0: ends a full SSID */
     uint8_t reserved2[6];
-    char key[WISP_KEY_MAX];   /* padded with NUL; 64 characters fill it without one */
-    uint8_t key_end;          /* always 0: ends a full key */
+    char key[WISP_KEY_MAX]; /* padded with NUL; 64 characters fill it without one */
+    uint8_t key_end;        /* always 0: ends a full key */
 };
 TAVRIN_CHECK_SIZE(struct wisp_ssid_rec, 202);
 TAVRIN_CHECK_OFFSET(struct wisp_ssid_rec, reserved, 0);
@@ -44,14 +44,14 @@ TAVRIN_CHECK_OFFSET(struct wisp_ssid_rec, key_end, 201);
 
 /* Radio side of the upstream network, 64 bytes. */
 struct wisp_radio_rec {
-    int32_t size;         /* the block's own size: always 64 */
+    int32_t size; /* the block's own size: always 64 */
     uint8_t reserved[33];
-    uint8_t bssid[6];     /* the upstream access point, raw bytes */
+    uint8_t bssid[6]; /* the upstream access point, raw bytes */
     uint8_t reserved2;
-    uint16_t channel;     /* low 16 bits of the channel number */
-    uint16_t bandwidth;   /* 20, 40 or 80 MHz; 0 for a text outside the table */
-    uint8_t security;     /* security-mode code; 255 for an unknown name */
-    uint8_t cipher;       /* cipher code; 255 for an unknown name */
+    uint16_t channel;   /* low 16 bits of the channel number */
+    uint16_t bandwidth; /* 20, 40 or 80 MHz; 0 for a text outside the table */
+    uint8_t security;   /* security-mode code; 255 for an unknown name */
+    uint8_t cipher;     /* cipher code; 255 for an unknown name */
     uint8_t reserved3[14];
 };
 TAVRIN_CHECK_SIZE(struct wisp_radio_rec, 64);

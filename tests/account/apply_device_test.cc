@@ -99,8 +99,7 @@ TEST_F(ApplyAndDefer, TheServiceKeepsPeriodsAndPostsEachAppliedChange)
         uint8_t message[64] = {};
         ASSERT_EQ(nlk_msg_recv(&sub, message, sizeof message), static_cast<int>(WIFI_EVENT_SIZE));
         uint8_t form[WIFI_EVENT_SIZE] = {};
-        const uint32_t words[][2] = {{NLK_GROUP_OFFSET, NLK_GROUP_WIFI}, {WIFI_EVENT_KIND_OFFSET, WIFI_EVENT_KIND},
-                                     {WIFI_EVENT_CODE_OFFSET, e[0]}, {WIFI_EVENT_PAYLOAD_OFFSET, e[1]}};
+        const uint32_t words[][2] = {{NLK_GROUP_OFFSET, NLK_GROUP_WIFI}, {WIFI_EVENT_KIND_OFFSET, WIFI_EVENT_KIND}, {WIFI_EVENT_CODE_OFFSET, e[0]}, {WIFI_EVENT_PAYLOAD_OFFSET, e[1]}};
         for (const auto &w : words)
             std::memcpy(form + w[0], &w[1], 4);
         EXPECT_EQ(std::memcmp(message, form, sizeof form), 0) << "code " << e[0] << " payload " << e[1];

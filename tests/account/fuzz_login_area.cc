@@ -17,11 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         size -= 4;
     }
     const size_t n = size < LOGIN_AREA_SIZE ? size : LOGIN_AREA_SIZE;
-    tavrin_fake::script("get_login_config", [data, n, count](tavrin_fake::fake_call &call) {
-        if (n > 0)
-            std::memcpy(call.ptrs[0], data, n);
-        return static_cast<int>(count);
-    }, 2);
+    tavrin_fake::script(
+        "get_login_config", [data, n, count](tavrin_fake::fake_call &call) {
+            if (n > 0)
+                std::memcpy(call.ptrs[0], data, n);
+            return static_cast<int>(count);
+        },
+        2);
     tavrin_fake::fail("mod_login_config", 0);
     char buf[80];
     std::memset(buf, 0x5a, sizeof buf);

@@ -12,11 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)ready;
     tavrin_fake::clear_calls();
     const size_t n = size < 1024 ? size : 1024;
-    tavrin_fake::script("nlk_msg_recv", [data, n](tavrin_fake::fake_call &call) {
-        if (n > 0)
-            std::memcpy(call.ptrs[1], data, n);
-        return static_cast<int>(n);
-    }, 2);
+    tavrin_fake::script(
+        "nlk_msg_recv", [data, n](tavrin_fake::fake_call &call) {
+            if (n > 0)
+                std::memcpy(call.ptrs[1], data, n);
+            return static_cast<int>(n);
+        },
+        2);
     wifi_change_info info{};
     const int result = wifi_change_msg_recv(3, &info);
     if (result != 0 && result != 1)

@@ -64,7 +64,7 @@ TEST_F(LoginPasswd, TheOtherStoredEntriesStayByteIdentical)
     EXPECT_TRUE(tavrin_host::account_password_is("admin", SECRET));
     EXPECT_TRUE(tavrin_host::account_password_is("Admin", "pw-of-Admin"));
 
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat("/app/sim/system/accounts", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     tavrin_sim::accounts_wipe(before);

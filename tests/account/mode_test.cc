@@ -47,7 +47,7 @@ TEST(AssMode, TableOfModesSwitchesAndFailures)
         const char *failing; // the platform call that fails, or null
         int result;
         calls made;
-        uint32_t written;    // enable as written, when set_dhcp_config was called
+        uint32_t written; // enable as written, when set_dhcp_config was called
     } cases[] = {
         {1, 1, nullptr, 0, read_write, 0},
         {1, 0, nullptr, 0, read_only, 0},

@@ -119,7 +119,7 @@ bool read_dynamic(const std::string &path, Dynamic *out, std::string *error)
             const unsigned shndx = static_cast<unsigned>(img.u(e + (w ? 6 : 14), 2));
             const unsigned bind = info >> 4, type = info & 0xf;
             const bool global = bind == 1 || bind == 2 || bind == 10; // GLOBAL, WEAK, GNU_UNIQUE
-            const bool named_kind = type != 3 && type != 4;            // not SECTION or FILE
+            const bool named_kind = type != 3 && type != 4;           // not SECTION or FILE
             if (shndx != 0 && global && named_kind)
                 out->defined.insert(img.str(strtab.offset, strtab.size, name));
         }

@@ -9,7 +9,7 @@
 namespace elf {
 
 struct Dynamic {
-    std::set<std::string> defined; // global and weak symbols the library defines
+    std::set<std::string> defined;   // global and weak symbols the library defines
     std::vector<std::string> needed; // DT_NEEDED entries
 };
 

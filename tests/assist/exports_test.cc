@@ -55,8 +55,10 @@ TEST(AssistLibrary, ExportsExactlyTheListedFunctions)
     for (const std::string &n : listed)
         if (!dyn.defined.count(n))
             missing.insert(n);
-    EXPECT_TRUE(extra.empty()) << "exported but not listed:\n" << joined(extra);
-    EXPECT_TRUE(missing.empty()) << "listed but not exported:\n" << joined(missing);
+    EXPECT_TRUE(extra.empty()) << "exported but not listed:\n"
+                               << joined(extra);
+    EXPECT_TRUE(missing.empty()) << "listed but not exported:\n"
+                                 << joined(missing);
 }
 
 TEST(AssistLibrary, LinksThePlatformLibraryAndNoCxxRuntime)

@@ -67,11 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return 0;
         },
         -1);
-    tavrin_fake::script("zel_hostname_action", [](tavrin_fake::fake_call &) { return -1; }, -1);
-    tavrin_fake::script("qv_ipc", [](tavrin_fake::fake_call &) { return 0; }, -1);
-    tavrin_fake::script("ipc_clientcall", [](tavrin_fake::fake_call &) { return 0; }, -1);
-    tavrin_fake::script("zel_have_fast_config", [](tavrin_fake::fake_call &) { return 1; }, -1);
-    tavrin_fake::script("zel_set_fast_config_done", [](tavrin_fake::fake_call &) { return 0; }, -1);
+    tavrin_fake::script(
+        "zel_hostname_action", [](tavrin_fake::fake_call &) { return -1; }, -1);
+    tavrin_fake::script(
+        "qv_ipc", [](tavrin_fake::fake_call &) { return 0; }, -1);
+    tavrin_fake::script(
+        "ipc_clientcall", [](tavrin_fake::fake_call &) { return 0; }, -1);
+    tavrin_fake::script(
+        "zel_have_fast_config", [](tavrin_fake::fake_call &) { return 1; }, -1);
+    tavrin_fake::script(
+        "zel_set_fast_config_done", [](tavrin_fake::fake_call &) { return 0; }, -1);
 
     in.conf.ext_valid = size > 0 && (data[0] & 1) ? 1 : in.conf.ext_valid;
     set_ass_wifi_conf(&in.conf);

@@ -17,10 +17,10 @@
 
 namespace {
 
-const uint32_t kCommands[] = {WL_SSID_CMD_GET,      WL_SSID_CMD_SET,        WL_SSID_CMD_DUMP,
-                              WL_SSID_CMD_FILTER,   WL_CMD_MAC_FILTER_OFF,  WL_SSID_CMD_SETUP_GET,
-                              WL_SSID_CMD_SETUP_DONE, WL_SSID_CTL_PUT,      WL_SSID_CTL_UNREADABLE,
-                              WL_SSID_CTL_LIST,     WL_SSID_CTL_SETUP,      WL_SSID_CTL_FAIL_BAND};
+const uint32_t kCommands[] = {WL_SSID_CMD_GET, WL_SSID_CMD_SET, WL_SSID_CMD_DUMP,
+                              WL_SSID_CMD_FILTER, WL_CMD_MAC_FILTER_OFF, WL_SSID_CMD_SETUP_GET,
+                              WL_SSID_CMD_SETUP_DONE, WL_SSID_CTL_PUT, WL_SSID_CTL_UNREADABLE,
+                              WL_SSID_CTL_LIST, WL_SSID_CTL_SETUP, WL_SSID_CTL_FAIL_BAND};
 
 } // namespace
 
@@ -42,9 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const size_t given = size - at < length ? size - at : length;
         std::memcpy(buffer.data(), data + at, given);
         at += given;
-        ipc_arg args[3] = {{IPC_KIND_INT, 4, a1}, {IPC_KIND_INT, 4, a2},
-                           {IPC_KIND_BUFFER, static_cast<uint32_t>(length),
-                            static_cast<ipc_word>(reinterpret_cast<uintptr_t>(buffer.data()))}};
+        ipc_arg args[3] = {{IPC_KIND_INT, 4, a1}, {IPC_KIND_INT, 4, a2}, {IPC_KIND_BUFFER, static_cast<uint32_t>(length), static_cast<ipc_word>(reinterpret_cast<uintptr_t>(buffer.data()))}};
         if (command == WL_SSID_CTL_UNREADABLE || command == WL_SSID_CTL_FAIL_BAND)
             args[2] = ipc_arg{IPC_KIND_INT, 4, length};
         if (command == WL_SSID_CTL_FAIL_BAND && args[1].value == 0)

@@ -14,8 +14,13 @@ struct Name {
 };
 
 const Name kSecurity[] = {
-    {"open", 0}, {"share", 1}, {"wpa", 3}, {"wpa2", 4},
-    {"wpapsk", 6}, {"wpa2psk", 7}, {"wpapskwpa2psk", 8},
+    {"open", 0},
+    {"share", 1},
+    {"wpa", 3},
+    {"wpa2", 4},
+    {"wpapsk", 6},
+    {"wpa2psk", 7},
+    {"wpapskwpa2psk", 8},
 };
 const Name kCipher[] = {{"none", 0}, {"wep", 1}, {"tkip", 2}, {"aes", 3}, {"aestkip", 4}};
 

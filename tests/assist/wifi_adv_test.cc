@@ -315,9 +315,14 @@ TEST_F(WifiAdv, ArgumentsAreCheckedBeforeAnyRequest)
         const char *band;
         int result;
     } const by_mode[] = {
-        {nullptr, "2.4G", -1}, {&out, nullptr, -1}, {nullptr, "5g", -1},
-        {&out, "5g", -2},      {&out, "2.4g", -2},  {&out, "2.4G ", -2},
-        {&out, "", -2},        {&out, "5", -2},
+        {nullptr, "2.4G", -1},
+        {&out, nullptr, -1},
+        {nullptr, "5g", -1},
+        {&out, "5g", -2},
+        {&out, "2.4g", -2},
+        {&out, "2.4G ", -2},
+        {&out, "", -2},
+        {&out, "5", -2},
     };
     for (const ByMode &c : by_mode)
         EXPECT_EQ(get_ass_wifi_adv_conf_by_mode(c.out, c.band), c.result) << (c.band ? c.band : "(null)");

@@ -111,7 +111,8 @@ TEST(WifiSettingsFromTheShell, ReadChangeAndReadBackAcrossARestart)
     r = assist({"--json", "get-ssids-all"});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(r.has("{\"band\":\"5G\",\"ssid_index\":0,\"ssid\":\"Attic\",\"security\":\"wpa2psk\",\"cipher\":\"aes\","
-                      "\"key_length\":" + std::to_string(kKey.size()) + ","))
+                      "\"key_length\":" +
+                      std::to_string(kKey.size()) + ","))
         << r.out;
     EXPECT_TRUE(r.has("\"mac_filter_mode\":\"white\",\"mac_num\":1,\"mac_0\":\"0a:0b:0c:0d:0e:0f\"")) << r.out;
     EXPECT_TRUE(r.has("\"result\":10}")) << r.out;
@@ -128,7 +129,7 @@ TEST(WifiSettingsFromTheShell, ReadChangeAndReadBackAcrossARestart)
     EXPECT_EQ(r.status, 1);
 
     for (const char *file : {"ssids", "mac_lists", "ssid_state"}) {
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(stat((std::string("/app/sim/wireless/") + file).c_str(), &st), 0) << file;
         EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
     }

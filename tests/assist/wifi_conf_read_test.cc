@@ -111,8 +111,14 @@ TEST_F(WifiConfRead, FilterModeFromBothDumpsWithHostNames)
         const char *mode;
         int mac_num; // -1: untouched
     } const cases[] = {
-        {0, 0, "disable", -1}, {1, 0, "black", 1},    {32, 5, "black", 32}, {33, 5, "white", 5},
-        {-1, 1, "white", 1},   {0, 32, "white", 32},  {0, 33, "disable", -1}, {-1, -1, "disable", -1},
+        {0, 0, "disable", -1},
+        {1, 0, "black", 1},
+        {32, 5, "black", 32},
+        {33, 5, "white", 5},
+        {-1, 1, "white", 1},
+        {0, 32, "white", 32},
+        {0, 33, "disable", -1},
+        {-1, -1, "disable", -1},
         {1, 1, "black", 1},
     };
     for (const Case &c : cases) {
@@ -180,8 +186,14 @@ TEST_F(WifiConfRead, ResultTableOfTheSingleRead)
         const char *band;
         int result;
     } const cases[] = {
-        {nullptr, 0, "2.4G", -1}, {&out, -1, "2.4G", -1}, {&out, 0, nullptr, -1}, {&out, 9, nullptr, -1},
-        {&out, 9, "2.4g", -2},    {&out, 5, "5g", -2},    {&out, 5, "5G", -4},    {&out, 4, "5G", 0},
+        {nullptr, 0, "2.4G", -1},
+        {&out, -1, "2.4G", -1},
+        {&out, 0, nullptr, -1},
+        {&out, 9, nullptr, -1},
+        {&out, 9, "2.4g", -2},
+        {&out, 5, "5g", -2},
+        {&out, 5, "5G", -4},
+        {&out, 4, "5G", 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(get_ass_wifi_conf_by_id(c.out, c.index, c.band), c.result) << c.index << " " << (c.band ? c.band : "null");

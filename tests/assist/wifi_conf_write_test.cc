@@ -168,9 +168,12 @@ TEST_F(WifiConfWrite, Filter)
         bool off;
         const char *read_mode; // what a read reports then
     } const cases[] = {
-        {"black", 3, 3, 2, false, "black"},     {"white", 4, 1, 4, false, "black"},
-        {"disable", 3, 0, 0, true, "disable"},  {"blacklist", 3, 1, 2, false, "black"},
-        {"black", 0, 0, 2, false, "white"},     {"white", -2, 1, 0, false, "black"},
+        {"black", 3, 3, 2, false, "black"},
+        {"white", 4, 1, 4, false, "black"},
+        {"disable", 3, 0, 0, true, "disable"},
+        {"blacklist", 3, 1, 2, false, "black"},
+        {"black", 0, 0, 2, false, "white"},
+        {"white", -2, 1, 0, false, "black"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.mac_num));
@@ -245,7 +248,11 @@ TEST_F(WifiConfWrite, FilterFailuresKeepWhatWasDone)
 TEST_F(WifiConfWrite, FailureCodesInTheOrderOfTheirChecks)
 {
     EXPECT_EQ(set_ass_wifi_conf(nullptr), -1);
-    enum Prepare { kNone, UNREADABLE, kScheduleDown, kSecondReadFails, REFUSED };
+    enum Prepare { kNone,
+                   UNREADABLE,
+                   kScheduleDown,
+                   kSecondReadFails,
+                   REFUSED };
     struct Case {
         const char *what;
         void (*change)(ass_wifi_conf &);
@@ -291,8 +298,12 @@ TEST_F(WifiConfWrite, QuickSetupMark)
         int result;
         size_t asks, marks;
     } const cases[] = {
-        {0, 1, true, 0, 0, 0, 0},  {1, 4, true, 0, 0, 0, 0},   {0, 0, true, 0, 0, 1, 1},
-        {1, 0, true, 0, 0, 1, 1},  {1, 0, false, 0, 0, 1, 0},  {0, 0, true, -3, -15, 1, 1},
+        {0, 1, true, 0, 0, 0, 0},
+        {1, 4, true, 0, 0, 0, 0},
+        {0, 0, true, 0, 0, 1, 1},
+        {1, 0, true, 0, 0, 1, 1},
+        {1, 0, false, 0, 0, 1, 0},
+        {0, 0, true, -3, -15, 1, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.band * 10 + c.index);

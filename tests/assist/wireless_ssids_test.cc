@@ -193,7 +193,7 @@ TEST_F(WirelessSsids, StoreSurvivesARestartOwnerOnlyAndChangesAreAnnounced)
     EXPECT_LT(result, 0) << "still unreadable";
 
     for (const char *file : {"ssids", "mac_lists", "ssid_state"}) {
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(stat((std::string(wireless_model::DEFAULT_DIR) + "/" + file).c_str(), &st), 0) << file;
         EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
     }

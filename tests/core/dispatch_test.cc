@@ -16,11 +16,11 @@ void *const kRoot = &param_root;
 struct DispatchCase {
     const char *what;
     uint32_t type;
-    std::vector<int> reached;     // module ids, in order
-    void *data_seen;              // data each module saw
-    bool caller_ints;             // modules see the caller's 7 and 8 (else 0, 0)
-    uint32_t type_seen;           // type each module saw
-    int result;                   // control_entry's result
+    std::vector<int> reached; // module ids, in order
+    void *data_seen;          // data each module saw
+    bool caller_ints;         // modules see the caller's 7 and 8 (else 0, 0)
+    uint32_t type_seen;       // type each module saw
+    int result;               // control_entry's result
 };
 
 class Dispatch : public ::testing::Test {

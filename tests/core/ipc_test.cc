@@ -123,7 +123,7 @@ TEST_F(Ipc, ClientFailsWithoutAServerAndOnBadArguments)
 
 TEST_F(Ipc, SocketIsOwnerOnlyAndCloseOnExec)
 {
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(lstat(kPath, &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -151,7 +151,7 @@ TEST(IpcListen, StaleSocketIsReplacedLiveOneAndOtherFilesAreKept)
     int f = open(plain, O_CREAT | O_WRONLY, 0600);
     close(f);
     EXPECT_EQ(tavrin_host::service_listen(plain), -1);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(lstat(plain, &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
 }
@@ -174,9 +174,9 @@ TEST(IpcDouble, ScriptedAndRoutedCallsNeverTouchASocket)
     auto calls = tavrin_fake::calls_named("qv_ipc");
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].text, "/tmp/routed");
-    EXPECT_EQ(calls[0].ints[1], 9);                   // command
-    EXPECT_EQ(calls[0].ints[3], IPC_KIND_BUFFER);      // argument 1's kind
-    EXPECT_EQ(calls[0].ints[8], 5);                   // argument 2's value
+    EXPECT_EQ(calls[0].ints[1], 9);               // command
+    EXPECT_EQ(calls[0].ints[3], IPC_KIND_BUFFER); // argument 1's kind
+    EXPECT_EQ(calls[0].ints[8], 5);               // argument 2's value
     EXPECT_EQ(calls[0].data.size(), 8u);
 }
 

@@ -40,7 +40,8 @@ protected:
 
 TEST_F(Loop, TicksOncePerWallClockSecondAlsoWhenTheClockGoesBack)
 {
-    tavrin_fake::script("get_run_time", [](tavrin_fake::fake_call &) { return 1234; }, -1);
+    tavrin_fake::script(
+        "get_run_time", [](tavrin_fake::fake_call &) { return 1234; }, -1);
     answers[4] = -3;
     EXPECT_EQ(daemon_tick(), -3); // the first pass ticks: the stored second starts at 0
     EXPECT_EQ(uptime_now, 1234u);

@@ -6,7 +6,7 @@
 #include <vector>
 
 struct delivery {
-    int module;     // module id
+    int module; // module id
     uint32_t type;
     void *data;
     int32_t arg2;

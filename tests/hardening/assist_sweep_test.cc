@@ -91,50 +91,26 @@ TEST(FailureSweep, AdvancedRadioSettings)
 {
     const size_t one = sizeof(ass_wifi_adv_conf);
     sweep::run(kServices, {
-        {"get_ass_wifi_adv_conf_by_mode 2.4G", one, pattern(0xa5),
-         [](uint8_t *r) { return get_ass_wifi_adv_conf_by_mode(adv(r), "2.4G"); }, 0,
-         {{"ipc_clientcall", {{0}, {-5, true}}}}},
-        {"get_ass_wifi_adv_conf_by_mode, a query answering 0", one, pattern(0xa5),
-         [](uint8_t *r) { return get_ass_wifi_adv_conf_by_mode(adv(r), "5G"); }, 0,
-         {{"ipc_clientcall", {{-4, true}, {0}}, 0}}},
-        {"get_all_ass_wifi_adv_conf 2", 2 * one, pattern(0xa5),
-         [](uint8_t *r) { return get_all_ass_wifi_adv_conf(adv(r), 2); }, 2,
-         {{"ipc_clientcall", {{2}, {-3}, {2}, {-3}}}}},
-        {"get_all_ass_wifi_adv_conf, band 0's query answering 0", 2 * one, pattern(0xa5),
-         [](uint8_t *r) { return get_all_ass_wifi_adv_conf(adv(r), 1); }, 1,
-         {{"ipc_clientcall", {{-2, true}, {1}}, 0}}},
-        {"set_ass_wifi_adv_conf", one, new_channel,
-         [](uint8_t *r) { return set_ass_wifi_adv_conf(adv(r)); }, 0,
-         {{"ipc_clientcall", {{0, true}, {-3, true}, {-5, true}, {-6, true}}}}, -4},
-    });
+                              {"get_ass_wifi_adv_conf_by_mode 2.4G", one, pattern(0xa5), [](uint8_t *r) { return get_ass_wifi_adv_conf_by_mode(adv(r), "2.4G"); }, 0, {{"ipc_clientcall", {{0}, {-5, true}}}}},
+                              {"get_ass_wifi_adv_conf_by_mode, a query answering 0", one, pattern(0xa5), [](uint8_t *r) { return get_ass_wifi_adv_conf_by_mode(adv(r), "5G"); }, 0, {{"ipc_clientcall", {{-4, true}, {0}}, 0}}},
+                              {"get_all_ass_wifi_adv_conf 2", 2 * one, pattern(0xa5), [](uint8_t *r) { return get_all_ass_wifi_adv_conf(adv(r), 2); }, 2, {{"ipc_clientcall", {{2}, {-3}, {2}, {-3}}}}},
+                              {"get_all_ass_wifi_adv_conf, band 0's query answering 0", 2 * one, pattern(0xa5), [](uint8_t *r) { return get_all_ass_wifi_adv_conf(adv(r), 1); }, 1, {{"ipc_clientcall", {{-2, true}, {1}}, 0}}},
+                              {"set_ass_wifi_adv_conf", one, new_channel, [](uint8_t *r) { return set_ass_wifi_adv_conf(adv(r)); }, 0, {{"ipc_clientcall", {{0, true}, {-3, true}, {-5, true}, {-6, true}}}}, -4},
+                          });
 }
 
 TEST(FailureSweep, SwitchesAndSchedules)
 {
     const size_t whole = sizeof(ass_switch_conf);
     sweep::run(kServices, {
-        {"set_ass_switch_conf_wifi OFF", 16, [](uint8_t *r) { std::strcpy(reinterpret_cast<char *>(r), "OFF"); },
-         [](uint8_t *r) { return set_ass_switch_conf_wifi(reinterpret_cast<char *>(r)); }, 0,
-         {{"ipc_clientcall", {{-2, true}, {-3, true}}}}},
-        {"get_ass_wifi_switch_conf", 16, pattern(0xa5),
-         [](uint8_t *r) { return get_ass_wifi_switch_conf(reinterpret_cast<char *>(r)); }, 0,
-         {{"ipc_clientcall", {{-3, true}}}}},
-        {"set_ass_switch_conf_wtimer", whole, two_windows,
-         [](uint8_t *r) { return set_ass_switch_conf_wtimer(conf(r)); }, 0,
-         {{"qv_ipc", {{-2, true}, {-4, true}, {-4, true}}}}},
-        {"get_ass_wifi_timer", whole, pattern(0xa5),
-         [](uint8_t *r) { return get_ass_wifi_timer(conf(r)); }, 0,
-         {{"qv_ipc", {{-1, true}}}}},
-        {"set_ass_switch_conf_led TIMER", whole, two_windows,
-         [](uint8_t *r) { return set_ass_switch_conf_led(conf(r)); }, 0,
-         {{"qv_ipc", {{-3, true}, {-6, true}}}}},
-        {"get_ass_led_timer", whole, pattern(0xa5),
-         [](uint8_t *r) { return get_ass_led_timer(conf(r)); }, 0,
-         {{"qv_ipc", {{-2, true}}}}},
-        {"get_ass_switch_conf", whole, pattern(0xa5),
-         [](uint8_t *r) { return get_ass_switch_conf(conf(r)); }, 0,
-         {{"qv_ipc", {{-2}, {-3}}}, {"ipc_clientcall", {{-4}}}}},
-    });
+                              {"set_ass_switch_conf_wifi OFF", 16, [](uint8_t *r) { std::strcpy(reinterpret_cast<char *>(r), "OFF"); }, [](uint8_t *r) { return set_ass_switch_conf_wifi(reinterpret_cast<char *>(r)); }, 0, {{"ipc_clientcall", {{-2, true}, {-3, true}}}}},
+                              {"get_ass_wifi_switch_conf", 16, pattern(0xa5), [](uint8_t *r) { return get_ass_wifi_switch_conf(reinterpret_cast<char *>(r)); }, 0, {{"ipc_clientcall", {{-3, true}}}}},
+                              {"set_ass_switch_conf_wtimer", whole, two_windows, [](uint8_t *r) { return set_ass_switch_conf_wtimer(conf(r)); }, 0, {{"qv_ipc", {{-2, true}, {-4, true}, {-4, true}}}}},
+                              {"get_ass_wifi_timer", whole, pattern(0xa5), [](uint8_t *r) { return get_ass_wifi_timer(conf(r)); }, 0, {{"qv_ipc", {{-1, true}}}}},
+                              {"set_ass_switch_conf_led TIMER", whole, two_windows, [](uint8_t *r) { return set_ass_switch_conf_led(conf(r)); }, 0, {{"qv_ipc", {{-3, true}, {-6, true}}}}},
+                              {"get_ass_led_timer", whole, pattern(0xa5), [](uint8_t *r) { return get_ass_led_timer(conf(r)); }, 0, {{"qv_ipc", {{-2, true}}}}},
+                              {"get_ass_switch_conf", whole, pattern(0xa5), [](uint8_t *r) { return get_ass_switch_conf(conf(r)); }, 0, {{"qv_ipc", {{-2}, {-3}}}, {"ipc_clientcall", {{-4}}}}},
+                          });
 }
 
 tavrin_sim::wisp_model wisp;
@@ -178,19 +154,11 @@ void upstream(uint8_t *record)
 TEST(FailureSweep, UplinkDeviceAndHosts)
 {
     sweep::run(kNetwork, {
-        {"set_ass_wisp_conf", sizeof(ass_wisp_conf), upstream,
-         [](uint8_t *r) { return set_ass_wisp_conf(reinterpret_cast<ass_wisp_conf *>(r)); }, 0,
-         {{"qv_ipc", {{-2, true}}}}},
-        {"get_ass_host_info 4", 4 * sizeof(ass_host_info), pattern(0xa5),
-         [](uint8_t *r) { return get_ass_host_info(reinterpret_cast<ass_host_info *>(r), 4); }, 3,
-         {{"dump_host_alive", {{-2, true}}}}},
-        {"get_ass_dev_info", sizeof(ass_dev_info), pattern(0xa5),
-         [](uint8_t *r) { return get_ass_dev_info(reinterpret_cast<ass_dev_info *>(r)); }, 0,
-         {{"get_wan_config", {{-2, true}}}, {"get_ifip_by_uiname", {{0}, {0}}}, {"qv_get_if", {{0}, {0}}},
-          {"get_device_version", {{0}}}, {"get_update_model", {{0}}}}},
-    });
+                             {"set_ass_wisp_conf", sizeof(ass_wisp_conf), upstream, [](uint8_t *r) { return set_ass_wisp_conf(reinterpret_cast<ass_wisp_conf *>(r)); }, 0, {{"qv_ipc", {{-2, true}}}}},
+                             {"get_ass_host_info 4", 4 * sizeof(ass_host_info), pattern(0xa5), [](uint8_t *r) { return get_ass_host_info(reinterpret_cast<ass_host_info *>(r), 4); }, 3, {{"dump_host_alive", {{-2, true}}}}},
+                             {"get_ass_dev_info", sizeof(ass_dev_info), pattern(0xa5), [](uint8_t *r) { return get_ass_dev_info(reinterpret_cast<ass_dev_info *>(r)); }, 0, {{"get_wan_config", {{-2, true}}}, {"get_ifip_by_uiname", {{0}, {0}}}, {"qv_get_if", {{0}, {0}}}, {"get_device_version", {{0}}}, {"get_update_model", {{0}}}}},
+                         });
 }
-
 
 // The Wi-Fi settings family: SSID 0 of 2.4G on with a black list of two
 // addresses (a host-name lookup each), SSID 1 switched off (its schedule
@@ -241,29 +209,12 @@ TEST(FailureSweep, WifiSettings)
 {
     const size_t one = sizeof(ass_wifi_conf);
     sweep::run(kWifiSettings, {
-        {"get_ass_wifi_conf_by_id 0 2.4G", one, pattern(0xa5),
-         [](uint8_t *r) { return get_ass_wifi_conf_by_id(wifi(r), 0, "2.4G"); }, 0,
-         {{"wl_get_ssid", {{-5, true}}}, {"wireless_mac_filter_dump", {{0}}},
-          {"zel_hostname_action", {{0}, {0}}}}},
-        {"get_ass_wifi_conf_by_id 1 2.4G, switched off", one, pattern(0xa5),
-         [](uint8_t *r) { return get_ass_wifi_conf_by_id(wifi(r), 1, "2.4G"); }, 0,
-         {{"wl_get_ssid", {{-5, true}}}, {"qv_ipc", {{-6}}}, {"wireless_mac_filter_dump", {{0}, {0}}}}},
-        {"get_all_ass_wifi_conf_by_mode 5 2.4G", 5 * one, pattern(0xa5),
-         [](uint8_t *r) { return get_all_ass_wifi_conf_by_mode(wifi(r), 5, "2.4G"); }, 5,
-         {{"wl_get_ssid", each_read(5, 4)}, {"qv_ipc", each_read(4, -4)},
-          {"wireless_mac_filter_dump", each_read(9, 5)},
-          {"zel_hostname_action", {{5}, {5}}}}},
-        {"get_all_ass_wifi_conf 10", 10 * one, pattern(0xa5),
-         [](uint8_t *r) { return get_all_ass_wifi_conf(wifi(r), 10); }, 10,
-         {{"wl_get_ssid", each_read(10, 9)}, {"qv_ipc", each_read(8, -2)},
-          {"wireless_mac_filter_dump", each_read(19, 10)},
-          {"zel_hostname_action", {{10}, {10}}}}},
-        {"set_ass_wifi_conf 0 2.4G, white list of two", one, new_ssid,
-         [](uint8_t *r) { return set_ass_wifi_conf(wifi(r)); }, 0,
-         {{"wl_get_ssid", {{-5}, {-7}}}, {"wl_set_ssid", {{-10}}}, {"wireless_mac_filter_dump", {{0}, {0}}},
-          {"wireless_mac_filter_set", {{-13}, {-13}}}, {"zel_hostname_action", {{0}, {0}}},
-          {"zel_have_fast_config", {{0}}}, {"zel_set_fast_config_done", {{-15}}}}},
-    });
+                                  {"get_ass_wifi_conf_by_id 0 2.4G", one, pattern(0xa5), [](uint8_t *r) { return get_ass_wifi_conf_by_id(wifi(r), 0, "2.4G"); }, 0, {{"wl_get_ssid", {{-5, true}}}, {"wireless_mac_filter_dump", {{0}}}, {"zel_hostname_action", {{0}, {0}}}}},
+                                  {"get_ass_wifi_conf_by_id 1 2.4G, switched off", one, pattern(0xa5), [](uint8_t *r) { return get_ass_wifi_conf_by_id(wifi(r), 1, "2.4G"); }, 0, {{"wl_get_ssid", {{-5, true}}}, {"qv_ipc", {{-6}}}, {"wireless_mac_filter_dump", {{0}, {0}}}}},
+                                  {"get_all_ass_wifi_conf_by_mode 5 2.4G", 5 * one, pattern(0xa5), [](uint8_t *r) { return get_all_ass_wifi_conf_by_mode(wifi(r), 5, "2.4G"); }, 5, {{"wl_get_ssid", each_read(5, 4)}, {"qv_ipc", each_read(4, -4)}, {"wireless_mac_filter_dump", each_read(9, 5)}, {"zel_hostname_action", {{5}, {5}}}}},
+                                  {"get_all_ass_wifi_conf 10", 10 * one, pattern(0xa5), [](uint8_t *r) { return get_all_ass_wifi_conf(wifi(r), 10); }, 10, {{"wl_get_ssid", each_read(10, 9)}, {"qv_ipc", each_read(8, -2)}, {"wireless_mac_filter_dump", each_read(19, 10)}, {"zel_hostname_action", {{10}, {10}}}}},
+                                  {"set_ass_wifi_conf 0 2.4G, white list of two", one, new_ssid, [](uint8_t *r) { return set_ass_wifi_conf(wifi(r)); }, 0, {{"wl_get_ssid", {{-5}, {-7}}}, {"wl_set_ssid", {{-10}}}, {"wireless_mac_filter_dump", {{0}, {0}}}, {"wireless_mac_filter_set", {{-13}, {-13}}}, {"zel_hostname_action", {{0}, {0}}}, {"zel_have_fast_config", {{0}}}, {"zel_set_fast_config_done", {{-15}}}}},
+                              });
 }
 
 // The account family: an administrator among the accounts, the device
@@ -305,44 +256,36 @@ void change_waiting(uint8_t *record)
 TEST(FailureSweep, AccountModeAndNotifications)
 {
     sweep::run(kAccount, {
-        {"set_login_passwd", 0, pattern(0), [](uint8_t *) { return set_login_passwd("a new secret"); }, 0,
-         {{"get_login_config", {{-2}}}, {"mod_login_config", {{-4}}}}},
-        {"get_login_passwd 65", 65, pattern(0xa5),
-         [](uint8_t *r) { return get_login_passwd(reinterpret_cast<char *>(r), 65); }, 0,
-         {{"get_login_config", {{-2, true}}}}},
-        {"set_ass_mode 1", 0, pattern(0), [](uint8_t *) { return set_ass_mode(1); }, 0,
-         {{"get_dhcp_config", {{-1}}}, {"set_dhcp_config", {{-2}}}, {"zel_set_ass_mode", {{-3}}}}},
-        // The first mode-0 call finds the server on: nothing to switch.
-        {"set_ass_mode 0", 0, pattern(0), [](uint8_t *) { return set_ass_mode(0); }, 0,
-         {{"get_dhcp_config", {{-4}}}, {"zel_set_ass_mode", {{-6}}}}},
-        {"get_ass_fast_config_flag", 4, pattern(0xa5),
-         [](uint8_t *r) { return get_ass_fast_config_flag(reinterpret_cast<int *>(r)); }, 0,
-         {{"zel_have_fast_config", {{0}}}, {"ipc_clientcall", {{0}}}}},
-        {"set_ass_wifi_apply_immediately 5G", 0, pattern(0),
-         [](uint8_t *) { return set_ass_wifi_apply_immediately("5G"); }, 0, {{"ipc_clientcall", {{-3}}}}},
-        {"set_ass_wifi_defer_timer_period 2.4G 30", 0, pattern(0),
-         [](uint8_t *) { return set_ass_wifi_defer_timer_period("2.4G", 30); }, 0, {{"ipc_clientcall", {{-3}}}}},
-        // A failed call gives what the service gave.
-        {"set_T5_info", 6, pattern(0x42),
-         [](uint8_t *r) { return set_T5_info(r, 7, -3); }, 0, {{"qv_ipc", {{-1, true}}}}},
-        {"create_nlk_grp_socket", 0, pattern(0), [](uint8_t *) {
-             const int fd = create_nlk_grp_socket();
-             if (fd <= 0)
-                 return fd;
-             del_nlk_grp_socket(fd);
-             return 0;
-         }, 0, {{"__nlk_msg_init", {{-1}}}}},
-        {"wifi_change_msg_recv", sizeof(wifi_change_info), change_waiting,
-         [](uint8_t *r) { return wifi_change_msg_recv(events_fd, reinterpret_cast<wifi_change_info *>(r)); }, 1,
-         {{"nlk_msg_recv", {{-1, true}}}}},
-        {"del_nlk_grp_socket", 0, pattern(0), [](uint8_t *) {
-             int ends[2];
-             if (pipe(ends) != 0)
-                 return -9;
-             close(ends[1]);
-             return del_nlk_grp_socket(ends[0]);
-         }, 0, {}},
-    });
+                             {"set_login_passwd", 0, pattern(0), [](uint8_t *) { return set_login_passwd("a new secret"); }, 0, {{"get_login_config", {{-2}}}, {"mod_login_config", {{-4}}}}},
+                             {"get_login_passwd 65", 65, pattern(0xa5), [](uint8_t *r) { return get_login_passwd(reinterpret_cast<char *>(r), 65); }, 0, {{"get_login_config", {{-2, true}}}}},
+                             {"set_ass_mode 1", 0, pattern(0), [](uint8_t *) { return set_ass_mode(1); }, 0, {{"get_dhcp_config", {{-1}}}, {"set_dhcp_config", {{-2}}}, {"zel_set_ass_mode", {{-3}}}}},
+                             // The first mode-0 call finds the server on: nothing to switch.
+                             {"set_ass_mode 0", 0, pattern(0), [](uint8_t *) { return set_ass_mode(0); }, 0, {{"get_dhcp_config", {{-4}}}, {"zel_set_ass_mode", {{-6}}}}},
+                             {"get_ass_fast_config_flag", 4, pattern(0xa5), [](uint8_t *r) { return get_ass_fast_config_flag(reinterpret_cast<int *>(r)); }, 0, {{"zel_have_fast_config", {{0}}}, {"ipc_clientcall", {{0}}}}},
+                             {"set_ass_wifi_apply_immediately 5G", 0, pattern(0), [](uint8_t *) { return set_ass_wifi_apply_immediately("5G"); }, 0, {{"ipc_clientcall", {{-3}}}}},
+                             {"set_ass_wifi_defer_timer_period 2.4G 30", 0, pattern(0), [](uint8_t *) { return set_ass_wifi_defer_timer_period("2.4G", 30); }, 0, {{"ipc_clientcall", {{-3}}}}},
+                             // A failed call gives what the service gave.
+                             {"set_T5_info", 6, pattern(0x42), [](uint8_t *r) { return set_T5_info(r, 7, -3); }, 0, {{"qv_ipc", {{-1, true}}}}},
+                             {"create_nlk_grp_socket", 0, pattern(0), [](uint8_t *) {
+                                  const int fd = create_nlk_grp_socket();
+                                  if (fd <= 0)
+                                      return fd;
+                                  del_nlk_grp_socket(fd);
+                                  return 0;
+                              },
+                              0,
+                              {{"__nlk_msg_init", {{-1}}}}},
+                             {"wifi_change_msg_recv", sizeof(wifi_change_info), change_waiting, [](uint8_t *r) { return wifi_change_msg_recv(events_fd, reinterpret_cast<wifi_change_info *>(r)); }, 1, {{"nlk_msg_recv", {{-1, true}}}}},
+                             {"del_nlk_grp_socket", 0, pattern(0), [](uint8_t *) {
+                                  int ends[2];
+                                  if (pipe(ends) != 0)
+                                      return -9;
+                                  close(ends[1]);
+                                  return del_nlk_grp_socket(ends[0]);
+                              },
+                              0,
+                              {}},
+                         });
     del_nlk_grp_socket(events_fd);
     events_fd = -1;
 }
@@ -360,8 +303,8 @@ void wisp_enabled(uint8_t *record)
 TEST(FailureSweep, WispBssid)
 {
     sweep::run(kNetwork, {
-        {"get_ass_wisp_bssid", 6, wisp_enabled, [](uint8_t *r) { return get_ass_wisp_bssid(r); }, 0, {}},
-    });
+                             {"get_ass_wisp_bssid", 6, wisp_enabled, [](uint8_t *r) { return get_ass_wisp_bssid(r); }, 0, {}},
+                         });
 }
 
 } // namespace

@@ -32,7 +32,7 @@ using sweep::pattern;
 // Noon on a Wednesday.
 void clock_at_noon()
 {
-    struct tm when{};
+    struct tm when {};
     when.tm_year = 2026 - 1900;
     when.tm_mon = 2;
     when.tm_mday = 4;
@@ -112,47 +112,44 @@ std::vector<outcome> each(size_t n, int result, bool untouched = false)
 TEST(FailureSweep, CoreControlTypes)
 {
     sweep::run(kDaemon, {
-        // A broadcast answers with the last module's result: only the root
-        // section and the deny list's (the last module) show.
-        {"CTRL_SCHEMA", 0, pattern(0), type(CTRL_SCHEMA), 0,
-         {{"txt_head_add", {{-1}, {0}, {0}, {0}, {0}, {-1}}}, {"txt_add", each(9, 0)},
-          {"igd_time_union_param_init", each(2, 0)}}},
-        {"CTRL_LOAD", 0, pattern(0), type(CTRL_LOAD), 0,
-         {{"load_openparamefile", each(1, 0), 0}, {"txt_read_parame", each(1, 0), -4},
-          {"call_cgi", each(2, 0)}}},
-        {"CTRL_SAVE", 0, pattern(0), type(CTRL_SAVE), 0,
-         {{"save_openparamefile", each(1, -1), 0}, {"txt_write_parame", each(1, -1), -3},
-          {"save_param", each(1, 0)}}},
-        {"CTRL_INIT", 0, pattern(0), type(CTRL_INIT), 0,
-         {{"led_add_set", each(1, 0)}, {"zel_del_led_set", each(1, 0)}}},
-        {"CTRL_START", 0, pattern(0), type(CTRL_START), 0, {{"dump_host_alive", each(1, 0)}}},
-        {"CTRL_DEFAULTS", 0, pattern(0), type(CTRL_DEFAULTS), 0,
-         {{"led_add_set", each(1, 0)}, {"zel_del_led_set", each(1, 0)}}},
-        {"CTRL_LOADED", 0, pattern(0), type(CTRL_LOADED), 0, {{"call_cgi", each(2, 0)}}},
-        {"CTRL_PRESAVE", 0, pattern(0), type(CTRL_PRESAVE), 0, {}},
-        {"CTRL_TICK an hour on", 0, pattern(0), [](uint8_t *) {
-             uptime_now += 3600;
-             return control_entry(CTRL_TICK, nullptr, 0, 0);
-         }, 0, {{"led_add_set", each(5, 0)}, {"zel_del_led_set", each(1, 0)}, {"dump_host_info", each(3, 0)}}},
-        {"CTRL_STOP", 0, pattern(0), type(CTRL_STOP), 0, {}},
-    });
+                            // A broadcast answers with the last module's result: only the root
+                            // section and the deny list's (the last module) show.
+                            {"CTRL_SCHEMA", 0, pattern(0), type(CTRL_SCHEMA), 0, {{"txt_head_add", {{-1}, {0}, {0}, {0}, {0}, {-1}}}, {"txt_add", each(9, 0)}, {"igd_time_union_param_init", each(2, 0)}}},
+                            {"CTRL_LOAD", 0, pattern(0), type(CTRL_LOAD), 0, {{"load_openparamefile", each(1, 0), 0}, {"txt_read_parame", each(1, 0), -4}, {"call_cgi", each(2, 0)}}},
+                            {"CTRL_SAVE", 0, pattern(0), type(CTRL_SAVE), 0, {{"save_openparamefile", each(1, -1), 0}, {"txt_write_parame", each(1, -1), -3}, {"save_param", each(1, 0)}}},
+                            {"CTRL_INIT", 0, pattern(0), type(CTRL_INIT), 0, {{"led_add_set", each(1, 0)}, {"zel_del_led_set", each(1, 0)}}},
+                            {"CTRL_START", 0, pattern(0), type(CTRL_START), 0, {{"dump_host_alive", each(1, 0)}}},
+                            {"CTRL_DEFAULTS", 0, pattern(0), type(CTRL_DEFAULTS), 0, {{"led_add_set", each(1, 0)}, {"zel_del_led_set", each(1, 0)}}},
+                            {"CTRL_LOADED", 0, pattern(0), type(CTRL_LOADED), 0, {{"call_cgi", each(2, 0)}}},
+                            {"CTRL_PRESAVE", 0, pattern(0), type(CTRL_PRESAVE), 0, {}},
+                            {"CTRL_TICK an hour on", 0, pattern(0), [](uint8_t *) {
+                                 uptime_now += 3600;
+                                 return control_entry(CTRL_TICK, nullptr, 0, 0);
+                             },
+                             0,
+                             {{"led_add_set", each(5, 0)}, {"zel_del_led_set", each(1, 0)}, {"dump_host_info", each(3, 0)}}},
+                            {"CTRL_STOP", 0, pattern(0), type(CTRL_STOP), 0, {}},
+                        });
 }
 
 TEST(FailureSweep, LedCommands)
 {
     const size_t record = sizeof(led_ctrl_cfg);
     sweep::run(kDaemon, {
-        {"256 a schedule that darkens now", record, all_day, command(LED_CMD_SET), 0,
-         {{"get_now_tm", each(1, 0, true)}, {"led_add_set", each(1, 0, true)}, {"zel_set_led", each(1, 0, true)}}},
-        {"257", record, pattern(0xa5), command(LED_CMD_GET), 0, {}},
-        {"258", 4, pattern(0xa5), command(LED_CMD_WIRED_GET), 0, {}},
-        {"259 darken the wired ports", 0, pattern(0), [](uint8_t *) {
-             return control_entry(LED_CMD_WIRED_SET, nullptr, 0, 0);
-         }, 0, {{"led_add_set", each(5, 0)}, {"zel_set_led", each(1, 0)}}},
-        {"259 light them", 0, pattern(0), [](uint8_t *) {
-             return control_entry(LED_CMD_WIRED_SET, reinterpret_cast<void *>(1), 0, 0);
-         }, 0, {{"led_add_set", each(5, 0)}, {"zel_del_led_set", each(1, 0)}}},
-    });
+                            {"256 a schedule that darkens now", record, all_day, command(LED_CMD_SET), 0, {{"get_now_tm", each(1, 0, true)}, {"led_add_set", each(1, 0, true)}, {"zel_set_led", each(1, 0, true)}}},
+                            {"257", record, pattern(0xa5), command(LED_CMD_GET), 0, {}},
+                            {"258", 4, pattern(0xa5), command(LED_CMD_WIRED_GET), 0, {}},
+                            {"259 darken the wired ports", 0, pattern(0), [](uint8_t *) {
+                                 return control_entry(LED_CMD_WIRED_SET, nullptr, 0, 0);
+                             },
+                             0,
+                             {{"led_add_set", each(5, 0)}, {"zel_set_led", each(1, 0)}}},
+                            {"259 light them", 0, pattern(0), [](uint8_t *) {
+                                 return control_entry(LED_CMD_WIRED_SET, reinterpret_cast<void *>(1), 0, 0);
+                             },
+                             0,
+                             {{"led_add_set", each(5, 0)}, {"zel_del_led_set", each(1, 0)}}},
+                        });
 }
 
 // The daemon as above, its schedule holding the LEDs dark.
@@ -167,9 +164,8 @@ void fresh_dark_daemon()
 TEST(FailureSweep, StopWithTheLedsDark)
 {
     sweep::run({kDaemon.platform_calls, fresh_dark_daemon}, {
-        {"CTRL_STOP", 0, pattern(0), type(CTRL_STOP), 0,
-         {{"led_add_set", each(1, 0)}, {"zel_del_led_set", each(1, 0)}}},
-    });
+                                                                {"CTRL_STOP", 0, pattern(0), type(CTRL_STOP), 0, {{"led_add_set", each(1, 0)}, {"zel_del_led_set", each(1, 0)}}},
+                                                            });
 }
 
 void deny_on_with_a(uint8_t *record)
@@ -184,10 +180,9 @@ TEST(FailureSweep, DenyListCommands)
 {
     const size_t record = sizeof(boa_deny_cfg);
     sweep::run(kDaemon, {
-        {"1024 on with host A", record, deny_on_with_a, command(BOA_DENY_CMD_SET), 0,
-         {{"register_user_group", each(1, -2)}, {"add_boa_deny_ugrp", each(1, -2)}}},
-        {"1025", record, pattern(0xa5), command(BOA_DENY_CMD_GET), 0, {}},
-    });
+                            {"1024 on with host A", record, deny_on_with_a, command(BOA_DENY_CMD_SET), 0, {{"register_user_group", each(1, -2)}, {"add_boa_deny_ugrp", each(1, -2)}}},
+                            {"1025", record, pattern(0xa5), command(BOA_DENY_CMD_GET), 0, {}},
+                        });
 }
 
 void broadcast_to(uint8_t *record)
@@ -210,15 +205,11 @@ void both_routes_on(uint8_t *record)
 TEST(FailureSweep, BroadcasterAndVpnRouteCommands)
 {
     sweep::run(kDaemon, {
-        {"512 on", sizeof(skyvane_cfg), broadcast_to, command(SKYVANE_CMD_SET), 0,
-         {{"get_run_time", each(1, 0, true)}, {"wl_get_ssid", each(1, 0, true)},
-          {"save_openparamefile", each(1, 0, true)}, {"txt_write_parame", each(1, 0, true)},
-          {"save_param", each(1, 0, true)}}},
-        {"513", sizeof(skyvane_cfg), pattern(0xa5), command(SKYVANE_CMD_GET), 0, {}},
-        {"768 both on", sizeof(vpn_route_cfg), both_routes_on, command(VPN_ROUTE_CMD_SET), 0,
-         {{"call_cgi", each(2, 0, true)}}},
-        {"769", sizeof(vpn_route_cfg), pattern(0xa5), command(VPN_ROUTE_CMD_GET), 0, {}},
-    });
+                            {"512 on", sizeof(skyvane_cfg), broadcast_to, command(SKYVANE_CMD_SET), 0, {{"get_run_time", each(1, 0, true)}, {"wl_get_ssid", each(1, 0, true)}, {"save_openparamefile", each(1, 0, true)}, {"txt_write_parame", each(1, 0, true)}, {"save_param", each(1, 0, true)}}},
+                            {"513", sizeof(skyvane_cfg), pattern(0xa5), command(SKYVANE_CMD_GET), 0, {}},
+                            {"768 both on", sizeof(vpn_route_cfg), both_routes_on, command(VPN_ROUTE_CMD_SET), 0, {{"call_cgi", each(2, 0, true)}}},
+                            {"769", sizeof(vpn_route_cfg), pattern(0xa5), command(VPN_ROUTE_CMD_GET), 0, {}},
+                        });
 }
 
 } // namespace
@@ -234,8 +225,12 @@ TEST(CommandRules, OneRowPerCommandInCAndCpp)
                                  BOA_DENY_CMD_SET, BOA_DENY_CMD_GET};
     for (uint32_t c = ORVANE_REQ_INIT; c <= ORVANE_REQ_TICK; ++c)
         EXPECT_EQ(std::count_if(std::begin(orvane_command_rules), std::end(orvane_command_rules),
-                                [c](const ipc_command_rule &r) { return r.command == c; }), 1) << c;
+                                [c](const ipc_command_rule &r) { return r.command == c; }),
+                  1)
+            << c;
     for (uint32_t c : commands)
         EXPECT_EQ(std::count_if(std::begin(orvane_command_rules), std::end(orvane_command_rules),
-                                [c](const ipc_command_rule &r) { return r.command == c; }), 1) << c;
+                                [c](const ipc_command_rule &r) { return r.command == c; }),
+                  1)
+            << c;
 }

@@ -33,10 +33,10 @@ struct step {
 
 struct row {
     std::string name;
-    size_t record_size;                          // the caller's record; 0 for none
-    std::function<void(uint8_t *record)> fill;   // its content before each call
-    std::function<int(uint8_t *record)> call;    // the function under test
-    int clean;                                   // its result when nothing fails
+    size_t record_size;                        // the caller's record; 0 for none
+    std::function<void(uint8_t *record)> fill; // its content before each call
+    std::function<int(uint8_t *record)> call;  // the function under test
+    int clean;                                 // its result when nothing fails
     std::vector<step> steps;
     // The result of a repeat of a call that succeeded although a platform
     // call failed (a write that changes nothing the second time); INT_MIN:

@@ -15,7 +15,7 @@ TEST(HostsCli, AddedWithTavrinListedWithAssist)
     tavrin_host::router_reset();
     ASSERT_EQ(live::run_built(TAVRIN_TOOL, {"hosts", "add", "laptop", "02:00:00:00:00:0a", "192.168.1.10", "1"}).status, 0);
     ASSERT_EQ(live::run_built(TAVRIN_TOOL, {"hosts", "add", "ph\x01one", "02:00:00:00:00:0b", "192.168.1.11", "3",
-                                        "state", "0x30", "aux", "9"})
+                                            "state", "0x30", "aux", "9"})
                   .status,
               0);
     EXPECT_EQ(live::run_built(TAVRIN_TOOL, {"hosts", "add", "x", "02:00:00:00:00:0c", "300.1.1.1", "1"}).status, 2);
@@ -24,7 +24,8 @@ TEST(HostsCli, AddedWithTavrinListedWithAssist)
     const live::Outcome listed = live::run_built(ASSIST_TOOL, {"hosts"});
     EXPECT_EQ(listed.status, 0) << listed.out;
     EXPECT_TRUE(listed.has("laptop")) << listed.out;
-    EXPECT_TRUE(listed.has("ph\\x01one")) << "control characters shown escaped\n" << listed.out;
+    EXPECT_TRUE(listed.has("ph\\x01one")) << "control characters shown escaped\n"
+                                          << listed.out;
     EXPECT_TRUE(listed.has("192.168.1.11")) << listed.out;
     EXPECT_TRUE(listed.has("phone  02:00:00:00:00:0b 192.168.1.11    11    9")) << listed.out;
     EXPECT_TRUE(live::run_built(ASSIST_TOOL, {"hosts", "1"}).has("result 1"));
@@ -47,7 +48,8 @@ TEST(HostsCli, DeviceDescription)
     EXPECT_EQ(json.status, 0) << json.out;
     EXPECT_TRUE(json.has("\"version\":\"V2.3.1\"")) << json.out;
     EXPECT_TRUE(json.has("\"wisp_addr\":\"172.16.0.9\"")) << json.out;
-    EXPECT_TRUE(json.has("\"wan1_addr\":\"\"")) << "mode 2 reads no WAN1\n" << json.out;
+    EXPECT_TRUE(json.has("\"wan1_addr\":\"\"")) << "mode 2 reads no WAN1\n"
+                                                << json.out;
     EXPECT_TRUE(json.has("\"addr_valid\":1")) << json.out;
 }
 

@@ -80,8 +80,13 @@ TEST_F(prefilled, Versions)
     };
     const std::string no_nul(128, 'V');
     const row rows[] = {
-        {"V2.3.1-B7", "V2.3.1"}, {"Z9KP-V1", "Z9K"}, {"V1-Z9KP", "Z9K"}, {"xZ9KPx", "Z9K"},
-        {"V2.3.1", nullptr},     {"-x", ""},         {no_nul.c_str(), nullptr},
+        {"V2.3.1-B7", "V2.3.1"},
+        {"Z9KP-V1", "Z9K"},
+        {"V1-Z9KP", "Z9K"},
+        {"xZ9KPx", "Z9K"},
+        {"V2.3.1", nullptr},
+        {"-x", ""},
+        {no_nul.c_str(), nullptr},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.text);
@@ -122,9 +127,12 @@ TEST_F(prefilled, ModesAndAddresses)
         bool valid, wan1_written, wisp_written;
     };
     const row rows[] = {
-        {2, true, true, true, false, true},  {2, true, false, false, false, false},
-        {3, true, true, true, true, true},   {3, true, false, true, true, false},
-        {3, false, true, true, false, true}, {3, false, false, false, false, false},
+        {2, true, true, true, false, true},
+        {2, true, false, false, false, false},
+        {3, true, true, true, true, true},
+        {3, true, false, true, true, false},
+        {3, false, true, true, false, true},
+        {3, false, false, false, false, false},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(testing::Message() << "mode " << r.mode << " wan1 " << r.wan1_ok << " wisp " << r.wisp_ok);

@@ -51,7 +51,7 @@ void LedModule::SetUp()
 
 void LedModule::at(int year, int month, int day, int hour, int minute)
 {
-    struct tm when{};
+    struct tm when {};
     when.tm_year = year - 1900;
     when.tm_mon = month - 1;
     when.tm_mday = day;

@@ -31,7 +31,7 @@ protected:
     {
         tavrin_host::router_reset();
         unlink(kConfig);
-        struct tm friday_night{};
+        struct tm friday_night {};
         friday_night.tm_year = 2026 - 1900;
         friday_night.tm_mon = 11;
         friday_night.tm_mday = 18;

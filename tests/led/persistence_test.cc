@@ -44,11 +44,13 @@ TEST_F(LedModule, RegistersControlAndTimerSectionsWithTheirKeys)
 {
     std::vector<txt_head *> heads; // led_control, then led_timer
     std::vector<void *> entries;
-    tavrin_fake::script("igd_time_union_param_init", [&](tavrin_fake::fake_call &c) {
-        heads.push_back(head_of_keys(c.ptrs[0]));
-        entries.push_back(c.ptrs[1]);
-        return 0;
-    }, -1);
+    tavrin_fake::script(
+        "igd_time_union_param_init", [&](tavrin_fake::fake_call &c) {
+            heads.push_back(head_of_keys(c.ptrs[0]));
+            entries.push_back(c.ptrs[1]);
+            return 0;
+        },
+        -1);
     txt_list root{};
     EXPECT_EQ(led_ctrl_handler(CTRL_SCHEMA, &root, 0, 0), 0);
     EXPECT_EQ(config_dirty, 1);

@@ -40,8 +40,8 @@ std::vector<int> groups_darkening(int led)
 TEST_F(RouterLeds, SettingsHoldUntilTheSameLedAndGroupAreWithdrawn)
 {
     apply({{4, 2, 9}, {0, 2, 9}, {1, 2, 9}, {2, 2, 9}, {3, 2, 9}}); // wired ports dark
-    apply({{10, 2, 10}});                                          // every LED dark
-    EXPECT_EQ(groups_darkening(4), (std::vector<int>{9, 10}));     // both, oldest first
+    apply({{10, 2, 10}});                                           // every LED dark
+    EXPECT_EQ(groups_darkening(4), (std::vector<int>{9, 10}));      // both, oldest first
     EXPECT_EQ(groups_darkening(6), (std::vector<int>{10}));
 
     apply({{10, 0, 9}}, true); // another group's withdrawal of LED 10 changes nothing

@@ -13,7 +13,11 @@
 
 namespace {
 
-enum class Then { Tick, UnsetClockThenTick, IntoWindowThenTick, DisableByWrite, OtherChangeByWrite };
+enum class Then { Tick,
+                  UnsetClockThenTick,
+                  IntoWindowThenTick,
+                  DisableByWrite,
+                  OtherChangeByWrite };
 
 struct EvalCase {
     const char *what;
@@ -90,14 +94,14 @@ TEST_F(LedModule, AWindowAcrossMidnightHoldsFromItsDayIntoTheNext)
         bool dark;
         const char *line;
     } moments[] = {
-        {18, 22, 59, false, ""},                           // Friday, before
+        {18, 22, 59, false, ""},                            // Friday, before
         {18, 23, 0, true, " close all led, nowtime:23:0:"}, // Friday, from the start
-        {19, 0, 0, true, ""},                              // Saturday after midnight
+        {19, 0, 0, true, ""},                               // Saturday after midnight
         {19, 6, 59, true, ""},
         {19, 7, 0, false, " normal all led, nowtime:7:0:"}, // up to, not including, the end
-        {19, 23, 30, false, ""},                           // Saturday's own night is not masked
+        {19, 23, 30, false, ""},                            // Saturday's own night is not masked
         {20, 3, 0, false, ""},
-        {25, 3, 0, false, ""},                             // Friday morning: Thursday's night
+        {25, 3, 0, false, ""},                                // Friday morning: Thursday's night
         {25, 23, 10, true, " close all led, nowtime:23:10:"}, // a week later
     };
     for (const auto &m : moments) {
@@ -136,8 +140,12 @@ TEST_F(LedModule, TheStepRunsEveryThirtySecondsOfUptimeAcrossTheWrap)
         uint32_t last, now;
         bool runs;
     } cases[] = {
-        {0, 29, false}, {0, 30, true}, {1000, 1029, false}, {1000, 1100, true},
-        {0xFFFFFFF0u, 13, false}, {0xFFFFFFF0u, 14, true},
+        {0, 29, false},
+        {0, 30, true},
+        {1000, 1029, false},
+        {1000, 1100, true},
+        {0xFFFFFFF0u, 13, false},
+        {0xFFFFFFF0u, 14, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.last << " -> " << c.now);

@@ -23,7 +23,7 @@ TEST_P(StopSignal, ReleasesTheLedsSavesAndExitsZero)
 {
     tavrin_host::router_reset();
     unlink(ORVANE_CONFIG_PATH);
-    struct tm friday_night{};
+    struct tm friday_night {};
     friday_night.tm_year = 2026 - 1900;
     friday_night.tm_mon = 11;
     friday_night.tm_mday = 18;

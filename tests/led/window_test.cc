@@ -10,7 +10,13 @@
 
 namespace {
 
-enum Day { Sun, Mon, Tue, Wed, Thu, Fri, Sat };
+enum Day { Sun,
+           Mon,
+           Tue,
+           Wed,
+           Thu,
+           Fri,
+           Sat };
 
 TEST(Window, IsOnTable)
 {
@@ -47,14 +53,14 @@ TEST(Window, IsOnTable)
         {"no weekdays", &no_days, Wed, 12, 0, false},
     };
     for (const auto &c : cases) {
-        struct tm now{};
+        struct tm now {};
         now.tm_year = 126;
         now.tm_wday = c.wday;
         now.tm_hour = c.hour;
         now.tm_min = c.minute;
         EXPECT_EQ(igd_time_is_on(c.w, &now) != 0, c.on) << c.what;
     }
-    struct tm now{};
+    struct tm now {};
     EXPECT_EQ(igd_time_is_on(nullptr, &now), 0);
     EXPECT_EQ(igd_time_is_on(&fri_night, nullptr), 0);
 }

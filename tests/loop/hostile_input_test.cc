@@ -39,9 +39,9 @@ TEST_F(RunningDaemon, RequestsThatDoNotMatchTheirCommandAreRefused)
     struct Case {
         const char *what;
         uint32_t command;
-        bool as_integer;   // argument 1 a kind-4 integer (else a buffer)
-        uint32_t value;    // the integer
-        uint32_t length;   // the buffer's length
+        bool as_integer; // argument 1 a kind-4 integer (else a buffer)
+        uint32_t value;  // the integer
+        uint32_t length; // the buffer's length
     };
     const Case cases[] = {
         {"257 with an integer that would be an address", LED_CMD_GET, true, 0x1000, 0},

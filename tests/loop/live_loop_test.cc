@@ -36,7 +36,7 @@ bool wait_stopped(pid_t pid)
 TEST_F(RunningDaemon, AnswersATickOverIpcAndKeepsItsSocketOwnerOnly)
 {
     EXPECT_EQ(request(9), 0);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(lstat("/tmp/.orvane.ipc", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

@@ -72,7 +72,8 @@ TEST(ParamCrash, AKilledSaveLeavesTheOldOrTheNewFile)
         ASSERT_EQ(fixture::load(kPath, &root), 0) << "after kill " << kills << ": " << tavrin_host::param_last_error();
         const bool is_old = fixture::same_stored(record, old_content);
         const bool is_new = fixture::same_stored(record, new_content);
-        ASSERT_TRUE(is_old || is_new) << "after kill " << kills << ":\n" << fixture::read_file(kPath);
+        ASSERT_TRUE(is_old || is_new) << "after kill " << kills << ":\n"
+                                      << fixture::read_file(kPath);
         found_old += is_old;
         found_new += is_new;
         const int temps = temporary_files();

@@ -68,7 +68,10 @@ TEST_F(ParamRead, MalformedFilesAreRefusedAndChangeNothing)
         {"unclosed header", "[settings\nlevel=1\n", -4, 1},
         {"space in a key name", "[settings]\nthe level=1\n", -4, 2},
         {"NUL byte", std::string("[settings]\nname=\"a\0b\"\n", 22), -3, 2},
-        {"executable junk", std::string("\x7f" "ELF\x01\x01\x01\0\0\0", 10), -3, 1},
+        {"executable junk", std::string("\x7f"
+                                        "ELF\x01\x01\x01\0\0\0",
+                                        10),
+         -3, 1},
         {"broken UTF-8", "[settings]\nname=\"\xff\xfe\"\n", -3, 2},
         {"bare carriage return", "[settings]\rlevel=1\n", -3, 1},
     };
@@ -115,7 +118,8 @@ TEST_F(ParamRead, EveryKeyTypeSurvivesSaveAndRead)
                              "[settings/items 0]\n", "id=2147483647\n", "label=\"Grüße\"\n",
                              "window.days=sun,sat\n", "window.start=23:00\n", "[settings/items 1]\n",
                              "label=\"\"\n", "window2.enabled=no\n", "window2.days=none\n", "[settings/items 2]\n"})
-        EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n"
+                                                      << text;
 
     ASSERT_TRUE(fixture::build(&root_, &record_));
     record_.settings.not_stored = 99;

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 std::vector<std::string> entries(const std::string &dir)
 {
     std::vector<std::string> names;

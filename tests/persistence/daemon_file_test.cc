@@ -69,7 +69,7 @@ TEST_F(DaemonFile, AnUnreadableFileIsKeptAsideBeforeTheFirstSave)
         ASSERT_TRUE(live::running(daemon)) << daemon.output();
         EXPECT_EQ(request(6), 0) << "a save, as the first automatic one would";
         EXPECT_EQ(contents(kKept), text) << "one copy: the latest unreadable file";
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(stat(kKept.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
         EXPECT_EQ(check_file(), 0) << "the daemon wrote a whole file of its own";

@@ -55,7 +55,11 @@ int alpha_ctrl(uint32_t type, void *data, int32_t, int32_t)
     case CTRL_SCHEMA: return alpha_schema(static_cast<txt_list *>(data));
     case CTRL_INIT:
     case CTRL_DEFAULTS: alpha_defaults(); return 0;
-    case CTRL_START: case CTRL_LOADED: case CTRL_PRESAVE: case CTRL_STOP: case CTRL_TICK: return 0;
+    case CTRL_START:
+    case CTRL_LOADED:
+    case CTRL_PRESAVE:
+    case CTRL_STOP:
+    case CTRL_TICK: return 0;
     default: return -1;
     }
 }
@@ -69,7 +73,11 @@ int beta_ctrl(uint32_t type, void *data, int32_t, int32_t)
     case CTRL_DEFAULTS:
         beta = beta_cfg{kBetaDefaultLevel, {192, 168, 0, 1}};
         return 0;
-    case CTRL_START: case CTRL_LOADED: case CTRL_PRESAVE: case CTRL_STOP: case CTRL_TICK: return 0;
+    case CTRL_START:
+    case CTRL_LOADED:
+    case CTRL_PRESAVE:
+    case CTRL_STOP:
+    case CTRL_TICK: return 0;
     default: return -1;
     }
 }

@@ -32,7 +32,8 @@ protected:
         config_dirty = 0;
         unlink(CONFIG_PATH);
         tavrin_host::clock_hold(true);
-        tavrin_fake::script("get_run_time", [this](tavrin_fake::fake_call &) { return uptime_; }, -1);
+        tavrin_fake::script(
+            "get_run_time", [this](tavrin_fake::fake_call &) { return uptime_; }, -1);
     }
 
     void TearDown() override { tavrin_host::clock_hold(false); }
@@ -154,7 +155,9 @@ TEST_F(Persistence, SaveAndLoadRequestsActAtOnceWhateverTheirArguments)
 TEST_F(Persistence, AnUnparsableFileGivesDefaultsToEveryModuleAndIsRewritten)
 {
     const std::string files[] = {
-        std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0", 11),
+        std::string("\x7f"
+                    "ELF\x02\x01\x01\0\0\0\0",
+                    11),
         "[alpha]\nenable=55\n\n[beta]\nlevel=many\n", // alpha's part alone would read
     };
     for (const std::string &bad : files) {

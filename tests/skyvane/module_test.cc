@@ -41,19 +41,25 @@ TEST_F(Skyvane, Commands)
     const Case cases[] = {
         {"identical request", true, [](skyvane_cfg &) {}, 1, "q1", 0, {}, 0},
         {"enable 5", false, [](skyvane_cfg &r) { r.enable = 5; }, 5, "", 1, {}, 1},
-        {"40-character quid", false,
-         [&](skyvane_cfg &r) {
+        {"40-character quid", false, [&](skyvane_cfg &r) {
              r.enable = 1;
              std::memcpy(r.quid, forty.data(), sizeof r.quid); // no NUL at all
          },
-         1, std::string(31, 'x'), 1, {}, 1},
+         1,
+         std::string(31, 'x'),
+         1,
+         {},
+         1},
         {"off while running", true, [](skyvane_cfg &r) { r.enable = 0; }, 0, "q1", 1, {{100, 9}}, 0},
-        {"pid and start_time are not taken", false,
-         [](skyvane_cfg &r) {
+        {"pid and start_time are not taken", false, [](skyvane_cfg &r) {
              r.pid = 4242;
              r.start_time = 7;
          },
-         0, "", 1, {}, 0},
+         0,
+         "",
+         1,
+         {},
+         0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -106,10 +112,8 @@ TEST_F(Skyvane, Arguments)
         {"cipher 0 with a key", {"HomeNet", 0, "unused key", 0}, "q1", base_args("HomeNet") + arg_list{"-u", "q1"}},
         {"a cipher with an empty key", {"HomeNet", 4, "", 0}, "q1", base_args("HomeNet") + arg_list{"-u", "q1"}},
         {"empty quid", {"HomeNet", 4, "", 0}, "", base_args("HomeNet") + arg_list{"-u", "1"}},
-        {"the full fifteen", {"Home Net", 4, "correct horse", 0}, "q1",
-         base_args("Home Net") + arg_list{"-k", seam_double::mask("correct horse"), "-u", "q1"}},
-        {"a 64-character key, field full", {std::string(32, 'n'), 4, key64, 0}, std::string(31, 'u'),
-         base_args(std::string(32, 'n')) + arg_list{"-k", seam_double::mask(key64), "-u", std::string(31, 'u')}},
+        {"the full fifteen", {"Home Net", 4, "correct horse", 0}, "q1", base_args("Home Net") + arg_list{"-k", seam_double::mask("correct horse"), "-u", "q1"}},
+        {"a 64-character key, field full", {std::string(32, 'n'), 4, key64, 0}, std::string(31, 'u'), base_args(std::string(32, 'n')) + arg_list{"-k", seam_double::mask(key64), "-u", std::string(31, 'u')}},
         {"an empty network name", {"", 4, "correct horse", 0}, "q1", {}},
         {"the SSID cannot be read", {"HomeNet", 4, "correct horse", -3}, "q1", {}},
     };
@@ -163,16 +167,19 @@ TEST_F(Skyvane, Supervision)
              tick_at(1180);
              EXPECT_EQ(config_dirty, 1) << "the switch-off is saved";
          },
-         {{100, 9}}, 0, 0},
+         {{100, 9}},
+         0,
+         0},
         {"a tick whose uptime lags the stamp (sent over IPC before the next real tick) is no switch-off",
          [] {
              uptime_now = 999; // the latest real tick; the switch-on reads 1000
              switch_on();
              tick_at(999);
          },
-         {}, 1, 100},
-        {"set off", [] { switch_on(); set([] { skyvane_cfg r = get(); r.enable = 0; return r; }()); },
-         {{100, 9}}, 0, 0},
+         {},
+         1,
+         100},
+        {"set off", [] { switch_on(); set([] { skyvane_cfg r = get(); r.enable = 0; return r; }()); }, {{100, 9}}, 0, 0},
         {"event restart keeps the stamp",
          [this] {
              switch_on();
@@ -180,7 +187,9 @@ TEST_F(Skyvane, Supervision)
              event(6, 6, 2, 0);
              EXPECT_EQ(get().start_time, 1000u);
          },
-         {{100, 9}}, 1, 101},
+         {{100, 9}},
+         1,
+         101},
         {"defaults", [] { switch_on(); control(CTRL_DEFAULTS); }, {{100, 9}}, 0, 0},
         {"init", [] { switch_on(); control(CTRL_INIT); }, {{100, 9}}, 0, 0},
         {"reload to off",
@@ -189,7 +198,9 @@ TEST_F(Skyvane, Supervision)
              skyvane_rec.enable = 0; // as the file's load writes it
              control(CTRL_LOADED);
          },
-         {{100, 9}}, 0, 0},
+         {{100, 9}},
+         0,
+         0},
         {"reload that keeps it on", [] { switch_on(); control(CTRL_LOADED); }, {}, 1, 100},
         {"stop ends the child, and no tick starts another",
          [] {
@@ -197,7 +208,9 @@ TEST_F(Skyvane, Supervision)
              control(CTRL_STOP);
              tick_at(1001);
          },
-         {{100, 9}}, 1, 0},
+         {{100, 9}},
+         1,
+         0},
         {"a second switch-on ends the old child first",
          [] {
              switch_on();
@@ -205,7 +218,9 @@ TEST_F(Skyvane, Supervision)
              std::strcpy(r.quid, "q2");
              set(r);
          },
-         {{100, 9}}, 1, 101},
+         {{100, 9}},
+         1,
+         101},
         {"fork failure: nothing signalled, the tick retries",
          [] {
              seam().fail_launches = 1;
@@ -214,7 +229,9 @@ TEST_F(Skyvane, Supervision)
              tick_at(1001);
              EXPECT_EQ(seam().launched, (std::vector<int>{-1, 100}));
          },
-         {}, 1, 100},
+         {},
+         1,
+         100},
         {"a child that ended is collected, respawned with the same stamp, never signalled",
          [this] {
              switch_on();
@@ -224,7 +241,9 @@ TEST_F(Skyvane, Supervision)
              EXPECT_EQ(get().start_time, 1000u);
              tick_at(1180); // the respawned one ends for good
          },
-         {{101, 9}}, 0, 0},
+         {{101, 9}},
+         0,
+         0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

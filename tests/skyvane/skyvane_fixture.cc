@@ -13,7 +13,8 @@ void Skyvane::SetUp()
     tavrin_fake::reset();
     seam_double::install();
     ssid(ssid_fixture{});
-    tavrin_fake::script("get_run_time", [this](tavrin_fake::fake_call &) { return static_cast<int>(run_time); }, -1);
+    tavrin_fake::script(
+        "get_run_time", [this](tavrin_fake::fake_call &) { return static_cast<int>(run_time); }, -1);
     uptime_now = 0;
     run_time = 1000;
     ASSERT_EQ(control(CTRL_INIT), 0);

@@ -47,7 +47,9 @@ TEST(lock_test, ASecondProcessFindsTheLockAndLeavesTheFile)
 {
     tavrin_fake::reset();
     const char *path = "/tmp/route.pid";
-    { std::ofstream(path) << "stale text that is longer than a pid"; }
+    {
+        std::ofstream(path) << "stale text that is longer than a pid";
+    }
     ASSERT_EQ(already_running(path), 0);
     const std::string mine = std::to_string(getpid()) + std::string(1, '\0');
     EXPECT_EQ(contents(path), mine);

@@ -173,8 +173,11 @@ TEST(route_checks, HostCheckAndMaskBits)
         const char *type, *dst;
         int expect;
     } hosts[] = {
-        {"HOST", "10.0.0.5", 0},   {"HOST", "10.0.0.0", -13}, {"HOST", "10.0.0.255", -13},
-        {"NET", "10.0.0.0", 0},    {"HOSTS", "10.0.0.0", 0},
+        {"HOST", "10.0.0.5", 0},
+        {"HOST", "10.0.0.0", -13},
+        {"HOST", "10.0.0.255", -13},
+        {"NET", "10.0.0.0", 0},
+        {"HOSTS", "10.0.0.0", 0},
     };
     for (const host_case &h : hosts) {
         static_route_rec r = rec(h.dst, "255.255.255.255", kGateway, h.type);
@@ -185,8 +188,7 @@ TEST(route_checks, HostCheckAndMaskBits)
         int bits;
         int expect;
         const char *text;
-    } masks[] = {{0, 0, "0.0.0.0"}, {1, 0, "128.0.0.0"}, {24, 0, "255.255.255.0"}, {32, 0, "255.255.255.255"},
-                 {33, -1, "-"},     {-1, -1, "-"}};
+    } masks[] = {{0, 0, "0.0.0.0"}, {1, 0, "128.0.0.0"}, {24, 0, "255.255.255.0"}, {32, 0, "255.255.255.255"}, {33, -1, "-"}, {-1, -1, "-"}};
     for (const bits_case &m : masks) {
         char out[16] = "-";
         EXPECT_EQ(mask_bits_to_str(m.bits, out), m.expect) << m.bits;

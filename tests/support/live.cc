@@ -143,7 +143,7 @@ bool running(const Process &process)
 bool wait_path(const std::string &path, int timeout_ms)
 {
     const int64_t end = now_ms() + timeout_ms;
-    struct stat st{};
+    struct stat st {};
     do {
         if (stat(path.c_str(), &st) == 0)
             return true;

@@ -172,7 +172,7 @@ TEST_F(ApTimerService, TableSurvivesARestartAndResetForgetsIt)
         EXPECT_EQ(again.table().head.ssid_held[0][1], 1);
         ASSERT_EQ(call(again, ap_timer_model::CTL_RESET, int_arg(0)), 0);
     }
-    struct stat st{};
+    struct stat st {};
     EXPECT_NE(stat(kStore, &st), 0) << "reset removes the stored file";
     EXPECT_EQ(ap_timer_model(kStore).table().head.window_count, 0);
 }

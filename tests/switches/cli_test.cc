@@ -86,8 +86,10 @@ TEST_F(SwitchCommands, BadSchedulesAndBadPoints)
     };
     for (const auto &c : cases) {
         const Outcome r = assist({"set-wifi-timer", c.schedule});
-        EXPECT_EQ(r.status, c.status) << c.schedule << "\n" << r.out;
-        EXPECT_TRUE(r.has(c.output)) << c.schedule << "\n" << r.out;
+        EXPECT_EQ(r.status, c.status) << c.schedule << "\n"
+                                      << r.out;
+        EXPECT_TRUE(r.has(c.output)) << c.schedule << "\n"
+                                     << r.out;
     }
     std::string many;
     for (int i = 0; i < 101; ++i)

@@ -47,7 +47,8 @@ protected:
         clock_at(23, 30);
         daemon = live::start_daemon();
         auto conf = std::make_unique<ass_switch_conf>();
-        ASSERT_EQ(get_ass_led_timer(conf.get()), 0) << "the daemon does not answer\n" << daemon.output();
+        ASSERT_EQ(get_ass_led_timer(conf.get()), 0) << "the daemon does not answer\n"
+                                                    << daemon.output();
     }
     void TearDown() override { live::stop(daemon); }
 

@@ -19,9 +19,9 @@
 
 namespace {
 
+using switches_test::clock_at;
 using switches_test::item;
 using switches_test::Items;
-using switches_test::clock_at;
 using switches_test::texts_of;
 using Texts = std::vector<std::string>;
 

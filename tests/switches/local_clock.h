@@ -10,7 +10,7 @@ namespace switches_test {
 // hour:minute on Wednesday, 2026-03-04.
 inline void clock_at(int hour, int minute)
 {
-    struct tm when{};
+    struct tm when {};
     when.tm_year = 2026 - 1900;
     when.tm_mon = 2;
     when.tm_mday = 4;

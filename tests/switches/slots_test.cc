@@ -110,8 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         SlotsCase{"seventh_window_dropped",
                   seven_windows_on_monday(),
                   6,
-                  {{2, 1, 0, 1, 30}, {2, 2, 0, 2, 30}, {2, 3, 0, 3, 30}, {2, 4, 0, 4, 30}, {2, 5, 0, 5, 30},
-                   {2, 6, 0, 6, 30}}},
+                  {{2, 1, 0, 1, 30}, {2, 2, 0, 2, 30}, {2, 3, 0, 3, 30}, {2, 4, 0, 4, 30}, {2, 5, 0, 5, 30}, {2, 6, 0, 6, 30}}},
         // With six windows made, a pair equal to one of them still merges.
         SlotsCase{"merge_after_six",
                   [] {
@@ -121,8 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return items;
                   }(),
                   6,
-                  {{2, 1, 0, 1, 30}, {2, 2, 0, 2, 30}, {2, 3, 0, 3, 30}, {2, 4, 0, 4, 30}, {2, 5, 0, 5, 30},
-                   {6, 6, 0, 6, 30}}},
+                  {{2, 1, 0, 1, 30}, {2, 2, 0, 2, 30}, {2, 3, 0, 3, 30}, {2, 4, 0, 4, 30}, {2, 5, 0, 5, 30}, {6, 6, 0, 6, 30}}},
         SlotsCase{"unpaired_start_dropped",
                   {item("4", "22:00", "0"), item("4", "23:00", "0"), item("4", "06:00", "1")},
                   1,

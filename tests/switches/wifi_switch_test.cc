@@ -56,9 +56,16 @@ TEST_F(WifiSwitch, SetWritesOnlyAChange)
         int writes;
         uint8_t after;
     } cases[] = {
-        {1, "ON", 0, 1},  {1, "OFF", 1, 0}, {0, "ON", 1, 1},  {0, "OFF", 0, 0},
-        {1, "off", 0, 1}, {0, "on", 0, 0},  {1, "Off", 0, 1}, {1, "", 0, 1},
-        {1, "OFF ", 0, 1}, {0, "TIMER", 0, 0},
+        {1, "ON", 0, 1},
+        {1, "OFF", 1, 0},
+        {0, "ON", 1, 1},
+        {0, "OFF", 0, 0},
+        {1, "off", 0, 1},
+        {0, "on", 0, 0},
+        {1, "Off", 0, 1},
+        {1, "", 0, 1},
+        {1, "OFF ", 0, 1},
+        {0, "TIMER", 0, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string("radio ") + std::to_string(c.before) + ", text \"" + c.text + '"');

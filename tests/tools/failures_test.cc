@@ -27,35 +27,26 @@ TEST(ToolFailures, SayWhatWentWrongAndExitNonZero)
 {
     const failure_case cases[] = {
         // No daemon: the meaning of the result and what is at the socket.
-        {"assist", {"get-led-timer"}, 1, "result -2: the daemon did not answer: no server at /tmp/.orvane.ipc\n",
-         "led_mode"},
-        {"assist", {"--json", "get-led-timer"}, 1,
-         "{\"result\":-2,\"error\":\"the daemon did not answer: no server at /tmp/.orvane.ipc\"}\n", "records"},
+        {"assist", {"get-led-timer"}, 1, "result -2: the daemon did not answer: no server at /tmp/.orvane.ipc\n", "led_mode"},
+        {"assist", {"--json", "get-led-timer"}, 1, "{\"result\":-2,\"error\":\"the daemon did not answer: no server at /tmp/.orvane.ipc\"}\n", "records"},
         {"tavrin", {"ipc", "257", "buf:324"}, 1, "result -1: no answer: no server at /tmp/.orvane.ipc\n", "arg1"},
         {"assist", {"get-adv", "3G"}, 1, "result -2: unknown band (2.4G or 5G)\n", "channel"},
         {"tavrin", {"stop"}, 1, "no daemon took the shutdown event", nullptr},
         // The families given their tables later: libassist's Wi-Fi settings, host
         // information and device record, the daemon's modules and the simulated
         // services behind tavrin, the static routes.
-        {"assist", {"get-ssid", "2.4G", "0"}, 1,
-         "result -5: the wireless service could not read the SSID (nothing written)\n", "ssid_index"},
+        {"assist", {"get-ssid", "2.4G", "0"}, 1, "result -5: the wireless service could not read the SSID (nothing written)\n", "ssid_index"},
         {"assist", {"hosts"}, 1, "result -2: the platform reports no LAN host alive (or its host list failed)\n", "NAME"},
-        {"assist", {"t5", "00:11:22:33:44:55", "1", "2"}, 1,
-         "result -1: the device service did not take the record: no server at /tmp/devices_ipc\n", nullptr},
-        {"tavrin", {"vpn"}, 1,
-         "tavrin vpn: result -1: the daemon refused the request or did not answer: no server at /tmp/.orvane.ipc\n",
-         "pptp_route_enable"},
-        {"tavrin", {"ssid", "setup"}, 1,
-         "tavrin ssid: result -1: the wireless service refused the request or did not answer: no server at "
-         "/tmp/wireless_ipc\n",
+        {"assist", {"t5", "00:11:22:33:44:55", "1", "2"}, 1, "result -1: the device service did not take the record: no server at /tmp/devices_ipc\n", nullptr},
+        {"tavrin", {"vpn"}, 1, "tavrin vpn: result -1: the daemon refused the request or did not answer: no server at /tmp/.orvane.ipc\n", "pptp_route_enable"},
+        {"tavrin", {"ssid", "setup"}, 1, "tavrin ssid: result -1: the wireless service refused the request or did not answer: no server at "
+                                         "/tmp/wireless_ipc\n",
          "quick setup:"},
         {"tavrin", {"route", "load", "wan9"}, 1, "tavrin route: result -1: nothing loaded", nullptr},
-        {"tavrin", {"fail", "dump_host_alvie", "-1"}, 2, "'dump_host_alvie' is none of the calls that can fail",
-         nullptr},
+        {"tavrin", {"fail", "dump_host_alvie", "-1"}, 2, "'dump_host_alvie' is none of the calls that can fail", nullptr},
         // Bad command lines: the reason and the usage.
         {"tavrin", {"ipc"}, 2, "tavrin ipc: a command number or name is needed", nullptr},
-        {"tavrin", {"ipc", "LED_CMD_GOT"}, 2, "'LED_CMD_GOT' is neither a number nor a command of the daemon",
-         nullptr},
+        {"tavrin", {"ipc", "LED_CMD_GOT"}, 2, "'LED_CMD_GOT' is neither a number nor a command of the daemon", nullptr},
         {"tavrin", {"ipc", "257", "buf:x"}, 2, "bad argument 'buf:x'", nullptr},
         {"tavrin", {"clock", "set", "tomorrow"}, 2, "usage:\n  tavrin clock", nullptr},
         {"tavrin", {"event", "x"}, 2, "'x' is not a group number", nullptr},
@@ -66,8 +57,7 @@ TEST(ToolFailures, SayWhatWentWrongAndExitNonZero)
         // Help is not a failure.
         {"tavrin", {"ipc", "--help"}, 0, "usage:\n  tavrin ipc [--path SOCKET] COMMAND", "bad arguments"},
         {"tavrin", {"help", "clock"}, 0, "hold", nullptr},
-        {"assist", {"get-led-timer", "--help"}, 0, "results:\n   -1  no record given\n   -2  the daemon did not answer",
-         nullptr},
+        {"assist", {"get-led-timer", "--help"}, 0, "results:\n   -1  no record given\n   -2  the daemon did not answer", nullptr},
         {"assist", {"help", "get-ssids"}, 0, "results:\n   -1  the count is 0 or less", nullptr},
         {"tavrin", {"deny", "--help"}, 0, "results:\n   -1  the daemon refused the record", nullptr},
     };
@@ -76,10 +66,13 @@ TEST(ToolFailures, SayWhatWentWrongAndExitNonZero)
         std::string line = c.tool;
         for (const std::string &a : c.args)
             line += " " + a;
-        EXPECT_EQ(r.status, c.status) << line << "\n" << r.out;
-        EXPECT_TRUE(r.has(c.message)) << line << "\n" << r.out;
+        EXPECT_EQ(r.status, c.status) << line << "\n"
+                                      << r.out;
+        EXPECT_TRUE(r.has(c.message)) << line << "\n"
+                                      << r.out;
         if (c.not_printed) {
-            EXPECT_FALSE(r.has(c.not_printed)) << line << "\n" << r.out;
+            EXPECT_FALSE(r.has(c.not_printed)) << line << "\n"
+                                               << r.out;
         }
     }
 }
@@ -114,10 +107,13 @@ TEST(ToolFailures, EverySubcommandExplainsItself)
         EXPECT_GT(names.size(), 10u) << list.out;
         for (const std::string &name : names) {
             const live::Outcome help = live::run_built(path, {name, "--help"});
-            EXPECT_EQ(help.status, 0) << tool << " " << name << "\n" << help.out;
+            EXPECT_EQ(help.status, 0) << tool << " " << name << "\n"
+                                      << help.out;
             // The usage lines, a blank line, then what the command does.
-            EXPECT_TRUE(help.has(":\n  " + std::string(tool) + " " + name)) << tool << " " << name << "\n" << help.out;
-            EXPECT_TRUE(help.has("\n\n")) << tool << " " << name << " has no help text\n" << help.out;
+            EXPECT_TRUE(help.has(":\n  " + std::string(tool) + " " + name)) << tool << " " << name << "\n"
+                                                                            << help.out;
+            EXPECT_TRUE(help.has("\n\n")) << tool << " " << name << " has no help text\n"
+                                          << help.out;
         }
     }
 }

@@ -64,11 +64,9 @@ TEST_F(VpnRoute, set_fn)
     const Case cases[] = {
         {"nothing changed", {0, 0, 0}, {}, 0, {0, 0, 0}},
         {"PPTP 0 to 1", {0, 1, 0}, {{PPTP, "total_policy_route_enable=1"}}, 1, {0, 1, 0}},
-        {"both, PPTP first", {0, 2, 3},
-         {{PPTP, "total_policy_route_enable=2"}, {L2TP, "total_policy_route_enable=3"}}, 2, {0, 2, 3}},
+        {"both, PPTP first", {0, 2, 3}, {{PPTP, "total_policy_route_enable=2"}, {L2TP, "total_policy_route_enable=3"}}, 2, {0, 2, 3}},
         {"L2TP -1", {0, 0, -1}, {{L2TP, "total_policy_route_enable=-1"}}, 1, {0, 0, -1}},
-        {"the smallest value", {0, INT_MIN, 0}, {{PPTP, "total_policy_route_enable=-2147483648"}}, 1,
-         {0, INT_MIN, 0}},
+        {"the smallest value", {0, INT_MIN, 0}, {{PPTP, "total_policy_route_enable=-2147483648"}}, 1, {0, INT_MIN, 0}},
         {"a reserved word is ignored", {99, 0, 0}, {}, 0, {0, 0, 0}},
     };
     for (const Case &c : cases) {

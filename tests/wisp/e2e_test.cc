@@ -55,7 +55,7 @@ void readable_holders(const std::string &dir, const std::string &secret, std::ve
         if (name == "." || name == "..")
             continue;
         const std::string path = dir + "/" + name;
-        struct stat st{};
+        struct stat st {};
         if (lstat(path.c_str(), &st) != 0)
             continue;
         if (S_ISDIR(st.st_mode))
@@ -68,9 +68,9 @@ void readable_holders(const std::string &dir, const std::string &secret, std::ve
 
 std::vector<std::string> set_args(const std::string &security)
 {
-    return {"set-wisp",   "--ssid",    "upstream", "--bssid",   "00:1A:2b:3c:4d:5e", "--security",
-            security,     "--cipher",  "aes",      "--channel", "36",                "--bandwidth",
-            "80",         "--key-file", KEY_FILE};
+    return {"set-wisp", "--ssid", "upstream", "--bssid", "00:1A:2b:3c:4d:5e", "--security",
+            security, "--cipher", "aes", "--channel", "36", "--bandwidth",
+            "80", "--key-file", KEY_FILE};
 }
 
 class WispEndToEnd : public testing::Test {
@@ -162,16 +162,11 @@ TEST_F(WispEndToEnd, BadCommandLinesSayWhatIsWrong)
         {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44"}, 2, "not a BSSID"},
         {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--key", KEY}, 2, "unknown option: --key"},
         {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", KEY}, 2, "unexpected word (not shown)"},
-        {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--key-file", "/tmp/none"}, 2,
-         "cannot open the key file /tmp/none"},
-        {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--key-file", "/tmp/long.key"}, 2,
-         "the key is longer than 64 characters"},
-        {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--key-stdin", "--key-file", KEY_FILE}, 2,
-         "give the key once"},
-        {{"set-wisp", "--ssid", std::string(33, 's'), "--bssid", "00:11:22:33:44:55"}, 2,
-         "longer than 32 characters"},
-        {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--channel", "6x"}, 2,
-         "not a 32-bit channel number"},
+        {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--key-file", "/tmp/none"}, 2, "cannot open the key file /tmp/none"},
+        {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--key-file", "/tmp/long.key"}, 2, "the key is longer than 64 characters"},
+        {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--key-stdin", "--key-file", KEY_FILE}, 2, "give the key once"},
+        {{"set-wisp", "--ssid", std::string(33, 's'), "--bssid", "00:11:22:33:44:55"}, 2, "longer than 32 characters"},
+        {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--channel", "6x"}, 2, "not a 32-bit channel number"},
         {{"get-wisp-bssid", "extra"}, 2, "no arguments expected"},
     };
     for (const auto &c : cases) {

@@ -127,15 +127,13 @@ TEST(WispSend, BothRecordsByteForByte)
          [](wisp_ssid_rec &, wisp_radio_rec &r) { r.security = 255; }},
         {"open network", [](ass_wisp_conf &c) {
              std::strcpy(c.security, "open");
-             std::strcpy(c.cipher, "none");
-         },
+             std::strcpy(c.cipher, "none"); },
          [](wisp_ssid_rec &, wisp_radio_rec &r) { r.security = 0, r.cipher = 0; }},
         {"unknown cipher", [](ass_wisp_conf &c) { std::strcpy(c.cipher, "ccmp"); },
          [](wisp_ssid_rec &, wisp_radio_rec &r) { r.cipher = 255; }},
         {"mixed modes", [](ass_wisp_conf &c) {
              std::strcpy(c.security, "wpapskwpa2psk");
-             std::strcpy(c.cipher, "aestkip");
-         },
+             std::strcpy(c.cipher, "aestkip"); },
          [](wisp_ssid_rec &, wisp_radio_rec &r) { r.security = 8, r.cipher = 4; }},
     };
     for (const auto &c : cases) {

@@ -38,7 +38,7 @@ std::string read_file(const char *path)
 // The permission bits of a file; -1 when it is missing.
 int mode_of(const char *path)
 {
-    struct stat st{};
+    struct stat st {};
     return stat(path, &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
 }
 

@@ -124,8 +124,7 @@ const cli::result_meaning set_passwd_results[] = {
     {-4, "the platform refused the change"},
     cli::results_end};
 const cli::result_meaning get_passwd_results[] = {
-    {-1, "no buffer given"}, {-2, "the router has no account entries"}, {-3, "the router has no \"admin\" entry"},
-    cli::results_end};
+    {-1, "no buffer given"}, {-2, "the router has no account entries"}, {-3, "the router has no \"admin\" entry"}, cli::results_end};
 const cli::result_meaning set_mode_results[] = {
     {-1, "the LAN DHCP setting could not be read"},
     {-2, "the LAN DHCP setting could not be written"},

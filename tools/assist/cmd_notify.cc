@@ -113,7 +113,7 @@ int watch(cli::call_context &ctx, const cli::arg_list &args)
         ctx.out->result(fd);
         return cli::EXIT_FAILED;
     }
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = on_stop; // no SA_RESTART: select returns at once
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);

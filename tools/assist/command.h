@@ -40,9 +40,9 @@ using tool_common::results_end;
 inline bool add(const subcommand_desc &command) { return tool_common::add(command); }
 
 // Exit statuses shared by all subcommands.
-constexpr int EXIT_OK = 0;        // the call returned 0 or a count
-constexpr int EXIT_FAILED = 1;    // the call returned a negative code
-constexpr int EXIT_USAGE = 2;     // bad command line
+constexpr int EXIT_OK = 0;         // the call returned 0 or a count
+constexpr int EXIT_FAILED = 1;     // the call returned a negative code
+constexpr int EXIT_USAGE = 2;      // bad command line
 constexpr int EXIT_NO_LIBRARY = 3; // library or function not found
 
 // Exit status for a call's result.

@@ -27,7 +27,7 @@ bool peer_listens(const char *path)
 
 std::string peer_state(const char *path)
 {
-    struct stat st{};
+    struct stat st {};
     const std::string p = path;
     if (lstat(path, &st) != 0)
         return errno == ENOENT ? "no server at " + p : p + ": " + std::strerror(errno);

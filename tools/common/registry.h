@@ -31,7 +31,7 @@ struct command {
     const char *name;
     const char *usage; // one line per form, "  name ARGS ...\n", without the tool's name
     run_fn run;
-    const char *help = nullptr;             // optional: more lines for --help
+    const char *help = nullptr;              // optional: more lines for --help
     const result_meaning *results = nullptr; // optional: the called function's results
 };
 
@@ -109,7 +109,7 @@ void print_help(FILE *out, const char *tool, const command<run_fn> &c)
 // for a missing or unknown name (with the list on stderr).
 template <typename run_fn>
 const command<run_fn> *pick(const char *tool, const char *synopsis, int argc, char **argv, int first,
-                         int *status)
+                            int *status)
 {
     if (first >= argc) {
         print_commands<run_fn>(stderr, tool, synopsis);

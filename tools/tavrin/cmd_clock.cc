@@ -10,7 +10,7 @@ namespace {
 
 void show()
 {
-    struct tm now{};
+    struct tm now {};
     get_now_tm(&now);
     std::printf("local %04d-%02d-%02d %02d:%02d:%02d wday %d%s\n", now.tm_year + 1900,
                 now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec, now.tm_wday,
@@ -24,7 +24,7 @@ int run(const tool::arg_list &args)
     long long n = 0;
     if (args.empty()) {
     } else if (args[0] == "set" && args.size() == 2) {
-        struct tm when{};
+        struct tm when {};
         int year, mon, day, hour, min, sec = 0;
         if (std::sscanf(args[1].c_str(), "%d-%d-%d %d:%d:%d", &year, &mon, &day, &hour, &min, &sec) < 5) {
             return tool::usage_error("clock", "set wants \"YYYY-MM-DD HH:MM[:SS]\", not '" + args[1] + "'");
@@ -56,11 +56,11 @@ int run(const tool::arg_list &args)
 }
 
 const bool registered = tool::add({"clock",
-    "  clock [set \"YYYY-MM-DD HH:MM[:SS]\" | unset | real | shift SECONDS | uptime SECONDS | hold | run]\n",
-    run,
-    "Reads or moves the simulated router's clocks, shared by every program of the\n"
-    "system: set the local time, unset it (reads 1970), follow the machine's clock\n"
-    "again (real), shift the wall clock, let uptime pass, hold the wall clock at its\n"
-    "current second or let it run again. Prints the clocks afterwards.\n"});
+                                   "  clock [set \"YYYY-MM-DD HH:MM[:SS]\" | unset | real | shift SECONDS | uptime SECONDS | hold | run]\n",
+                                   run,
+                                   "Reads or moves the simulated router's clocks, shared by every program of the\n"
+                                   "system: set the local time, unset it (reads 1970), follow the machine's clock\n"
+                                   "again (real), shift the wall clock, let uptime pass, hold the wall clock at its\n"
+                                   "current second or let it run again. Prints the clocks afterwards.\n"});
 
 } // namespace

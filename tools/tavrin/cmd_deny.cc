@@ -97,10 +97,10 @@ int webadmin(const tool::arg_list &args)
 }
 
 // The platform calls of the network side that the simulation makes fail.
-const char *const failing_calls[] = {"dump_host_alive",    "dump_host_info",     "get_wan_config",
-                                     "get_ifip_by_uiname", "qv_get_if",          "qv_ifname2if",
-                                     "get_device_version", "get_update_model",   "register_user_group",
-                                     "add_boa_deny_ugrp",  "del_boa_deny_ugrp",  "unregister_group"};
+const char *const failing_calls[] = {"dump_host_alive", "dump_host_info", "get_wan_config",
+                                     "get_ifip_by_uiname", "qv_get_if", "qv_ifname2if",
+                                     "get_device_version", "get_update_model", "register_user_group",
+                                     "add_boa_deny_ugrp", "del_boa_deny_ugrp", "unregister_group"};
 
 int fail(const tool::arg_list &args)
 {
@@ -131,22 +131,22 @@ int fail(const tool::arg_list &args)
 }
 
 const bool deny_registered = tool::add({"deny",
-    "  deny [show] | deny on IP | deny off               the daemon's web-admin deny list\n", deny,
-    "Shows or sets the daemon's web-admin deny list (BOA_DENY_CMD_GET and _SET): on IP\n"
-    "refuses every other LAN host seen active, off lets them in again and keeps the\n"
-    "address. A failed show gives -1: the daemon refused the request or did not answer.\n",
-    deny_set_results});
+                                        "  deny [show] | deny on IP | deny off               the daemon's web-admin deny list\n", deny,
+                                        "Shows or sets the daemon's web-admin deny list (BOA_DENY_CMD_GET and _SET): on IP\n"
+                                        "refuses every other LAN host seen active, off lets them in again and keeps the\n"
+                                        "address. A failed show gives -1: the daemon refused the request or did not answer.\n",
+                                        deny_set_results});
 const bool webadmin_registered = tool::add({"webadmin",
-    "  webadmin | webadmin check IP                      groups the web administration refuses; one address\n",
-    webadmin,
-    "Lists the simulated router's user groups and the ranges the web administration\n"
-    "refuses, or says whether one address is let in.\n"});
+                                            "  webadmin | webadmin check IP                      groups the web administration refuses; one address\n",
+                                            webadmin,
+                                            "Lists the simulated router's user groups and the ranges the web administration\n"
+                                            "refuses, or says whether one address is let in.\n"});
 const bool fail_registered = tool::add({"fail",
-    "  fail [CALL RESULT [TIMES]]                        a platform call fails on request (0 withdraws)\n", fail,
-    "Makes a platform call of the network side (dump_host_alive, dump_host_info,\n"
-    "get_wan_config, get_ifip_by_uiname, qv_get_if, qv_ifname2if, get_device_version,\n"
-    "get_update_model, register_user_group, add_boa_deny_ugrp, del_boa_deny_ugrp,\n"
-    "unregister_group) return RESULT, TIMES times (0 or none: every time); RESULT 0\n"
-    "withdraws it. Without arguments lists what is switched on.\n"});
+                                        "  fail [CALL RESULT [TIMES]]                        a platform call fails on request (0 withdraws)\n", fail,
+                                        "Makes a platform call of the network side (dump_host_alive, dump_host_info,\n"
+                                        "get_wan_config, get_ifip_by_uiname, qv_get_if, qv_ifname2if, get_device_version,\n"
+                                        "get_update_model, register_user_group, add_boa_deny_ugrp, del_boa_deny_ugrp,\n"
+                                        "unregister_group) return RESULT, TIMES times (0 or none: every time); RESULT 0\n"
+                                        "withdraws it. Without arguments lists what is switched on.\n"});
 
 } // namespace

@@ -44,9 +44,9 @@ int run(const tool::arg_list &args)
 }
 
 const bool registered = tool::add({"event",
-    "  event GROUP [OFFSET=WORD]...                      post a message (group at byte 8)\n", run,
-    "Posts one message on the platform's event bus: 12 bytes (more when a word lies\n"
-    "further) with GROUP at byte 8 and each 32-bit WORD at its OFFSET, and prints how\n"
-    "many subscribers of that group it reached. The shutdown event: event 8 0=3.\n"});
+                                   "  event GROUP [OFFSET=WORD]...                      post a message (group at byte 8)\n", run,
+                                   "Posts one message on the platform's event bus: 12 bytes (more when a word lies\n"
+                                   "further) with GROUP at byte 8 and each 32-bit WORD at its OFFSET, and prints how\n"
+                                   "many subscribers of that group it reached. The shutdown event: event 8 0=3.\n"});
 
 } // namespace

@@ -134,13 +134,13 @@ int run(const tool::arg_list &args)
 }
 
 const bool registered = tool::add({"hosts",
-    "  hosts [list]                                      the LAN host table\n"
-    "  hosts add NAME MAC IP KIND [FIELD VALUE]...       add a host (state 0x8 unless given); posts its event\n"
-    "  hosts set IP FIELD VALUE...                       change a host; posts its event\n"
-    "                                                    FIELD: name, mac, kind, state, aux, alive (0/1)\n"
-    "  hosts remove IP                                   remove a host\n",
-    run,
-    "The simulated router's LAN host table, which the daemon's deny list and the\n"
-    "library's host information read. KIND and state are the platform's numbers.\n"});
+                                   "  hosts [list]                                      the LAN host table\n"
+                                   "  hosts add NAME MAC IP KIND [FIELD VALUE]...       add a host (state 0x8 unless given); posts its event\n"
+                                   "  hosts set IP FIELD VALUE...                       change a host; posts its event\n"
+                                   "                                                    FIELD: name, mac, kind, state, aux, alive (0/1)\n"
+                                   "  hosts remove IP                                   remove a host\n",
+                                   run,
+                                   "The simulated router's LAN host table, which the daemon's deny list and the\n"
+                                   "library's host information read. KIND and state are the platform's numbers.\n"});
 
 } // namespace

@@ -98,7 +98,7 @@ int run(const tool::arg_list &args)
         return tool::usage_error("ipc", "a command number or name is needed (tavrin ipc list shows them)");
     if (!parse_command(args[i], &command))
         return tool::usage_error("ipc", "'" + args[i] + "' is neither a number nor a command of the daemon "
-                                        "(tavrin ipc list shows them)");
+                                                        "(tavrin ipc list shows them)");
     if (args.size() - i - 1 > 3)
         return tool::usage_error("ipc", "at most three arguments");
     ipc_arg arg[3] = {{4, 4, 0}, {4, 4, 0}, {4, 4, 0}};
@@ -133,13 +133,13 @@ int run(const tool::arg_list &args)
 }
 
 const bool registered = tool::add({"ipc",
-    "  ipc [--path SOCKET] COMMAND [ARG [ARG [ARG]]]   ARG: N | buf:SIZE | hex:BYTES\n"
-    "  ipc list                 the daemon's commands and what their arguments carry\n",
-    run,
-    "Sends one typed IPC request (to the daemon unless --path names another server) and\n"
-    "prints its result and, when it succeeded, the buffers as they came back, in hex.\n"
-    "COMMAND is a number or a name from the daemon's interface, e.g. LED_CMD_GET.\n"
-    "N is an integer argument (kind 4), buf:SIZE a zeroed buffer of SIZE bytes and\n"
-    "hex:BYTES a buffer holding those bytes (kind 5).\n"});
+                                   "  ipc [--path SOCKET] COMMAND [ARG [ARG [ARG]]]   ARG: N | buf:SIZE | hex:BYTES\n"
+                                   "  ipc list                 the daemon's commands and what their arguments carry\n",
+                                   run,
+                                   "Sends one typed IPC request (to the daemon unless --path names another server) and\n"
+                                   "prints its result and, when it succeeded, the buffers as they came back, in hex.\n"
+                                   "COMMAND is a number or a name from the daemon's interface, e.g. LED_CMD_GET.\n"
+                                   "N is an integer argument (kind 4), buf:SIZE a zeroed buffer of SIZE bytes and\n"
+                                   "hex:BYTES a buffer holding those bytes (kind 5).\n"});
 
 } // namespace

@@ -10,7 +10,8 @@ namespace {
 
 std::string describe(const tavrin_host::led_setting &s)
 {
-    const char *group = s.group == 9 ? "wired ports" : s.group == 10 ? "all LEDs" : "another group";
+    const char *group = s.group == 9 ? "wired ports" : s.group == 10 ? "all LEDs"
+                                                                     : "another group";
     char text[96];
     std::snprintf(text, sizeof text, "%s (group %d, LED %d, value %d)", group, s.group, s.led, s.value);
     return text;
@@ -40,7 +41,7 @@ int run(const tool::arg_list &args)
 }
 
 const bool registered = tool::add({"leds", "  leds\n", run,
-    "Shows which LEDs of the simulated router are lit or dark and which held settings\n"
-    "keep them dark.\n"});
+                                   "Shows which LEDs of the simulated router are lit or dark and which held settings\n"
+                                   "keep them dark.\n"});
 
 } // namespace

@@ -66,7 +66,7 @@ int set(const tool::arg_list &args)
             ok = parse_info(value, i.record.info);
         if (!ok)
             return tool::usage_error("if", "bad " + field + " '" + value + "' (number N, gw ADDR|none, mac MAC, "
-                                                                      "info A,B,C,D)");
+                                                                           "info A,B,C,D)");
     }
     const int r = tavrin_host::interface_set(i);
     if (r != 0) {
@@ -96,11 +96,11 @@ int run(const tool::arg_list &args)
 }
 
 const bool registered = tool::add({"if",
-    "  if [list]                                         the interface records\n"
-    "  if set NAME [number N] [gw ADDR|none] [mac MAC] [info A,B,C,D]   create or change one\n"
-    "  if remove NAME                                    remove one\n",
-    run,
-    "The simulated router's interface records (qv_get_if, qv_ifname2if): number, name,\n"
-    "hardware address, gateway and four info words.\n"});
+                                   "  if [list]                                         the interface records\n"
+                                   "  if set NAME [number N] [gw ADDR|none] [mac MAC] [info A,B,C,D]   create or change one\n"
+                                   "  if remove NAME                                    remove one\n",
+                                   run,
+                                   "The simulated router's interface records (qv_get_if, qv_ifname2if): number, name,\n"
+                                   "hardware address, gateway and four info words.\n"});
 
 } // namespace

@@ -61,10 +61,10 @@ int run(const tool::arg_list &args)
 }
 
 const bool registered = tool::add({"param",
-    "  param [show] [FILE]      print the parameter file (default: the daemon's)\n"
-    "  param check FILE         check a file against the daemon's sections\n",
-    run,
-    "Prints a parameter file, or reads one into the daemon's own sections without\n"
-    "starting the daemon and says the first thing it would reject.\n"});
+                                   "  param [show] [FILE]      print the parameter file (default: the daemon's)\n"
+                                   "  param check FILE         check a file against the daemon's sections\n",
+                                   run,
+                                   "Prints a parameter file, or reads one into the daemon's own sections without\n"
+                                   "starting the daemon and says the first thing it would reject.\n"});
 
 } // namespace

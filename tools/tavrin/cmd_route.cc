@@ -175,15 +175,16 @@ int run(const tool::arg_list &args)
 }
 
 const bool registered = tool::add({"route",
-    "  route load IFNAME                                 the domestic list into table 40 via IFNAME's gateway\n"
-    "  route add|del DST MASK GW [NET|HOST]              store (or drop) a static route and install it\n"
-    "  route modify DST MASK GW OLD_DST OLD_MASK OLD_GW [NET|HOST]\n"
-    "  route list | flush | restore                      stored routes; empty table 40; reinstall\n"
-    "  route lock PATH [SECONDS]                         take the pid-file lock and hold it\n", run,
-    "The static route facility from the shell. Stored routes outlive one command in\n"
-    "/tmp/.tavrin/route_slots; the routes live in table 40 of the sandbox's network\n"
-    "namespace. load gives -1 when it loads nothing (see below); flush answers 2 while\n"
-    "table 40 has never held a route.\n",
-    route_results});
+                                   "  route load IFNAME                                 the domestic list into table 40 via IFNAME's gateway\n"
+                                   "  route add|del DST MASK GW [NET|HOST]              store (or drop) a static route and install it\n"
+                                   "  route modify DST MASK GW OLD_DST OLD_MASK OLD_GW [NET|HOST]\n"
+                                   "  route list | flush | restore                      stored routes; empty table 40; reinstall\n"
+                                   "  route lock PATH [SECONDS]                         take the pid-file lock and hold it\n",
+                                   run,
+                                   "The static route facility from the shell. Stored routes outlive one command in\n"
+                                   "/tmp/.tavrin/route_slots; the routes live in table 40 of the sandbox's network\n"
+                                   "namespace. load gives -1 when it loads nothing (see below); flush answers 2 while\n"
+                                   "table 40 has never held a route.\n",
+                                   route_results});
 
 } // namespace

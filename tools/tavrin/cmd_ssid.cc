@@ -283,8 +283,8 @@ int run(const tool::arg_list &args)
 }
 
 const bool registered = tool::add({"ssid", USAGE, run,
-    "Shows and steers the SSIDs of the simulated wireless service (wireless-sim). A key\n"
-    "is shown only as \"(empty)\" or its length; a new one comes from standard input.\n",
-    tool::wireless_results});
+                                   "Shows and steers the SSIDs of the simulated wireless service (wireless-sim). A key\n"
+                                   "is shown only as \"(empty)\" or its length; a new one comes from standard input.\n",
+                                   tool::wireless_results});
 
 } // namespace

@@ -85,13 +85,15 @@ int run(const tool::arg_list &args)
 }
 
 const bool registered = tool::add({"standin",
-    "  standin [journal] | starts                        what the stand-ins were started with (sl_snd's starts)\n"
-    "  standin crash | exit N                            make the running sl_snd crash or exit\n"
-    "  standin next sl_snd|pptp|l2tp MODE                from its next start: run | fail | exit N | crash | hang\n"
-    "                                                    | leave-group\n",
-    run,
-    "The stand-ins for the programs the daemon starts (sl_snd, the VPN clients' CGI\n"
-    "programs) journal each start in " "/app/sim/standin/journal" "; a key appears there only\n"
-    "as its fingerprint.\n"});
+                                   "  standin [journal] | starts                        what the stand-ins were started with (sl_snd's starts)\n"
+                                   "  standin crash | exit N                            make the running sl_snd crash or exit\n"
+                                   "  standin next sl_snd|pptp|l2tp MODE                from its next start: run | fail | exit N | crash | hang\n"
+                                   "                                                    | leave-group\n",
+                                   run,
+                                   "The stand-ins for the programs the daemon starts (sl_snd, the VPN clients' CGI\n"
+                                   "programs) journal each start in "
+                                   "/app/sim/standin/journal"
+                                   "; a key appears there only\n"
+                                   "as its fingerprint.\n"});
 
 } // namespace

@@ -51,9 +51,9 @@ int run(const tool::arg_list &args)
 }
 
 const bool registered = tool::add({"stop", "  stop                     the shutdown event: the daemon saves and exits\n", run,
-    "Posts the platform's shutdown event (group 8, word 3 at byte 0), which the\n"
-    "daemon answers by undoing its modules' effects, writing its parameter file and\n"
-    "exiting 0, then waits until its IPC socket no longer answers. Exits 1 when no\n"
-    "daemon took the event or it did not stop.\n"});
+                                   "Posts the platform's shutdown event (group 8, word 3 at byte 0), which the\n"
+                                   "daemon answers by undoing its modules' effects, writing its parameter file and\n"
+                                   "exiting 0, then waits until its IPC socket no longer answers. Exits 1 when no\n"
+                                   "daemon took the event or it did not stop.\n"});
 
 } // namespace

@@ -86,14 +86,14 @@ int device(const tool::arg_list &args)
 }
 
 const bool wan_registered = tool::add({"wan",
-    "  wan                                               WAN mode and the uplinks' addresses\n"
-    "  wan mode N                                        the WAN mode (3 = WAN port, 2 = WISP)\n"
-    "  wan addr WAN1|WISP ADDR [MASK [GATEWAY]] | none   an uplink's address record\n",
-    wan,
-    "The simulated router's WAN mode and the address records of its uplinks \"WAN1\" and\n"
-    "\"WISP\" (get_wan_config, get_ifip_by_uiname).\n"});
+                                       "  wan                                               WAN mode and the uplinks' addresses\n"
+                                       "  wan mode N                                        the WAN mode (3 = WAN port, 2 = WISP)\n"
+                                       "  wan addr WAN1|WISP ADDR [MASK [GATEWAY]] | none   an uplink's address record\n",
+                                       wan,
+                                       "The simulated router's WAN mode and the address records of its uplinks \"WAN1\" and\n"
+                                       "\"WISP\" (get_wan_config, get_ifip_by_uiname).\n"});
 const bool device_registered = tool::add({"device",
-    "  device [version TEXT | model TEXT]                firmware version and update model\n", device,
-    "The simulated router's firmware version and update model texts (at most 127 bytes).\n"});
+                                          "  device [version TEXT | model TEXT]                firmware version and update model\n", device,
+                                          "The simulated router's firmware version and update model texts (at most 127 bytes).\n"});
 
 } // namespace

@@ -71,11 +71,11 @@ int run(const tool::arg_list &args)
 }
 
 const bool registered = tool::add({"vpn",
-    "  vpn [show]                                        the PPTP and L2TP policy-route switches\n"
-    "  vpn set pptp=N [l2tp=N]                           change them (each changed one is handed over)\n",
-    run,
-    "Reads and writes the daemon's VPN route record (VPN_ROUTE_CMD_GET and _SET); set\n"
-    "reads it first and changes only the switches given.\n",
-    tool::daemon_results});
+                                   "  vpn [show]                                        the PPTP and L2TP policy-route switches\n"
+                                   "  vpn set pptp=N [l2tp=N]                           change them (each changed one is handed over)\n",
+                                   run,
+                                   "Reads and writes the daemon's VPN route record (VPN_ROUTE_CMD_GET and _SET); set\n"
+                                   "reads it first and changes only the switches given.\n",
+                                   tool::daemon_results});
 
 } // namespace

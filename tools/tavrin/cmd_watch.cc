@@ -80,9 +80,9 @@ int run(const tool::arg_list &args)
 }
 
 const bool registered = tool::add({"watch",
-    "  watch GROUP... [--count N] [--seconds S]          print events of the groups (29, 30: routes)\n", run,
-    "Subscribes to the platform's event bus for the groups (1-32) and prints each\n"
-    "message as it comes, the route events 29 and 30 with their three addresses;\n"
-    "ends after N messages or S seconds without one.\n"});
+                                   "  watch GROUP... [--count N] [--seconds S]          print events of the groups (29, 30: routes)\n", run,
+                                   "Subscribes to the platform's event bus for the groups (1-32) and prints each\n"
+                                   "message as it comes, the route events 29 and 30 with their three addresses;\n"
+                                   "ends after N messages or S seconds without one.\n"});
 
 } // namespace

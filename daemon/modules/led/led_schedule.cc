@@ -30,7 +30,7 @@ void led_evaluate()
         }
         return;
     }
-    struct tm now{};
+    struct tm now {};
     // A time that cannot be read counts as an unset clock: the LEDs stay lit.
     const bool clock_set = get_now_tm(&now) == 0 && now.tm_year != UNSET_CLOCK_YEAR;
     const bool active = clock_set && window_active(now);

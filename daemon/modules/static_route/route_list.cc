@@ -18,7 +18,6 @@
 
 int route_nl_tried = 0;
 
-
 namespace {
 
 constexpr size_t PART_MAX = 64; // address and mask-bit parts, with their NUL
@@ -105,7 +104,8 @@ extern "C" int mask_bits_to_str(int bits, char *out)
     static const char *const byte_text[9] = {"0", "128", "192", "224", "240", "248", "252", "254", "255"};
     for (int part = 0; part < 4; ++part) {
         const int left = bits - 8 * part;
-        const char *text = byte_text[left >= 8 ? 8 : left <= 0 ? 0 : left];
+        const char *text = byte_text[left >= 8 ? 8 : left <= 0 ? 0
+                                                               : left];
         const size_t n = std::strlen(text);
         std::memcpy(out, text, n);
         out += n;

@@ -13,7 +13,6 @@
 
 // "%m" of the messages is written as strerror(errno): the same text.
 
-
 extern "C" int lock_whole_file(int fd)
 {
     struct flock lock;
