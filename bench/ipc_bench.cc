@@ -4,6 +4,8 @@
 //
 // Run it in a sandbox: scripts/sandbox -- build/release/bench/ipc_bench
 #include <benchmark/benchmark.h>
+
+#include "median_reporter.h"
 #include "orvane/orvane_ipc.h"
 #include <signal.h>
 #include <sys/socket.h>
@@ -140,19 +142,6 @@ void BM_RawRequest(benchmark::State &state)
 BENCHMARK(BM_DaemonRequest)->MinTime(1.0)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RawRequest)->MinTime(1.0)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
 
-// Prints the usual table and keeps each benchmark's time per request.
-class ratio_reporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.aggregate_name == "median")
-                ns[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -165,7 +154,7 @@ int main(int argc, char **argv)
     signal(SIGPIPE, SIG_IGN);
     start_servers(daemon.c_str());
     benchmark::Initialize(&argc, argv);
-    ratio_reporter reporter;
+    median_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     kill(g_daemon, SIGTERM);
     kill(g_raw, SIGTERM);

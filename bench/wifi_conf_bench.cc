@@ -9,6 +9,8 @@
 //
 // Run it in a sandbox: scripts/sandbox -- build/release/bench/wifi_conf_bench
 #include <benchmark/benchmark.h>
+
+#include "median_reporter.h"
 #include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
@@ -305,18 +307,6 @@ BENCHMARK(BM_ReadAll)->MinTime(0.5)->UseRealTime()->Repetitions(5)->ReportAggreg
 BENCHMARK(BM_RawRequests)->MinTime(0.5)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_WriteName)->MinTime(0.5)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_WriteList)->MinTime(0.5)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
-
-class median_reporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.aggregate_name == "median")
-                ns[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 // How much of a painted thread stack `body` touches; glibc keeps the
 // thread's own control block and TLS at the top of it, which the caller

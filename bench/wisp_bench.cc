@@ -6,6 +6,8 @@
 // Run it in a sandbox:
 //   scripts/sandbox -- build/release/bench/wisp_bench build/release/tools/wisp-sim/wisp-sim
 #include <benchmark/benchmark.h>
+
+#include "median_reporter.h"
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -93,21 +95,6 @@ BENCHMARK(BM_GetBssidSmallFile)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_GetBssid64KiBFile)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SetWispConf)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
-class per_call_reporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        // The set waits for the service: its real time is the figure.
-        for (const Run &run : runs)
-            if (run.aggregate_name == "median")
-                ns[run.run_name.function_name] = run.run_name.function_name == "BM_SetWispConf"
-                                                     ? run.GetAdjustedRealTime()
-                                                     : run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 bool start_service(const char *program)
 {
     unlink(WISP_PATH);
@@ -143,7 +130,10 @@ int main(int argc, char **argv)
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    per_call_reporter reporter;
+    median_reporter reporter;
+    // The set waits for the service: its real time is the figure; the reads
+    // are measured by their CPU time.
+    reporter.cpu_time = {"BM_GetBssidSmallFile", "BM_GetBssid64KiBFile"};
     benchmark::RunSpecifiedBenchmarks(&reporter);
     kill(service, SIGTERM);
     waitpid(service, nullptr, 0);
