@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -43,6 +44,18 @@ std::string read_file(const std::string &path)
     return s.str();
 }
 
+// The checkout and its build, wherever they are (under /tmp too): they hold
+// the test's own key text and are not the system's files.
+bool in_checkout(const std::string &path)
+{
+    for (const char *var : {"ORVANE_SOURCE_DIR", "ORVANE_BUILD_DIR"}) {
+        const char *dir = std::getenv(var);
+        if (dir && *dir && path == dir)
+            return true;
+    }
+    return false;
+}
+
 // Every regular file under `dir` that holds `secret` and that others than
 // its owner may read.
 void readable_holders(const std::string &dir, const std::string &secret, std::vector<std::string> *found)
@@ -56,7 +69,7 @@ void readable_holders(const std::string &dir, const std::string &secret, std::ve
             continue;
         const std::string path = dir + "/" + name;
         struct stat st {};
-        if (lstat(path.c_str(), &st) != 0)
+        if (in_checkout(path) || lstat(path.c_str(), &st) != 0)
             continue;
         if (S_ISDIR(st.st_mode))
             readable_holders(path, secret, found);
