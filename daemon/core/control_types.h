@@ -1,24 +1,27 @@
 // Control types: every action of the daemon's life and every IPC command is
 // one 32-bit value. Bits 8-15 zero: a control type; otherwise a command for
-// the module whose id is in bits 8-15, usually (id << 8) | n.
+// the module whose id is in bits 8-15, usually (id << 8) | n. The values are
+// the interface's (orvane_commands.h): CTRL_* are the daemon's names of the
+// ORVANE_REQ_* a client sends.
 #pragma once
 
 #include <cstdint>
 
+#include "orvane/orvane_ipc.h"
+
 enum control_type : uint32_t {
-    CTRL_INIT = 0,     // all: zero state
-    CTRL_START = 1,    // all, with param_root: start work
-    CTRL_SCHEMA = 2,   // core, which broadcasts it with param_root: register sections
-    CTRL_DEFAULTS = 3, // all: configuration to defaults
-    CTRL_LOAD = 4,     // core only: read the parameter file
-    CTRL_LOADED = 5,   // all: fix up what was loaded
-    CTRL_SAVE = 6,     // core only: write the parameter file
-    CTRL_PRESAVE = 7,  // all: prepare for saving
-    CTRL_STOP = 8,     // all, with param_root: undo effects before exit
-    CTRL_TICK = 9,     // all: once-a-second work
+    CTRL_INIT = ORVANE_REQ_INIT,         // all: zero state
+    CTRL_START = ORVANE_REQ_START,       // all, with param_root: start work
+    CTRL_SCHEMA = ORVANE_REQ_SCHEMA,     // core, which broadcasts it with param_root: register sections
+    CTRL_DEFAULTS = ORVANE_REQ_DEFAULTS, // all: configuration to defaults
+    CTRL_LOAD = ORVANE_REQ_LOAD,         // core only: read the parameter file
+    CTRL_LOADED = ORVANE_REQ_LOADED,     // all: fix up what was loaded
+    CTRL_SAVE = ORVANE_REQ_SAVE,         // core only: write the parameter file
+    CTRL_PRESAVE = ORVANE_REQ_PRESAVE,   // all: prepare for saving
+    CTRL_STOP = ORVANE_REQ_STOP,         // all, with param_root: undo effects before exit
+    CTRL_TICK = ORVANE_REQ_TICK,         // all: once-a-second work
 };
 
-constexpr uint32_t module_command(uint32_t id, uint32_t n) { return (id << 8) | n; }
 constexpr uint32_t command_module_id(uint32_t type) { return (type >> 8) & 0xffu; }
 
 // A module's control handler: the type, then data and two integers as the

@@ -1,37 +1,83 @@
 // tavrin ipc: sends one typed IPC request and prints the result and the
 // buffers that came back; `tavrin ipc list` shows the daemon's commands.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "command.h"
+#include "orvane/boa_deny_cfg.h"
+#include "orvane/led_ctrl_cfg.h"
+#include "orvane/orvane_commands.h"
 #include "orvane/orvane_ipc.h"
+#include "orvane/skyvane_cfg.h"
+#include "orvane/vpn_route_cfg.h"
 #include "tavrin_ipc.h"
 
 namespace {
 
+// What one argument of a command carries, as `tavrin ipc list` says it.
+struct argument {
+    bool carries; // NONE carries nothing
+    uint32_t kind;
+    uint32_t bytes; // of a record; 0 for kind 4
+};
+// clang-format off
+#define ARG_NONE {false, IPC_KIND_INT, 0}
+#define ARG_INT {true, IPC_KIND_INT, 0}
+#define ARG_RECORD(type) {true, IPC_KIND_BUFFER, sizeof(type)}
+// clang-format on
+
 struct daemon_command {
     const char *name;
     uint32_t number;
-    const char *arguments; // what its arguments carry
-    const char *section;   // the header's heading: the module and its record
+    uint32_t module;
+    argument args[3];
+    const char *what; // what it does or what its argument holds
 };
 
 const daemon_command daemon_commands[] = {
-#include "orvane_commands.inc"
+#define COMMAND_ROW(module, n, name, arg1, arg2, arg3, what) \
+    {#name, name, ORVANE_MODULE_##module, {ARG_##arg1, ARG_##arg2, ARG_##arg3}, what},
+    ORVANE_COMMANDS(COMMAND_ROW)
+#undef COMMAND_ROW
 };
+
+const char *heading(uint32_t module)
+{
+#define MODULE_HEADING(name, id, heading) \
+    if (module == (id))                   \
+        return heading;
+    ORVANE_MODULES(MODULE_HEADING)
+#undef MODULE_HEADING
+    return "";
+}
+
+// "arg 1: kind 5, 324 bytes: the whole record"; a command whose arguments
+// carry nothing is described by `what` alone.
+std::string described(const daemon_command &c)
+{
+    std::string text;
+    for (int k = 0; k < 3; ++k) {
+        const argument &a = c.args[k];
+        if (!a.carries)
+            continue;
+        text += (text.empty() ? "arg " : "; arg ") + std::to_string(k + 1) + ": kind " + std::to_string(a.kind);
+        if (a.kind == IPC_KIND_BUFFER)
+            text += ", " + std::to_string(a.bytes) + " bytes";
+    }
+    if (!text.empty() && *c.what)
+        text += ": ";
+    return text + c.what;
+}
 
 int list()
 {
-    const char *section = "";
     for (const daemon_command &c : daemon_commands) {
-        if (std::strcmp(section, c.section) != 0) {
-            section = c.section;
-            std::printf("%s%s\n", &c == daemon_commands ? "" : "\n", section);
-        }
-        if (*c.arguments)
-            std::printf("  %5u 0x%04x %-20s %s\n", c.number, c.number, c.name, c.arguments);
+        if (&c == daemon_commands || c.module != (&c - 1)->module)
+            std::printf("%s%s\n", &c == daemon_commands ? "" : "\n", heading(c.module));
+        const std::string arguments = described(c);
+        if (!arguments.empty())
+            std::printf("  %5u 0x%04x %-20s %s\n", c.number, c.number, c.name, arguments.c_str());
         else
             std::printf("  %5u 0x%04x %s\n", c.number, c.number, c.name);
     }
