@@ -1,7 +1,39 @@
 #include "control.h"
 
-#include "dispatch.h"
 #include "persistence.h"
+
+const module_desc *module_at(int position)
+{
+    if (position < 0 || position >= MODULE_COUNT)
+        return nullptr;
+    return &module_table[position];
+}
+
+const module_desc *module_by_id(int32_t id)
+{
+    for (const module_desc &m : module_table)
+        if (m.id == id)
+            return &m;
+    return nullptr;
+}
+
+int control_dispatch(uint32_t type, void *data, int32_t arg2, int32_t arg3)
+{
+    const uint32_t id = command_module_id(type);
+    if (id != 0) {
+        const module_desc *m = module_by_id(static_cast<int32_t>(id));
+        if (!m || !m->ctrl)
+            return 0;
+        return m->ctrl(type, data, arg2, arg3);
+    }
+    int result = 0;
+    for (int position = 0; position < MODULE_COUNT; ++position) {
+        const module_desc *m = module_at(position);
+        if (m && m->ctrl)
+            result = m->ctrl(type, data, arg2, arg3);
+    }
+    return result;
+}
 
 int control_entry(uint32_t type, void *data, int32_t arg2, int32_t arg3)
 {

@@ -1,11 +1,32 @@
-// Delivery of control types and module commands.
+// The module table and the delivery of control types and module commands.
 #pragma once
 
 #include <cstdint>
 
-#include "control_types.h"
-#include "dispatch.h"
+#include "module_api.h"
 
-// The single entry point for control, also the IPC socket's handler: handles
-// the core's own types (schema, load, save) and passes on the rest.
-int control_entry(uint32_t type, void *data, int32_t arg2, int32_t arg3);
+struct module_desc {
+    int32_t id; // 1..255; the module's commands carry it in bits 8-15
+    const char *name;
+    control_handler ctrl; // may be null
+    event_handler event;  // may be null
+};
+
+constexpr int MODULE_COUNT = 4;
+
+// The daemon's four modules, in the fixed order of every broadcast
+// (module_table.cc; the core's own tests bring tables of their own).
+extern const module_desc module_table[MODULE_COUNT];
+
+// The descriptor at `position` 0..3, null for any other position.
+const module_desc *module_at(int position);
+// The first descriptor whose id equals `id`, null if none.
+const module_desc *module_by_id(int32_t id);
+
+// The module id of a command: bits 8-15, 0 for a control type.
+constexpr uint32_t command_module_id(uint32_t type) { return (type >> 8) & 0xffu; }
+
+// Delivers one type: to the module named by bits 8-15, or to every module in
+// table order when they are zero. Returns the (last) handler's result, 0 when
+// no handler was called.
+int control_dispatch(uint32_t type, void *data, int32_t arg2, int32_t arg3);

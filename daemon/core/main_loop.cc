@@ -11,7 +11,6 @@
 #include <ctime>
 
 #include "control.h"
-#include "module_table.h"
 #include "orvane/orvane_rules.h"
 #include "persistence.h"
 #include "tavrin_console.h"
@@ -36,13 +35,6 @@ void on_stop_signal(int)
     ssize_t ignored = write(wake_fd, &byte, 1);
     (void)ignored;
     errno = saved;
-}
-
-uint32_t word_at(const uint8_t *message, size_t offset)
-{
-    uint32_t word;
-    std::memcpy(&word, message + offset, sizeof word);
-    return word;
 }
 
 } // namespace
@@ -103,7 +95,7 @@ void event_intake(nlk_handle *events, uint8_t *buffer)
 {
     std::memset(buffer, 0, EVENT_BUFFER_SIZE);
     nlk_msg_recv(events, buffer, EVENT_BUFFER_SIZE); // a failed read goes on as a zeroed message
-    if (word_at(buffer, NLK_GROUP_OFFSET) == 8 && word_at(buffer, 0) == 3)
+    if (event_word(buffer, NLK_GROUP_OFFSET) == NLK_GROUP_SYSTEM && event_word(buffer, 0) == SYSTEM_EVENT_SHUTDOWN)
         daemon_shutdown();
     event_dispatch(buffer);
 }

@@ -1,4 +1,22 @@
 // The daemon's start sequence, its once-a-second tick and its loop.
+//
+// Why it is built this way:
+// - One thread. IPC requests, event messages, ticks and the platform's timers
+//   run one after another on this loop, so no module state needs a lock and
+//   no control handler ever runs while another one does. The price: a slow
+//   handler delays everything behind it; ticks are not made up afterwards.
+// - The wait is at most 100 ms (LOOP_WAIT_US), set afresh every pass. It
+//   bounds how late the platform's timers (process_timer) and the tick run
+//   when no request or event wakes the loop.
+// - Within a pass, one IPC request is served before one event is taken in: a
+//   client waits for its answer under the server's 200 ms deadline
+//   (docs/ipc.md), while an event message keeps in the socket's queue; and a
+//   request that arrives with the shutdown event has its answer first.
+// - The tick runs when the wall-clock second changes, also backwards (a clock
+//   set back must not stop it); intervals are timed from uptime_now, the
+//   seconds since boot as of the tick, which no clock change moves. The
+//   automatic save runs from the tick, at most every 3 s of uptime, so that
+//   changes in quick succession are written together.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +29,8 @@ constexpr const char *IPC_PATH = ORVANE_IPC_PATH;
 constexpr uint32_t EVENT_GROUPS = 176; // groups 5 (hosts), 6 (Wi-Fi), 8 (system)
 constexpr uint32_t EVENT_BUFFER_SIZE = 8192;
 constexpr long LOOP_WAIT_US = 100000;
+// The system event (group 8) whose code at byte 0 asks the daemon to stop.
+constexpr uint32_t SYSTEM_EVENT_SHUTDOWN = 3;
 
 extern uint32_t last_tick_second; // wall-clock second of the last tick
 extern uint32_t last_save_uptime; // uptime_now at the last automatic save

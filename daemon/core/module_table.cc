@@ -1,4 +1,4 @@
-#include "module_table.h"
+#include "control.h"
 
 #include "boa_deny/boa_deny_module.h"
 #include "led/led_module.h"

@@ -5,7 +5,8 @@
 
 #include <cstdio>
 
-#include "dispatch.h"
+#include "config_check.h"
+#include "control.h"
 #include "tavrin_console.h"
 
 txt_list param_root{};
@@ -27,7 +28,46 @@ void keep_unreadable(int why)
                    CONFIG_BAD_PATH);
 }
 
+// The attributes and keys of one registered section.
+void describe(txt_head *head, void *record, const config_section &section)
+{
+    head->data_offset = section.data_offset;
+    head->attr = section.attr;
+    if (section.set_default)
+        txt_head_set_default(head, section.set_default);
+    for (uint32_t i = 0; i < section.keys.count; ++i) {
+        const config_key &key = section.keys.first[i];
+        if (key.type == CONFIG_WINDOW) {
+            // Element 0's window: the platform takes its address as well.
+            auto *window = reinterpret_cast<time_union *>(static_cast<char *>(record) + section.data_offset + key.offset);
+            igd_time_union_param_init(&head->keys, window, key.offset);
+        } else {
+            txt_add(&head->keys, key.name, key.width, key.type, key.offset);
+        }
+    }
+}
+
 } // namespace
+
+int config_register(txt_list *parent, void *record, const config_section &section)
+{
+    if (!parent)
+        return -1;
+    txt_head *head = txt_head_add(parent, record, section.name, section.count, section.size);
+    if (!head)
+        return -1;
+    txt_head *child = nullptr;
+    if (section.child) {
+        const config_section &c = *section.child;
+        child = txt_head_add(&head->subheads, record, c.name, c.count, c.size);
+        if (!child)
+            return -1;
+    }
+    describe(head, record, section);
+    if (child)
+        describe(child, record, *section.child);
+    return 0;
+}
 
 int config_schema()
 {
@@ -70,5 +110,16 @@ int config_save()
         unlink(CONFIG_PATH); // a partly written file never survives
     save_param();
     config_dirty = 0;
+    return result;
+}
+
+int config_check(const char *path, bool *every_section)
+{
+    *every_section = config_schema() == 0;
+    FILE *stream = load_openparamefile(path);
+    if (!stream)
+        return CONFIG_CHECK_UNOPENED;
+    const int result = txt_read_parame(stream, &param_root);
+    fclose(stream);
     return result;
 }

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "control.h"
-#include "module_table.h"
 #include "persistence.h"
 #include "recording_table.h"
 #include "tavrin_fake.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "module_table.h"
+#include "control.h"
 
 std::vector<delivery> deliveries;
 std::vector<event_seen> events_seen;

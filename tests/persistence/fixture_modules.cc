@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "module_table.h"
+#include "control.h"
 #include "persistence.h"
 
 alpha_cfg alpha;

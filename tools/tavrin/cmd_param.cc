@@ -4,9 +4,9 @@
 #include <string>
 
 #include "command.h"
-#include "persistence.h"
+#include "config_check.h"
+#include "orvane/orvane_ipc.h"
 #include "tavrin_host.h"
-#include "tavrin_param.h"
 
 namespace {
 
@@ -30,15 +30,14 @@ int show(const std::string &path)
 // file into them then rejects whatever the daemon would reject.
 int check(const std::string &path)
 {
-    if (config_schema() != 0)
+    bool every_section = false;
+    const int result = config_check(path.c_str(), &every_section);
+    if (!every_section)
         std::fprintf(stderr, "tavrin param: warning: not every section of the daemon could be registered\n");
-    FILE *in = load_openparamefile(path.c_str());
-    if (!in) {
+    if (result == CONFIG_CHECK_UNOPENED) {
         std::fprintf(stderr, "%s: cannot be opened\n", path.c_str());
         return 1;
     }
-    const int result = txt_read_parame(in, &param_root);
-    std::fclose(in);
     if (result != 0) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), tavrin_host::param_last_error().c_str());
         return 1;
@@ -52,11 +51,11 @@ int run(const tool::arg_list &args)
     if (args.size() == 2 && args[0] == "check")
         return check(args[1]);
     if (args.empty())
-        return show(CONFIG_PATH);
+        return show(ORVANE_CONFIG_PATH);
     if (args.size() == 1 && args[0] != "show" && args[0] != "check")
         return show(args[0]);
     if (args.size() <= 2 && args[0] == "show")
-        return show(args.size() == 2 ? args[1] : CONFIG_PATH);
+        return show(args.size() == 2 ? args[1] : ORVANE_CONFIG_PATH);
     return tool::usage_error("param", "unknown form or too many arguments");
 }
 

@@ -10,13 +10,6 @@ boa_deny_cfg deny_cfg = {0, BOA_DENY_NO_GROUP, 0};
 
 namespace {
 
-uint32_t word_at(const uint8_t *message, uint32_t offset)
-{
-    uint32_t w = 0;
-    std::memcpy(&w, message + offset, sizeof w);
-    return w;
-}
-
 // A rebuild that leaves the protection off is a failure the client hears.
 int rebuild_result() { return rebuild_deny_group() == 0 ? 0 : -2; }
 
@@ -67,9 +60,9 @@ void align_group()
 
 int on_host_event(const uint8_t *message)
 {
-    const uint32_t ip = word_at(message, HOST_EVENT_IP_OFFSET);
+    const uint32_t ip = event_word(message, HOST_EVENT_IP_OFFSET);
     const bool listed = find_host(ip) != nullptr;
-    if (word_at(message, HOST_EVENT_CODE_OFFSET) != HOST_EVENT_UP)
+    if (event_word(message, HOST_EVENT_CODE_OFFSET) != HOST_EVENT_UP)
         return 0;
     if (!listed && !host_is_active(ip))
         return -1;
@@ -127,7 +120,7 @@ int boa_deny_event_handler(const uint8_t *message)
 {
     if (!message)
         return -1;
-    if (word_at(message, NLK_GROUP_OFFSET) == NLK_GROUP_HOSTS)
+    if (event_word(message, NLK_GROUP_OFFSET) == NLK_GROUP_HOSTS)
         on_host_event(message);
     return 0;
 }

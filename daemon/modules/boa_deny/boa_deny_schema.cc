@@ -7,8 +7,12 @@
 
 namespace {
 
-constexpr uint32_t SECTION_ATTR = 1;
-constexpr uint32_t WORD_WIDTH = 4;
+const config_key keys[] = {
+    {"enable", TXT_TYPE_INT, 4, offsetof(boa_deny_cfg, enable)},
+    {"ip", TXT_TYPE_IPV4, 4, offsetof(boa_deny_cfg, ip)},
+};
+const config_section section = {"boa_deny_control", 1, sizeof(boa_deny_cfg), 0, 1, boa_deny_defaults, keys_of(keys),
+                                nullptr};
 
 } // namespace
 
@@ -18,16 +22,4 @@ void boa_deny_defaults()
     deny_cfg.ip = 0;
 }
 
-int boa_deny_register(txt_list *root)
-{
-    if (!root)
-        return -1;
-    txt_head *section = txt_head_add(root, &deny_cfg, "boa_deny_control", 1, sizeof(boa_deny_cfg));
-    if (!section)
-        return -1;
-    section->attr = SECTION_ATTR;
-    txt_head_set_default(section, boa_deny_defaults);
-    txt_add(&section->keys, "enable", WORD_WIDTH, TXT_TYPE_INT, offsetof(boa_deny_cfg, enable));
-    txt_add(&section->keys, "ip", WORD_WIDTH, TXT_TYPE_IPV4, offsetof(boa_deny_cfg, ip));
-    return 0;
-}
+int boa_deny_register(txt_list *root) { return config_register(root, &deny_cfg, section); }

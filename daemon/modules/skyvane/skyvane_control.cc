@@ -22,19 +22,11 @@ void zero_record()
 
 void defaults() { zero_record(); }
 
-int register_section(txt_list *root)
-{
-    if (!root)
-        return -1;
-    txt_head *head = txt_head_add(root, &skyvane_rec, "skyvane_control", 1, sizeof skyvane_rec);
-    if (!head)
-        return -1;
-    head->attr = 1;
-    txt_head_set_default(head, defaults);
-    txt_add(&head->keys, "sv.enable", 4, TXT_TYPE_INT, offsetof(skyvane_cfg, enable));
-    txt_add(&head->keys, "sv.quid", SKYVANE_QUID_SIZE, TXT_TYPE_TEXT, offsetof(skyvane_cfg, quid));
-    return 0;
-}
+const config_key keys[] = {
+    {"sv.enable", TXT_TYPE_INT, 4, offsetof(skyvane_cfg, enable)},
+    {"sv.quid", TXT_TYPE_TEXT, SKYVANE_QUID_SIZE, offsetof(skyvane_cfg, quid)},
+};
+const config_section section = {"skyvane_control", 1, sizeof(skyvane_cfg), 0, 1, defaults, keys_of(keys), nullptr};
 
 int set_record(const skyvane_cfg *request)
 {
@@ -76,13 +68,6 @@ void loaded()
         skyvane_switch_on();
 }
 
-uint32_t word_at(const uint8_t *message, uint32_t offset)
-{
-    uint32_t w;
-    std::memcpy(&w, message + offset, sizeof w);
-    return w;
-}
-
 int handle(uint32_t type, void *data)
 {
     switch (type) {
@@ -103,7 +88,7 @@ int handle(uint32_t type, void *data)
         return 0;
     }
     case CTRL_SCHEMA:
-        return register_section(static_cast<txt_list *>(data));
+        return config_register(static_cast<txt_list *>(data), &skyvane_rec, section);
     case CTRL_LOADED:
         loaded();
         return 0;
@@ -139,8 +124,8 @@ int skyvane_event_handler(const uint8_t *message)
 {
     if (!message)
         return -1;
-    if (word_at(message, WIFI_EVENT_KIND_OFFSET) == WIFI_EVENT_KIND &&
-        word_at(message, WIFI_EVENT_CODE_OFFSET) == WIFI_EVENT_BAND0 && word_at(message, WIFI_EVENT_SSID_OFFSET) == 0)
+    if (event_word(message, WIFI_EVENT_KIND_OFFSET) == WIFI_EVENT_KIND &&
+        event_word(message, WIFI_EVENT_CODE_OFFSET) == WIFI_EVENT_BAND0 && event_word(message, WIFI_EVENT_SSID_OFFSET) == 0)
         skyvane_restart();
     return 0;
 }

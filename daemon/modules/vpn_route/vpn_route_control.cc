@@ -30,19 +30,11 @@ void apply_l2tp_route(int32_t value) { hand_over(L2TP_PROGRAM, value); }
 
 void defaults() { std::memset(&vpn_route_rec, 0, sizeof vpn_route_rec); }
 
-int register_section(txt_list *root)
-{
-    if (!root)
-        return -1;
-    txt_head *head = txt_head_add(root, &vpn_route_rec, "vpn_route_ctrl", 1, sizeof vpn_route_rec);
-    if (!head)
-        return -1;
-    head->attr = 1;
-    txt_head_set_default(head, defaults);
-    txt_add(&head->keys, "pptp_route_enable", 4, TXT_TYPE_INT, offsetof(vpn_route_cfg, pptp_route_enable));
-    txt_add(&head->keys, "l2tp_route_enable", 4, TXT_TYPE_INT, offsetof(vpn_route_cfg, l2tp_route_enable));
-    return 0;
-}
+const config_key keys[] = {
+    {"pptp_route_enable", TXT_TYPE_INT, 4, offsetof(vpn_route_cfg, pptp_route_enable)},
+    {"l2tp_route_enable", TXT_TYPE_INT, 4, offsetof(vpn_route_cfg, l2tp_route_enable)},
+};
+const config_section section = {"vpn_route_ctrl", 1, sizeof(vpn_route_cfg), 0, 1, defaults, keys_of(keys), nullptr};
 
 int set_record(const vpn_route_cfg *request)
 {
@@ -85,7 +77,7 @@ int vpn_route_ctrl_handler(uint32_t type, void *data, int32_t, int32_t)
     case CTRL_TICK:
         return 0;
     case CTRL_SCHEMA:
-        return register_section(static_cast<txt_list *>(data));
+        return config_register(static_cast<txt_list *>(data), &vpn_route_rec, section);
     case CTRL_LOADED:
         apply_pptp_route(vpn_route_rec.pptp_route_enable);
         apply_l2tp_route(vpn_route_rec.l2tp_route_enable);
