@@ -42,7 +42,7 @@ void LedModule::SetUp()
 {
     tavrin_fake::reset();
     uptime_now = 1000;
-    led_eval_at = 0;
+    led_state.eval_at = 0;
     at(2026, 12, 18, 12, 0);
     control_entry(CTRL_INIT, nullptr, 0, 0);
     config_dirty = 0;

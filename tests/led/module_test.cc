@@ -26,17 +26,17 @@ void expect_default_entries(const led_ctrl_cfg &r)
 
 TEST_F(LedModule, InitZeroesTheRecordAndSetsDefaultsWhichReleaseAllLeds)
 {
-    std::memset(&led_cfg, 0xAB, sizeof led_cfg);
+    std::memset(&led_state.cfg, 0xAB, sizeof led_state.cfg);
     uptime_now = 4321;
     EXPECT_EQ(led_ctrl_handler(CTRL_INIT, nullptr, 0, 0), 0);
-    EXPECT_EQ(led_cfg.enable, 0);
-    EXPECT_EQ(led_cfg.leds_off, 0);
-    EXPECT_EQ(led_cfg.action, 2);
-    EXPECT_EQ(led_cfg.close_wired, 0);
-    EXPECT_EQ(led_cfg.changed_at, 4321u); // the release stamps it
+    EXPECT_EQ(led_state.cfg.enable, 0);
+    EXPECT_EQ(led_state.cfg.leds_off, 0);
+    EXPECT_EQ(led_state.cfg.action, 2);
+    EXPECT_EQ(led_state.cfg.close_wired, 0);
+    EXPECT_EQ(led_state.cfg.changed_at, 4321u); // the release stamps it
     const time_union zero{};
-    EXPECT_EQ(std::memcmp(&led_cfg.legacy_timer, &zero, sizeof zero), 0);
-    expect_default_entries(led_cfg);
+    EXPECT_EQ(std::memcmp(&led_state.cfg.legacy_timer, &zero, sizeof zero), 0);
+    expect_default_entries(led_state.cfg);
     EXPECT_EQ(led_calls(), release_calls());
 }
 
@@ -46,15 +46,15 @@ TEST_F(LedModule, DefaultsOnRequestKeepTheLegacyWindow)
     record.close_wired = 1;
     record.action = 7;
     ASSERT_EQ(write(record), 0);
-    led_cfg.legacy_timer = window(1, MON, 1, 2, 3, 4);
+    led_state.cfg.legacy_timer = window(1, MON, 1, 2, 3, 4);
     clear();
     EXPECT_EQ(control_entry(CTRL_DEFAULTS, nullptr, 0, 0), 0);
-    EXPECT_EQ(led_cfg.enable, 0);
-    EXPECT_EQ(led_cfg.action, 2);
-    EXPECT_EQ(led_cfg.close_wired, 0);
-    expect_default_entries(led_cfg);
-    EXPECT_EQ(led_cfg.legacy_timer.start_hour, 1);
-    EXPECT_EQ(led_cfg.legacy_timer.week_mask, MON);
+    EXPECT_EQ(led_state.cfg.enable, 0);
+    EXPECT_EQ(led_state.cfg.action, 2);
+    EXPECT_EQ(led_state.cfg.close_wired, 0);
+    expect_default_entries(led_state.cfg);
+    EXPECT_EQ(led_state.cfg.legacy_timer.start_hour, 1);
+    EXPECT_EQ(led_state.cfg.legacy_timer.week_mask, MON);
     EXPECT_EQ(led_calls(), release_calls());
 }
 
@@ -105,7 +105,7 @@ TEST_F(LedModule, WritingTheSameRecordChangesNothing)
 {
     at(2026, 12, 18, 23, 30);
     ASSERT_EQ(write(with_window(1, window(1, FRI, 23, 0, 7, 0))), 0);
-    ASSERT_EQ(led_cfg.leds_off, 1);
+    ASSERT_EQ(led_state.cfg.leds_off, 1);
     const led_ctrl_cfg before = read();
     config_dirty = 0;
     uptime_now += 500;
@@ -130,8 +130,8 @@ TEST_F(LedModule, AWriteTakesTheClientsStateFieldsAndEvaluatesAtOnce)
     ASSERT_EQ(write(record), 0);
     EXPECT_EQ(led_calls(), release_calls());
     EXPECT_EQ(printed().rfind(" normal all led, nowtime:12:0:", 0), 0u) << printed();
-    EXPECT_EQ(led_cfg.leds_off, 0);
-    EXPECT_EQ(led_cfg.changed_at, 2000u);
+    EXPECT_EQ(led_state.cfg.leds_off, 0);
+    EXPECT_EQ(led_state.cfg.changed_at, 2000u);
     EXPECT_EQ(config_dirty, 1);
 }
 
@@ -144,7 +144,7 @@ TEST_F(LedModule, WiredPortCommandsDarkenAndLightTheWiredLeds)
     // The value itself travels: zero darkens.
     EXPECT_EQ(control_entry(LED_CMD_WIRED_SET, nullptr, 0, 0), 0);
     EXPECT_EQ(led_calls(), wired_calls(true));
-    EXPECT_EQ(led_cfg.close_wired, 1);
+    EXPECT_EQ(led_state.cfg.close_wired, 1);
     EXPECT_EQ(config_dirty, 1);
     ASSERT_EQ(control_entry(LED_CMD_WIRED_GET, &lit, 0, 0), 0);
     EXPECT_EQ(lit, 0);
@@ -162,7 +162,7 @@ TEST_F(LedModule, WiredPortCommandsDarkenAndLightTheWiredLeds)
     clear();
     EXPECT_EQ(control_entry(LED_CMD_WIRED_SET, reinterpret_cast<void *>(5), 0, 0), 0);
     EXPECT_EQ(led_calls(), wired_calls(false));
-    EXPECT_EQ(led_cfg.close_wired, 0);
+    EXPECT_EQ(led_state.cfg.close_wired, 0);
     EXPECT_EQ(config_dirty, 2);
     ASSERT_EQ(control_entry(LED_CMD_WIRED_GET, &lit, 0, 0), 0);
     EXPECT_EQ(lit, 1);
@@ -178,14 +178,14 @@ TEST_F(LedModule, StopReleasesOnlyLedsItHoldsDarkUnderAnEnabledSchedule)
     } cases[] = {{1, 1, true}, {1, 0, false}, {0, 1, false}, {0, 0, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "enable " << c.enable << " leds_off " << c.leds_off);
-        led_cfg.enable = c.enable;
-        led_cfg.leds_off = c.leds_off;
-        led_cfg.close_wired = 1;
+        led_state.cfg.enable = c.enable;
+        led_state.cfg.leds_off = c.leds_off;
+        led_state.cfg.close_wired = 1;
         clear();
         EXPECT_EQ(control_entry(CTRL_STOP, nullptr, 0, 0), 0);
         EXPECT_EQ(led_calls(), c.releases ? release_calls() : std::vector<LedCall>{});
-        EXPECT_EQ(led_cfg.leds_off, c.releases ? 0 : c.leds_off);
-        EXPECT_EQ(led_cfg.close_wired, 1); // the wired ports stay as set
+        EXPECT_EQ(led_state.cfg.leds_off, c.releases ? 0 : c.leds_off);
+        EXPECT_EQ(led_state.cfg.close_wired, 1); // the wired ports stay as set
     }
 }
 
@@ -196,7 +196,7 @@ TEST_F(LedModule, RefusesNullDataAndAnswersOtherTypesWithMinusOne)
     EXPECT_EQ(control_entry(LED_CMD_WIRED_GET, nullptr, 0, 0), -1);
     EXPECT_EQ(led_ctrl_handler(CTRL_SCHEMA, nullptr, 0, 0), -1);
     for (uint32_t type : {4u, 6u, 10u, 260u, 511u, 65545u})
-        EXPECT_EQ(led_ctrl_handler(type, &led_cfg, 0, 0), -1) << type;
+        EXPECT_EQ(led_ctrl_handler(type, &led_state.cfg, 0, 0), -1) << type;
     for (uint32_t type : {1u, 7u})
         EXPECT_EQ(led_ctrl_handler(type, nullptr, 0, 0), 0) << type;
 

@@ -76,18 +76,18 @@ TEST_F(LedModule, RegistersControlAndTimerSectionsWithTheirKeys)
     ASSERT_EQ(heads.size(), 2u);
     EXPECT_STREQ(heads[0]->name, "led_control");
     EXPECT_STREQ(heads[1]->name, "led_timer");
-    EXPECT_EQ(entries[0], static_cast<void *>(&led_cfg.legacy_timer));
-    EXPECT_EQ(entries[1], static_cast<void *>(&led_cfg.timers[0].window));
+    EXPECT_EQ(entries[0], static_cast<void *>(&led_state.cfg.legacy_timer));
+    EXPECT_EQ(entries[1], static_cast<void *>(&led_state.cfg.timers[0].window));
     EXPECT_EQ(heads[0]->attr, 2u);
     EXPECT_EQ(heads[1]->data_offset, 60u);
     EXPECT_EQ(root.count, 1u);
 
     // The section's reset routine is the module's defaults.
     ASSERT_NE(heads[0]->set_default, 0u);
-    led_cfg.action = 9;
+    led_state.cfg.action = 9;
     clear();
     reinterpret_cast<txt_default_fn>(static_cast<uintptr_t>(heads[0]->set_default))();
-    EXPECT_EQ(led_cfg.action, 2);
+    EXPECT_EQ(led_state.cfg.action, 2);
     EXPECT_EQ(led_calls(), release_calls());
 }
 
@@ -125,14 +125,14 @@ TEST_F(LedConfig, ALegacyWindowMovesToEntryZeroAndIsSavedInTheNewForm)
 
     ASSERT_EQ(control_entry(CTRL_SAVE, nullptr, 0, 0), 0);
     // Read back into a cleared record without the load's migration step.
-    std::memset(&led_cfg, 0, sizeof led_cfg);
+    std::memset(&led_state.cfg, 0, sizeof led_state.cfg);
     FILE *f = load_openparamefile(CONFIG_PATH);
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(txt_read_parame(f, &param_root), 0);
     std::fclose(f);
-    EXPECT_EQ(std::memcmp(&led_cfg.legacy_timer, &zero, sizeof zero), 0);
-    EXPECT_EQ(std::memcmp(&led_cfg.timers[0].window, &legacy, sizeof legacy), 0);
-    EXPECT_EQ(led_cfg.enable, 1);
+    EXPECT_EQ(std::memcmp(&led_state.cfg.legacy_timer, &zero, sizeof zero), 0);
+    EXPECT_EQ(std::memcmp(&led_state.cfg.timers[0].window, &legacy, sizeof legacy), 0);
+    EXPECT_EQ(led_state.cfg.enable, 1);
 }
 
 TEST_F(LedConfig, TheWiredSettingSurvivesASaveAndLoad)
@@ -140,9 +140,9 @@ TEST_F(LedConfig, TheWiredSettingSurvivesASaveAndLoad)
     ASSERT_EQ(control_entry(LED_CMD_WIRED_SET, nullptr, 0, 0), 0);
     ASSERT_EQ(control_entry(CTRL_SAVE, nullptr, 0, 0), 0);
     ASSERT_EQ(control_entry(CTRL_INIT, nullptr, 0, 0), 0);
-    ASSERT_EQ(led_cfg.close_wired, 0);
+    ASSERT_EQ(led_state.cfg.close_wired, 0);
     ASSERT_EQ(control_entry(CTRL_LOAD, nullptr, 0, 0), 0);
-    EXPECT_EQ(led_cfg.close_wired, 1);
+    EXPECT_EQ(led_state.cfg.close_wired, 1);
     int32_t lit = -1;
     ASSERT_EQ(control_entry(LED_CMD_WIRED_GET, &lit, 0, 0), 0);
     EXPECT_EQ(lit, 0);
@@ -161,7 +161,7 @@ TEST_F(LedConfig, AReadNormalisesWhatTheFileGave)
                  "window.start=10:00\n"
                  "window.end=11:00\n");
     ASSERT_EQ(control_entry(CTRL_LOAD, nullptr, 0, 0), 0);
-    EXPECT_EQ(led_cfg.enable, 0); // as loaded
+    EXPECT_EQ(led_state.cfg.enable, 0); // as loaded
     const led_ctrl_cfg back = read();
     EXPECT_EQ(back.enable, 1);
     EXPECT_EQ(back.timers[1].slot, -1);
@@ -172,11 +172,11 @@ TEST_F(LedConfig, AReadNormalisesWhatTheFileGave)
 TEST_F(LedConfig, AFileThatCannotBeReadGivesDefaults)
 {
     write_config("[led_control]\norvane.led.enable=not-a-number\n");
-    led_cfg.action = 9;
-    led_cfg.close_wired = 1;
+    led_state.cfg.action = 9;
+    led_state.cfg.close_wired = 1;
     ASSERT_EQ(control_entry(CTRL_LOAD, nullptr, 0, 0), 0);
-    EXPECT_EQ(led_cfg.action, 2);
-    EXPECT_EQ(led_cfg.close_wired, 0);
+    EXPECT_EQ(led_state.cfg.action, 2);
+    EXPECT_EQ(led_state.cfg.close_wired, 0);
 }
 
 } // namespace

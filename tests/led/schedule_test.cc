@@ -47,7 +47,7 @@ TEST_F(LedModule, EvaluationDarkensAndReleasesAsTheClockAndSwitchSay)
         SetUp();
         at(2026, 12, 18, c.dark_before ? 23 : 12, 30);
         ASSERT_EQ(write(with_window(4, window(1, FRI, 23, 0, 7, 0))), 0);
-        ASSERT_EQ(led_cfg.leds_off, c.dark_before ? 1 : 0);
+        ASSERT_EQ(led_state.cfg.leds_off, c.dark_before ? 1 : 0);
         ASSERT_EQ(c.dark_before ? all_dark() : all_lit(), true);
         clear();
         led_ctrl_cfg record = read();
@@ -81,7 +81,7 @@ TEST_F(LedModule, EvaluationDarkensAndReleasesAsTheClockAndSwitchSay)
             EXPECT_EQ(out.rfind(c.line, 0), 0u) << out;
             EXPECT_EQ(out.find('\n'), out.size() - 1) << out; // one whole line
         }
-        EXPECT_EQ(led_cfg.leds_off, c.dark_after ? 1 : 0);
+        EXPECT_EQ(led_state.cfg.leds_off, c.dark_after ? 1 : 0);
         EXPECT_TRUE(c.dark_after ? all_dark() : all_lit());
     }
 }
@@ -109,7 +109,7 @@ TEST_F(LedModule, AWindowAcrossMidnightHoldsFromItsDayIntoTheNext)
         at(2026, 12, m.day, m.hour, m.minute);
         clear();
         step();
-        EXPECT_EQ(led_cfg.leds_off, m.dark ? 1 : 0);
+        EXPECT_EQ(led_state.cfg.leds_off, m.dark ? 1 : 0);
         EXPECT_EQ(tavrin_host::led_dark(0), m.dark);
         const std::string out = printed();
         if (*m.line == '\0')
@@ -125,8 +125,8 @@ TEST_F(LedModule, OnlyEnabledEntriesCountAndTheFirstActiveOneIsEnough)
     led_ctrl_cfg record = with_window(0, window(0, FRI, 23, 0, 7, 0)); // would match, disabled
     record.timers[1].window = window(1, MON, 23, 0, 7, 0);             // enabled, not today
     ASSERT_EQ(write(record), 0);
-    EXPECT_EQ(led_cfg.enable, 1);
-    EXPECT_EQ(led_cfg.leds_off, 0);
+    EXPECT_EQ(led_state.cfg.enable, 1);
+    EXPECT_EQ(led_state.cfg.leds_off, 0);
     record = read();
     record.timers[5].window = window(1, FRI | SAT, 20, 0, 23, 59);
     clear();
@@ -149,12 +149,12 @@ TEST_F(LedModule, TheStepRunsEveryThirtySecondsOfUptimeAcrossTheWrap)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.last << " -> " << c.now);
-        led_eval_at = c.last;
+        led_state.eval_at = c.last;
         uptime_now = c.now;
-        led_cfg.close_wired = 1;
+        led_state.cfg.close_wired = 1;
         clear();
         EXPECT_EQ(control_entry(CTRL_TICK, nullptr, 0, 0), 0);
-        EXPECT_EQ(led_eval_at, c.runs ? c.now : c.last);
+        EXPECT_EQ(led_state.eval_at, c.runs ? c.now : c.last);
         // The wired-port setting is told again with each evaluation.
         EXPECT_EQ(led_calls(), c.runs ? wired_calls(true) : std::vector<LedCall>{});
     }
@@ -165,8 +165,8 @@ TEST_F(LedModule, TheFirstEvaluationAfterStartWaitsForThirtySecondsOfUptime)
     // A stored schedule that covers now: nothing happens at start, the first
     // tick at uptime 30 darkens.
     at(2026, 12, 18, 23, 30);
-    led_cfg.enable = 1;
-    led_cfg.timers[0].window = window(1, FRI, 23, 0, 7, 0);
+    led_state.cfg.enable = 1;
+    led_state.cfg.timers[0].window = window(1, FRI, 23, 0, 7, 0);
     EXPECT_EQ(control_entry(CTRL_START, nullptr, 0, 0), 0);
     for (uint32_t t : {1u, 2u, 29u}) {
         uptime_now = t;
@@ -176,7 +176,7 @@ TEST_F(LedModule, TheFirstEvaluationAfterStartWaitsForThirtySecondsOfUptime)
     uptime_now = 30;
     control_entry(CTRL_TICK, nullptr, 0, 0);
     EXPECT_EQ(led_calls(), darken_calls() + wired_calls(false));
-    EXPECT_EQ(led_cfg.changed_at, 30u);
+    EXPECT_EQ(led_state.cfg.changed_at, 30u);
 }
 
 } // namespace

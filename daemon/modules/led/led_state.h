@@ -1,28 +1,24 @@
-// The LED module's state and the routines its files share.
+// The LED module's state and the routines its two files share: the control
+// and the record (led_control.cc), the schedule at work and the platform's
+// LED sequences (led_schedule.cc).
 #pragma once
 
 #include <cstdint>
 
 #include "orvane/led_ctrl_cfg.h"
-#include "tavrin_param.h"
 
 constexpr uint32_t LED_EVAL_INTERVAL = 30; // seconds of uptime between evaluations
 
-// The module's record: state, configuration and the IPC record in one.
-extern led_ctrl_cfg led_cfg;
-// uptime_now of the last evaluation; 0 at process start.
-extern uint32_t led_eval_at;
+// The module's state, one record for the life of the daemon.
+struct led_module_state {
+    led_ctrl_cfg cfg; // state, configuration and the IPC record in one
+    uint32_t eval_at; // uptime_now of the last evaluation; 0 at process start
+};
+extern led_module_state led_state;
 
 // Defaults of the record, ending with a release of all LEDs. Also the
 // section's reset routine.
 void led_defaults();
-// Slots and default windows of the entries; an enabled entry turns the
-// schedule control on.
-void led_normalise();
-// Moves the legacy window of an older file into entry 0.
-void led_migrate_legacy();
-// Registers "led_control" with its child "led_timer" under `root`. 0 or -1.
-int led_register(txt_list *root);
 
 // Compares the local time with the enabled windows and darkens or releases
 // all LEDs.
