@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "child_seam.h"
+#include "skyvane_state.h"
 #include "module_api.h"
 #include "orvane/skyvane_cfg.h"
 #include "orvane/vpn_route_cfg.h"

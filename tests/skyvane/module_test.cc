@@ -146,7 +146,7 @@ TEST_F(Skyvane, TheArgumentAreaHoldsNoKeyAfterALaunch)
     switch_on();
     ASSERT_EQ(seam().launches.size(), 1u);
     const sl_snd_args zero{};
-    EXPECT_EQ(std::memcmp(&skyvane_area, &zero, sizeof zero), 0) << "wiped after the launch";
+    EXPECT_EQ(std::memcmp(&skyvane_state.area, &zero, sizeof zero), 0) << "wiped after the launch";
 }
 
 TEST_F(Skyvane, Supervision)
@@ -195,7 +195,7 @@ TEST_F(Skyvane, Supervision)
         {"reload to off",
          [] {
              switch_on();
-             skyvane_rec.enable = 0; // as the file's load writes it
+             skyvane_state.rec.enable = 0; // as the file's load writes it
              control(CTRL_LOADED);
          },
          {{100, 9}},
@@ -276,7 +276,7 @@ TEST_F(Skyvane, AKilledChildIsCollectedByItsPidAndThenForgotten)
 TEST_F(Skyvane, SwitchOnAtStartStampsFromTheRunTime)
 {
     control(CTRL_INIT);
-    skyvane_rec.enable = 1; // as loaded from the file
+    skyvane_state.rec.enable = 1; // as loaded from the file
     run_time = 555;
     control(CTRL_LOADED);
     EXPECT_TRUE(seam().launches.empty()) << "before CTRL_START nothing runs";

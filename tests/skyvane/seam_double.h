@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "child_seam.h"
+#include "skyvane_state.h"
 
 namespace seam_double {
 

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "child_seam.h"
+#include "skyvane_state.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-// The module's control and event handlers and its two commands.
+// The module's control and event handlers, its two commands and its record's
+// section of the parameter file, "skyvane_control".
 #include <cstring>
 
 #include "module_api.h"
@@ -6,18 +7,14 @@
 #include "skyvane_state.h"
 #include "tavrin_event.h"
 
-skyvane_cfg skyvane_rec;
+skyvane_module_state skyvane_state;
 
 namespace {
-
-// The switch as the module last acted on it: a reload writes the record
-// without the module seeing it, so CTRL_LOADED compares with this.
-int32_t acted_enable;
 
 void zero_record()
 {
     skyvane_stop(); // a child running now would otherwise be forgotten
-    std::memset(&skyvane_rec, 0, sizeof skyvane_rec);
+    std::memset(&skyvane_state.rec, 0, sizeof skyvane_state.rec);
 }
 
 void defaults() { zero_record(); }
@@ -32,15 +29,15 @@ int set_record(const skyvane_cfg *request)
 {
     if (!request)
         return -1;
-    if (std::memcmp(request, &skyvane_rec, sizeof skyvane_rec) == 0)
+    if (std::memcmp(request, &skyvane_state.rec, sizeof skyvane_state.rec) == 0)
         return 0;
     // At most 31 characters, read only inside the request's field.
     const size_t len = strnlen(request->quid, SKYVANE_QUID_SIZE - 1);
-    std::memset(skyvane_rec.quid, 0, SKYVANE_QUID_SIZE - 1);
-    std::memcpy(skyvane_rec.quid, request->quid, len);
-    const bool was_on = skyvane_rec.enable != 0;
-    skyvane_rec.enable = request->enable;
-    if (skyvane_rec.enable == 0)
+    std::memset(skyvane_state.rec.quid, 0, SKYVANE_QUID_SIZE - 1);
+    std::memcpy(skyvane_state.rec.quid, request->quid, len);
+    const bool was_on = skyvane_state.rec.enable != 0;
+    skyvane_state.rec.enable = request->enable;
+    if (skyvane_state.rec.enable == 0)
         skyvane_stop();
     else if (!was_on)
         skyvane_switch_on();
@@ -54,7 +51,7 @@ int get_record(skyvane_cfg *out)
 {
     if (!out)
         return -1;
-    std::memcpy(out, &skyvane_rec, sizeof skyvane_rec);
+    std::memcpy(out, &skyvane_state.rec, sizeof skyvane_state.rec);
     return 0;
 }
 
@@ -62,9 +59,9 @@ int get_record(skyvane_cfg *out)
 // child; one that turns it on while the daemon runs is a switch-on.
 void loaded()
 {
-    if (skyvane_rec.enable == 0)
+    if (skyvane_state.rec.enable == 0)
         skyvane_stop();
-    else if (acted_enable == 0 && skyvane_running())
+    else if (skyvane_state.acted_enable == 0 && skyvane_running())
         skyvane_switch_on();
 }
 
@@ -83,12 +80,12 @@ int handle(uint32_t type, void *data)
         // again, or the broadcast would outlive its 180 s.
         const bool again = skyvane_running();
         skyvane_started();
-        if (skyvane_rec.enable != 0 && !again)
+        if (skyvane_state.rec.enable != 0 && !again)
             skyvane_switch_on();
         return 0;
     }
     case CTRL_SCHEMA:
-        return config_register(static_cast<txt_list *>(data), &skyvane_rec, section);
+        return config_register(static_cast<txt_list *>(data), &skyvane_state.rec, section);
     case CTRL_LOADED:
         loaded();
         return 0;
@@ -116,7 +113,7 @@ int handle(uint32_t type, void *data)
 int skyvane_ctrl_handler(uint32_t type, void *data, int32_t, int32_t)
 {
     const int result = handle(type, data);
-    acted_enable = skyvane_rec.enable;
+    skyvane_state.acted_enable = skyvane_state.rec.enable;
     return result;
 }
 
