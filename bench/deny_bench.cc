@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "boa_deny/boa_deny_module.h"
-#include "boa_deny/boa_deny_state.h"
 #include "module_api.h"
+#include "orvane/boa_deny_cfg.h"
 #include "tavrin_fake.h"
 #include "tavrin_host_lan.h"
 
@@ -62,7 +62,7 @@ void BM_NewHostAgainstFullList(benchmark::State &state)
         new_host_event(message);
     state.counters["platform_calls"] = static_cast<double>(calls);
     state.counters["host_tests"] = static_cast<double>(visits);
-    state.counters["listed"] = host_num;
+    state.counters["listed"] = boa_deny_host_count();
     clear_hosts();
 }
 BENCHMARK(BM_NewHostAgainstFullList)->Unit(benchmark::kMicrosecond);

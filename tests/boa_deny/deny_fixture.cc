@@ -15,7 +15,7 @@ void deny_module::SetUp()
     tavrin_fake::reset();
     clear_hosts();
     uptime_now = 0;
-    last_purge = 0;
+    deny_state.last_purge = 0;
     config_dirty = 0;
     control(CTRL_INIT);
 }
@@ -74,9 +74,9 @@ int deny_module::event(uint32_t ip, uint32_t code, uint32_t group)
 std::vector<uint32_t> deny_module::listed()
 {
     std::vector<uint32_t> out;
-    for (const boa_deny_host *n = deny_head; n; n = n->next)
+    for (const boa_deny_host *n = deny_state.head; n; n = n->next)
         out.push_back(n->ip);
-    EXPECT_EQ(out.size(), static_cast<size_t>(host_num));
+    EXPECT_EQ(out.size(), static_cast<size_t>(deny_state.host_num));
     return out;
 }
 

@@ -46,10 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     g_size = size;
 
     boa_deny_handler(CTRL_INIT, nullptr, 0, 0);
-    deny_cfg.enable = 1;
-    deny_cfg.ip = 0x0101a8c0;
+    deny_state.cfg.enable = 1;
+    deny_state.cfg.ip = 0x0101a8c0;
     boa_deny_handler(CTRL_START, nullptr, 0, 0);
-    if (host_num < 0 || host_num > BOA_DENY_HOSTS_MAX)
+    if (deny_state.host_num < 0 || deny_state.host_num > BOA_DENY_HOSTS_MAX)
         std::abort();
     boa_deny_handler(CTRL_STOP, nullptr, 0, 0);
     clear_hosts();

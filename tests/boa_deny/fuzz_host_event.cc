@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     boa_deny_event_handler(message);
     uptime_now += 900;
     boa_deny_handler(CTRL_TICK, nullptr, 0, 0);
-    if (host_num < 0 || host_num > BOA_DENY_HOSTS_MAX)
+    if (deny_state.host_num < 0 || deny_state.host_num > BOA_DENY_HOSTS_MAX)
         std::abort();
     return 0;
 }

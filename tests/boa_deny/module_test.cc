@@ -191,7 +191,7 @@ TEST_F(deny_module, HostEvents)
     add_hosts(1, 3, ACTIVE);
     start();
     ASSERT_EQ(set(1, host_ip(1)), 0);
-    boa_deny_host *first = deny_head;
+    boa_deny_host *first = deny_state.head;
     uptime_now = 40;
 
     tavrin_fake::clear_calls();
@@ -249,7 +249,7 @@ TEST_F(deny_module, TheGroupFollowsDefaultsReloadAndStop)
     ASSERT_EQ(set(1, host_ip(1)), 0);
     ASSERT_EQ(groups(), 1u);
     // A reload that turns the module off: the held group goes at once.
-    deny_cfg.enable = 0;
+    deny_state.cfg.enable = 0;
     EXPECT_EQ(control(CTRL_LOADED), 0);
     EXPECT_EQ(groups(), 0u);
     EXPECT_EQ(control(CTRL_STOP), 0);
@@ -257,18 +257,18 @@ TEST_F(deny_module, TheGroupFollowsDefaultsReloadAndStop)
 
     // A reload that moves ip: the group follows.
     ASSERT_EQ(set(1, host_ip(1)), 0);
-    deny_cfg.ip = host_ip(3);
+    deny_state.cfg.ip = host_ip(3);
     control(CTRL_LOADED);
     EXPECT_EQ(refused(), ips({1, 2}));
     // Defaults: off.
     EXPECT_EQ(control(CTRL_DEFAULTS), 0);
     EXPECT_EQ(groups(), 0u);
-    EXPECT_EQ(deny_cfg.enable, 0);
-    EXPECT_EQ(deny_cfg.ip, 0u);
+    EXPECT_EQ(deny_state.cfg.enable, 0);
+    EXPECT_EQ(deny_state.cfg.ip, 0u);
 
     // Stop drops a group whatever the switch says, and keeps the list.
     ASSERT_EQ(set(1, host_ip(1)), 0);
-    deny_cfg.enable = 0;
+    deny_state.cfg.enable = 0;
     EXPECT_EQ(control(CTRL_STOP), 0);
     EXPECT_EQ(groups(), 0u);
     EXPECT_EQ(listed().size(), 3u);
@@ -282,7 +282,7 @@ TEST_F(deny_module, TheGroupFollowsDefaultsReloadAndStop)
     EXPECT_EQ(control(CTRL_INIT), 0);
     EXPECT_EQ(groups(), 0u);
     EXPECT_TRUE(refused().empty());
-    EXPECT_EQ(deny_cfg.ugrp_id, BOA_DENY_NO_GROUP);
+    EXPECT_EQ(deny_state.cfg.ugrp_id, BOA_DENY_NO_GROUP);
 }
 
 TEST_F(deny_module, SchemaRegistersTheSection)

@@ -1,4 +1,7 @@
-// The module's control handler, its commands and its event handler.
+// The module's control handler, its commands, its event handler and its
+// record's section of the parameter file: "boa_deny_control" with "enable"
+// and "ip"; ugrp_id is no key, so a load leaves it.
+#include <cstddef>
 #include <cstring>
 
 #include "boa_deny_module.h"
@@ -6,9 +9,16 @@
 #include "module_api.h"
 #include "tavrin_event.h"
 
-boa_deny_cfg deny_cfg = {0, BOA_DENY_NO_GROUP, 0};
+boa_deny_module_state deny_state = {{0, BOA_DENY_NO_GROUP, 0}, nullptr, nullptr, 0, 0, false};
 
 namespace {
+
+const config_key keys[] = {
+    {"enable", TXT_TYPE_INT, 4, offsetof(boa_deny_cfg, enable)},
+    {"ip", TXT_TYPE_IPV4, 4, offsetof(boa_deny_cfg, ip)},
+};
+const config_section section = {"boa_deny_control", 1, sizeof(boa_deny_cfg), 0, 1, boa_deny_defaults, keys_of(keys),
+                                nullptr};
 
 // A rebuild that leaves the protection off is a failure the client hears.
 int rebuild_result() { return rebuild_deny_group() == 0 ? 0 : -2; }
@@ -19,23 +29,23 @@ int boa_deny_set(boa_deny_cfg *request)
         return -1;
     if (request->enable != 0)
         request->enable = 1;
-    if (request->enable == deny_cfg.enable && request->ip == deny_cfg.ip) {
+    if (request->enable == deny_state.cfg.enable && request->ip == deny_state.cfg.ip) {
         // Nothing changed, unless the group these settings call for is not
         // in force: then the same set tries again.
-        if (deny_cfg.enable && deny_rebuild_failed)
+        if (deny_state.cfg.enable && deny_state.rebuild_failed)
             return rebuild_result();
         return 0;
     }
     if (request->enable == 1 && request->ip == 0)
         return -1;
-    deny_cfg.enable = request->enable;
+    deny_state.cfg.enable = request->enable;
     int result = 0;
-    if (deny_cfg.enable) {
-        deny_cfg.ip = request->ip;
+    if (deny_state.cfg.enable) {
+        deny_state.cfg.ip = request->ip;
         result = rebuild_result();
     } else {
         drop_deny_group();
-        deny_rebuild_failed = false;
+        deny_state.rebuild_failed = false;
     }
     config_changed();
     return result;
@@ -45,8 +55,8 @@ int boa_deny_get(boa_deny_cfg *record)
 {
     if (!record)
         return -1;
-    record->enable = deny_cfg.enable;
-    record->ip = deny_cfg.ip;
+    record->enable = deny_state.cfg.enable;
+    record->ip = deny_state.cfg.ip;
     return 0;
 }
 
@@ -54,7 +64,7 @@ int boa_deny_get(boa_deny_cfg *record)
 // module off or moved `ip`).
 void align_group()
 {
-    if (deny_cfg.ugrp_id >= 0)
+    if (deny_state.cfg.ugrp_id >= 0)
         rebuild_deny_group();
 }
 
@@ -74,23 +84,29 @@ int on_host_event(const uint8_t *message)
 
 } // namespace
 
+void boa_deny_defaults()
+{
+    deny_state.cfg.enable = 0;
+    deny_state.cfg.ip = 0;
+}
+
 int boa_deny_handler(uint32_t type, void *data, int32_t, int32_t)
 {
     switch (type) {
     case CTRL_INIT:
         // A repeated one (from a client) would otherwise forget a group in force.
         drop_deny_group();
-        deny_cfg.enable = 0;
-        deny_cfg.ip = 0;
-        deny_cfg.ugrp_id = BOA_DENY_NO_GROUP;
-        deny_rebuild_failed = false;
+        deny_state.cfg.enable = 0;
+        deny_state.cfg.ip = 0;
+        deny_state.cfg.ugrp_id = BOA_DENY_NO_GROUP;
+        deny_state.rebuild_failed = false;
         return 0;
     case CTRL_START:
         seed_hosts();
         rebuild_deny_group();
         return 0;
     case CTRL_SCHEMA:
-        return boa_deny_register(static_cast<txt_list *>(data));
+        return config_register(static_cast<txt_list *>(data), &deny_state.cfg, section);
     case CTRL_DEFAULTS:
         boa_deny_defaults();
         align_group();

@@ -1,17 +1,16 @@
 // The hosts the module has seen, from the platform's table at start and
 // from host events afterwards: at most 100, one node each, in the order
-// they were last seen.
+// they were last seen; and the user group of every listed host but the one
+// at `ip`, on the web administration's deny list. Each rebuild replaces the
+// group: the old one goes off the list before the new one is registered.
 #include <cstdlib>
 #include <cstring>
 
+#include "boa_deny_module.h"
 #include "boa_deny_state.h"
 #include "module_api.h"
 #include "tavrin_lan.h"
-
-boa_deny_host *deny_head = nullptr;
-boa_deny_host *deny_tail = nullptr;
-int host_num = 0;
-uint32_t last_purge = 0;
+#include "tavrin_user_group.h"
 
 namespace {
 
@@ -19,24 +18,27 @@ constexpr uint32_t BIT3 = 1u << 3, BIT5 = 1u << 5, BIT8 = 1u << 8;
 
 void unlink_node(boa_deny_host *n)
 {
-    (n->prev ? n->prev->next : deny_head) = n->next;
-    (n->next ? n->next->prev : deny_tail) = n->prev;
+    (n->prev ? n->prev->next : deny_state.head) = n->next;
+    (n->next ? n->next->prev : deny_state.tail) = n->prev;
     n->prev = n->next = nullptr;
 }
 
 void append_node(boa_deny_host *n)
 {
-    n->prev = deny_tail;
+    n->prev = deny_state.tail;
     n->next = nullptr;
-    (deny_tail ? deny_tail->next : deny_head) = n;
-    deny_tail = n;
+    (deny_state.tail ? deny_state.tail->next : deny_state.head) = n;
+    deny_state.tail = n;
 }
+
+// Room for 256 entries, at most 100 used; kept off the stack.
+ugrp_entry group_entries[UGRP_ENTRY_MAX];
 
 } // namespace
 
 boa_deny_host *find_host(uint32_t ip)
 {
-    for (boa_deny_host *n = deny_head; n; n = n->next)
+    for (boa_deny_host *n = deny_state.head; n; n = n->next)
         if (n->ip == ip)
             return n;
     return nullptr;
@@ -61,7 +63,7 @@ void touch_host(uint32_t ip)
         append_node(n);
         return;
     }
-    if (host_num >= BOA_DENY_HOSTS_MAX && purge_hosts() == 0)
+    if (deny_state.host_num >= BOA_DENY_HOSTS_MAX && purge_hosts() == 0)
         return;
     auto *n = static_cast<boa_deny_host *>(std::malloc(sizeof(boa_deny_host)));
     if (!n)
@@ -69,15 +71,15 @@ void touch_host(uint32_t ip)
     n->ip = ip;
     n->last_seen = uptime_now;
     append_node(n);
-    ++host_num;
+    ++deny_state.host_num;
 }
 
 int purge_hosts()
 {
-    const bool full = host_num >= BOA_DENY_HOSTS_MAX;
+    const bool full = deny_state.host_num >= BOA_DENY_HOSTS_MAX;
     int dropped = 0;
     boa_deny_host *next = nullptr;
-    for (boa_deny_host *n = deny_head; n && dropped < BOA_DENY_PURGE_MAX; n = next) {
+    for (boa_deny_host *n = deny_state.head; n && dropped < BOA_DENY_PURGE_MAX; n = next) {
         next = n->next; // before n may be freed
         if (host_is_active(n->ip))
             continue;
@@ -85,7 +87,7 @@ int purge_hosts()
             continue;
         unlink_node(n);
         std::free(n);
-        --host_num;
+        --deny_state.host_num;
         ++dropped;
     }
     return dropped;
@@ -107,17 +109,55 @@ void seed_hosts()
 
 void periodic_purge()
 {
-    if (uptime_now - last_purge < BOA_DENY_PURGE_INTERVAL)
+    if (uptime_now - deny_state.last_purge < BOA_DENY_PURGE_INTERVAL)
         return;
-    last_purge = uptime_now;
+    deny_state.last_purge = uptime_now;
     purge_hosts();
 }
 
+int boa_deny_host_count() { return deny_state.host_num; }
+
 void clear_hosts()
 {
-    while (boa_deny_host *n = deny_head) {
+    while (boa_deny_host *n = deny_state.head) {
         unlink_node(n);
         std::free(n);
     }
-    host_num = 0;
+    deny_state.host_num = 0;
+}
+
+int drop_deny_group()
+{
+    if (deny_state.cfg.ugrp_id < 0)
+        return 0;
+    del_boa_deny_ugrp(deny_state.cfg.ugrp_id);
+    unregister_group(0, deny_state.cfg.ugrp_id);
+    deny_state.cfg.ugrp_id = BOA_DENY_NO_GROUP;
+    return 0;
+}
+
+int rebuild_deny_group()
+{
+    drop_deny_group();
+    deny_state.rebuild_failed = false;
+    if (deny_state.cfg.enable == 0 || deny_state.cfg.ip == 0)
+        return 0;
+    std::memset(group_entries, 0, sizeof group_entries);
+    int count = 0;
+    for (const boa_deny_host *n = deny_state.head; n && count < UGRP_ENTRY_MAX; n = n->next)
+        if (n->ip != deny_state.cfg.ip)
+            group_entries[count++] = ugrp_entry{n->ip, n->ip};
+    if (count == 0)
+        return 0;
+    const int id = register_user_group(BOA_DENY_GROUP_NAME, count, group_entries);
+    if (id < 0) {
+        deny_state.rebuild_failed = true;
+        return -1;
+    }
+    deny_state.cfg.ugrp_id = id;
+    if (add_boa_deny_ugrp(id) < 0) {
+        deny_state.rebuild_failed = true; // registered and remembered: the next drop releases it
+        return -1;
+    }
+    return 0;
 }

@@ -1,10 +1,11 @@
-// The deny list module's state and the routines its files share.
+// The deny list module's state and the routines its two files share: the
+// control, the record and its section (boa_deny_control.cc), the host list
+// and the user group built from it (boa_deny_hosts.cc).
 #pragma once
 
 #include <cstdint>
 
 #include "orvane/boa_deny_cfg.h"
-#include "tavrin_param.h"
 
 constexpr int BOA_DENY_HOSTS_MAX = 100;
 constexpr uint32_t BOA_DENY_IDLE_AGE = 1800;       // seconds before an inactive host may go
@@ -21,30 +22,31 @@ struct boa_deny_host {
     uint32_t last_seen;
 };
 
-extern boa_deny_cfg deny_cfg;
-extern boa_deny_host *deny_head;
-extern boa_deny_host *deny_tail;
-extern int host_num;
-extern uint32_t last_purge;
-// The latest rebuild failed to put the group in force; an identical set
-// retries it.
-extern bool deny_rebuild_failed;
+// The module's state, one record for the life of the daemon.
+struct boa_deny_module_state {
+    boa_deny_cfg cfg;    // settings and the group in force; the IPC record
+    boa_deny_host *head; // the listed hosts, seen longest ago first
+    boa_deny_host *tail;
+    int host_num;        // nodes in the list, 0 to BOA_DENY_HOSTS_MAX
+    uint32_t last_purge; // uptime_now of the last periodic purge
+    // The latest rebuild failed to put the group in force; an identical set
+    // retries it.
+    bool rebuild_failed;
+};
+extern boa_deny_module_state deny_state;
 
-// The host list (boa_deny_hosts.cc).
+// The host list.
 boa_deny_host *find_host(uint32_t ip);
 bool host_is_active(uint32_t ip);
 void touch_host(uint32_t ip);
 int purge_hosts();
 void seed_hosts();
 void periodic_purge();
-// Frees every node (for tests and a process that ends).
-void clear_hosts();
 
-// The user group (boa_deny_group.cc).
+// The user group.
 int drop_deny_group();
 int rebuild_deny_group();
 
-// The section (boa_deny_schema.cc): "boa_deny_control" under `root`. 0 or -1.
-int boa_deny_register(txt_list *root);
-// enable and ip to 0; the group is not touched.
+// enable and ip to 0; the group is not touched. Also the section's reset
+// routine.
 void boa_deny_defaults();

@@ -6,12 +6,14 @@
 #include <cstring>
 
 #include "module_api.h"
+#include "orvane/vpn_route_cfg.h"
 #include "tavrin_cgi.h"
 #include "vpn_route_module.h"
 
-vpn_route_cfg vpn_route_rec;
-
 namespace {
+
+// The module's state: its record, for the life of the daemon.
+vpn_route_cfg vpn_route_rec;
 
 const char *const PPTP_PROGRAM = "/app/pptp_client/pptp_client_set_total_policy_route.cgi";
 const char *const L2TP_PROGRAM = "/app/l2tp_client/l2tp_client_set_total_policy_route.cgi";

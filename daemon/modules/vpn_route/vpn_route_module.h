@@ -4,10 +4,5 @@
 
 #include <cstdint>
 
-#include "orvane/vpn_route_cfg.h"
-
 // Control types and the commands VPN_ROUTE_CMD_SET and VPN_ROUTE_CMD_GET.
 int vpn_route_ctrl_handler(uint32_t type, void *data, int32_t arg2, int32_t arg3);
-
-// The module's record, for tests.
-extern vpn_route_cfg vpn_route_rec;
