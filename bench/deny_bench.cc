@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "boa_deny/boa_deny_module.h"
+#include "boa_deny_module.h"
 #include "module_api.h"
 #include "orvane/boa_deny_cfg.h"
 #include "tavrin_fake.h"

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "static_route/static_route.h"
+#include "static_route.h"
 #include "tavrin_event.h"
 #include "tavrin_host_lan.h"
 #include "tavrin_util.h"

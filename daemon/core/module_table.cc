@@ -1,9 +1,9 @@
 #include "control.h"
 
-#include "boa_deny/boa_deny_module.h"
-#include "led/led_module.h"
-#include "skyvane/skyvane_module.h"
-#include "vpn_route/vpn_route_module.h"
+#include "boa_deny_module.h"
+#include "led_module.h"
+#include "skyvane_module.h"
+#include "vpn_route_module.h"
 
 const module_desc module_table[MODULE_COUNT] = {
     {ORVANE_MODULE_LED, "led_ctrl", led_ctrl_handler, led_event_handler},

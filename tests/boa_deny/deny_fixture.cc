@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "boa_deny/boa_deny_module.h"
-#include "boa_deny/boa_deny_state.h"
+#include "boa_deny_module.h"
+#include "boa_deny_state.h"
 #include "module_api.h"
 #include "tavrin_fake.h"
 #include "tavrin_host_lan.h"

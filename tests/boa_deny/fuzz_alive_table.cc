@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "assist.h"
-#include "boa_deny/boa_deny_module.h"
-#include "boa_deny/boa_deny_state.h"
+#include "boa_deny_module.h"
+#include "boa_deny_state.h"
 #include "module_api.h"
 #include "tavrin_fake.h"
 #include "tavrin_lan.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "boa_deny/boa_deny_module.h"
-#include "boa_deny/boa_deny_state.h"
+#include "boa_deny_module.h"
+#include "boa_deny_state.h"
 #include "module_api.h"
 #include "tavrin_host_lan.h"
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "boa_deny/boa_deny_module.h"
-#include "boa_deny/boa_deny_state.h"
+#include "boa_deny_module.h"
+#include "boa_deny_state.h"
 #include "deny_fixture.h"
 #include "module_api.h"
 #include "tavrin_fake.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "static_route/static_route.h"
+#include "static_route.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,3 +1,3 @@
 /* The facility's record and the platform's utility calls compile as C. */
-#include "static_route/static_route.h"
+#include "static_route.h"
 #include "tavrin_util.h"

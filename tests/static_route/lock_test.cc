@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "static_route/static_route.h"
+#include "static_route.h"
 #include "tavrin_fake.h"
 
 namespace {

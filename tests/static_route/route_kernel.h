@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "static_route/static_route.h"
+#include "static_route.h"
 
 namespace route_test {
 

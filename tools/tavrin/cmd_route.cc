@@ -12,7 +12,7 @@
 #include "call_result.h"
 #include "command.h"
 #include "igd_libnl.h"
-#include "static_route/static_route.h"
+#include "static_route.h"
 #include "tavrin_util.h"
 
 namespace {

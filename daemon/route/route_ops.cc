@@ -18,8 +18,10 @@ bool address_in_field(const char *field, size_t width, uint32_t *out)
     return true;
 }
 
-enum class change { add,
-                    del };
+enum class change {
+    add,
+    del,
+};
 
 int change_route(const static_route_rec *rec, change how)
 {

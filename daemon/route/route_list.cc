@@ -104,8 +104,7 @@ extern "C" int mask_bits_to_str(int bits, char *out)
     static const char *const byte_text[9] = {"0", "128", "192", "224", "240", "248", "252", "254", "255"};
     for (int part = 0; part < 4; ++part) {
         const int left = bits - 8 * part;
-        const char *text = byte_text[left >= 8 ? 8 : left <= 0 ? 0
-                                                               : left];
+        const char *text = byte_text[left >= 8 ? 8 : (left <= 0 ? 0 : left)];
         const size_t n = std::strlen(text);
         std::memcpy(out, text, n);
         out += n;
