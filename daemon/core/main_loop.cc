@@ -95,7 +95,8 @@ void event_intake(nlk_handle *events, uint8_t *buffer)
 {
     std::memset(buffer, 0, EVENT_BUFFER_SIZE);
     nlk_msg_recv(events, buffer, EVENT_BUFFER_SIZE); // a failed read goes on as a zeroed message
-    if (event_word(buffer, NLK_GROUP_OFFSET) == NLK_GROUP_SYSTEM && event_word(buffer, 0) == SYSTEM_EVENT_SHUTDOWN)
+    if (event_word(buffer, NLK_GROUP_OFFSET) == NLK_GROUP_SYSTEM &&
+        event_word(buffer, 0) == SYSTEM_EVENT_SHUTDOWN)
         daemon_shutdown();
     event_dispatch(buffer);
 }

@@ -39,7 +39,8 @@ void describe(txt_head *head, void *record, const config_section &section)
         const config_key &key = section.keys.first[i];
         if (key.type == CONFIG_WINDOW) {
             // Element 0's window: the platform takes its address as well.
-            auto *window = reinterpret_cast<time_union *>(static_cast<char *>(record) + section.data_offset + key.offset);
+            char *element = static_cast<char *>(record) + section.data_offset;
+            auto *window = reinterpret_cast<time_union *>(element + key.offset);
             igd_time_union_param_init(&head->keys, window, key.offset);
         } else {
             txt_add(&head->keys, key.name, key.width, key.type, key.offset);

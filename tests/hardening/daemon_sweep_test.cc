@@ -242,7 +242,10 @@ TEST(FailureSweep, CoreControlTypes) { sweep::run(kDaemon, rows(control_type_cas
 
 TEST(FailureSweep, LedCommands) { sweep::run(kDaemon, rows(led_cases())); }
 
-TEST(FailureSweep, StopWithTheLedsDark) { sweep::run({kDaemon.platform_calls, fresh_dark_daemon}, rows(dark_cases())); }
+TEST(FailureSweep, StopWithTheLedsDark)
+{
+    sweep::run({kDaemon.platform_calls, fresh_dark_daemon}, rows(dark_cases()));
+}
 
 TEST(FailureSweep, DenyListCommands) { sweep::run(kDaemon, rows(deny_cases())); }
 
@@ -255,7 +258,8 @@ TEST(FailureSweep, EveryCommandOfTheListHasACase)
     for (const auto &cases : {control_type_cases(), led_cases(), deny_cases(), broadcaster_and_vpn_cases()})
         all.insert(all.end(), cases.begin(), cases.end());
     for (const listed_command &l : listed)
-        EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&l](const command_case &c) { return c.command == l.number; }))
+        EXPECT_TRUE(std::any_of(all.begin(), all.end(),
+                                [&l](const command_case &c) { return c.command == l.number; }))
             << l.name;
 }
 

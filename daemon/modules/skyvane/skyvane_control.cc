@@ -23,7 +23,8 @@ const config_key keys[] = {
     {"sv.enable", TXT_TYPE_INT, 4, offsetof(skyvane_cfg, enable)},
     {"sv.quid", TXT_TYPE_TEXT, SKYVANE_QUID_SIZE, offsetof(skyvane_cfg, quid)},
 };
-const config_section section = {"skyvane_control", 1, sizeof(skyvane_cfg), 0, 1, defaults, keys_of(keys), nullptr};
+const config_section section = {"skyvane_control", 1, sizeof(skyvane_cfg), 0, 1, defaults, keys_of(keys),
+                                nullptr};
 
 int set_record(const skyvane_cfg *request)
 {
@@ -122,7 +123,8 @@ int skyvane_event_handler(const uint8_t *message)
     if (!message)
         return -1;
     if (event_word(message, WIFI_EVENT_KIND_OFFSET) == WIFI_EVENT_KIND &&
-        event_word(message, WIFI_EVENT_CODE_OFFSET) == WIFI_EVENT_BAND0 && event_word(message, WIFI_EVENT_SSID_OFFSET) == 0)
+        event_word(message, WIFI_EVENT_CODE_OFFSET) == WIFI_EVENT_BAND0 &&
+        event_word(message, WIFI_EVENT_SSID_OFFSET) == 0)
         skyvane_restart();
     return 0;
 }
