@@ -17,10 +17,12 @@ constexpr size_t MODE_TEXT = sizeof(ass_switch_conf::led_mode);
 
 static_assert(TIMER_SLOTS_MAX <= LED_TIMER_COUNT, "every window made has an entry of the record");
 
-enum class mode_kind { on,
-                       off,
-                       timer,
-                       unknown };
+enum class mode_kind {
+    on,
+    off,
+    timer,
+    unknown,
+};
 
 mode_kind mode_of(const char *text)
 {
