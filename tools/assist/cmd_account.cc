@@ -11,6 +11,7 @@
 
 namespace {
 
+using cli::assist_call;
 using set_passwd_fn = int (*)(const char *);
 using get_passwd_fn = int (*)(char *, int);
 using set_mode_fn = int (*)(int);
@@ -116,43 +117,24 @@ int fast_config(cli::call_context &ctx, const cli::arg_list &args)
     return cli::status_of(result);
 }
 
-// The functions' result tables (docs/account-and-notifications.md).
-const cli::result_meaning set_passwd_results[] = {
-    {-1, "no password given"},
-    {-2, "the router has no account entries"},
-    {-3, "the router has no \"admin\" entry"},
-    {-4, "the platform refused the change"},
-    cli::results_end};
-const cli::result_meaning get_passwd_results[] = {
-    {-1, "no buffer given"}, {-2, "the router has no account entries"}, {-3, "the router has no \"admin\" entry"}, cli::results_end};
-const cli::result_meaning set_mode_results[] = {
-    {-1, "the LAN DHCP setting could not be read"},
-    {-2, "the LAN DHCP setting could not be written"},
-    {-3, "the platform's mode call failed"},
-    {-4, "the LAN DHCP setting could not be read"},
-    {-5, "the LAN DHCP setting could not be written"},
-    {-6, "the platform's mode call failed"},
-    cli::results_end};
-const cli::result_meaning fast_config_results[] = {{-1, "no flag given"}, cli::results_end};
-
 const bool registered =
     cli::add({"set-passwd", "  set-passwd < FILE                 the administrator password from standard input\n",
               set_passwd,
               "Sets the administrator (\"admin\") password, read from the first line of standard\n"
               "input (not echoed on a terminal); a longer one is cut to 64 characters.\n",
-              set_passwd_results}) &&
+              cli::results_of(assist_call::set_login_passwd)}) &&
     cli::add({"get-passwd",
               "  get-passwd [--check < FILE]       its length; --check: whether standard input matches it\n",
               get_passwd,
               "Prints the administrator password's length, never the password; with --check,\n"
               "whether the line on standard input matches it (exit 1 when it does not).\n",
-              get_passwd_results}) &&
+              cli::results_of(assist_call::get_login_passwd)}) &&
     cli::add({"set-mode", "  set-mode 0|1                      1: assistant mode (LAN DHCP server off)\n", set_mode,
               "Mode 1 switches the LAN DHCP server off, mode 0 on, then sets the platform's mode;\n"
               "results -1 to -3 belong to mode 1, -4 to -6 to mode 0.\n",
-              set_mode_results}) &&
+              cli::results_of(assist_call::set_ass_mode)}) &&
     cli::add({"fast-config", "  fast-config                       1 when the first quick setup is finished\n",
               fast_config, "Prints fast_config_flag: 1 once the router's first quick setup is finished.\n",
-              fast_config_results});
+              cli::results_of(assist_call::get_ass_fast_config_flag)});
 
 } // namespace

@@ -11,6 +11,7 @@
 
 namespace {
 
+using cli::assist_call;
 using get_hosts_fn = int (*)(ass_host_info *, int);
 using get_device_fn = int (*)(ass_dev_info *);
 
@@ -114,22 +115,13 @@ int dev_info(cli::call_context &ctx, const cli::arg_list &args)
     return cli::status_of(result);
 }
 
-// The functions' result tables (assist.h).
-const cli::result_meaning hosts_results[] = {
-    {-1, "the count is 0 or less"},
-    {-2, "the platform reports no LAN host alive (or its host list failed)"},
-    {-3, "no memory for the platform's host table"},
-    cli::results_end};
-const cli::result_meaning dev_info_results[] = {
-    {-1, "no record given"}, {-2, "the WAN configuration could not be read (nothing written)"}, cli::results_end};
-
 const bool hosts_registered = cli::add({"hosts", "  hosts [COUNT]                 LAN hosts alive now (a table)\n", hosts,
                                         "Prints at most COUNT (default 256) of the LAN hosts the router counts as\n"
                                         "alive, in the platform's order; the result is their number.\n",
-                                        hosts_results});
+                                        cli::results_of(assist_call::get_ass_host_info)});
 const bool dev_registered = cli::add({"dev-info", "  dev-info                      the router's description\n", dev_info,
                                       "Prints the uplinks' addresses, the interfaces' words and hardware address,\n"
                                       "the firmware version and the update model.\n",
-                                      dev_info_results});
+                                      cli::results_of(assist_call::get_ass_dev_info)});
 
 } // namespace

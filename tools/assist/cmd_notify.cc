@@ -13,6 +13,7 @@
 
 namespace {
 
+using cli::assist_call;
 using apply_fn = int (*)(const char *);
 using defer_fn = int (*)(const char *, int);
 using set_t5_fn = int (*)(const unsigned char *, int, int);
@@ -135,6 +136,7 @@ int watch(cli::call_context &ctx, const cli::arg_list &args)
         const int got = receive(fd, &change);
         if (got < 0) {
             std::fprintf(stderr, "assist watch: receiving failed (%d)\n", got);
+            ctx.out->use_results(cli::results_of(assist_call::wifi_change_msg_recv));
             result = got;
             break;
         }
@@ -152,30 +154,20 @@ int watch(cli::call_context &ctx, const cli::arg_list &args)
     return cli::status_of(result);
 }
 
-// The functions' result tables (docs/account-and-notifications.md).
-const cli::result_meaning apply_results[] = {
-    {-1, "no band given"}, {-2, "unknown band (2.4G or 5G)"}, {-3, "the wireless service failed"}, cli::results_end};
-const cli::result_meaning defer_results[] = {
-    {-1, "no band given, or a period of 0 or less"},
-    {-2, "unknown band (2.4G or 5G)"},
-    {-3, "the wireless service failed"},
-    cli::results_end};
-// set_T5_info gives -1 for a null address, which the tool never passes, and
-// otherwise the device service's own result; the transport's failure is -1.
+// set_T5_info's own failure is a null address, which the tool never
+// passes; every other result is the device service's own, and -1 is also
+// what the transport gives when the service does not answer. So the meaning
+// shown is the device service's.
 const cli::result_meaning t5_results[] = {
     {-1, "the device service did not take the record", DEVICES_PATH}, cli::results_end};
-// create_nlk_grp_socket and wifi_change_msg_recv both fail with -1; the line
-// before the result says which of them did.
-const cli::result_meaning watch_results[] = {
-    {-1, "the Wi-Fi change event socket could not be opened or read"}, cli::results_end};
 
 const bool registered =
     cli::add({"apply", "  apply BAND                        apply the band's Wi-Fi changes now\n", apply,
-              "Asks the wireless service to apply the band's pending Wi-Fi changes now.\n", apply_results}) &&
+              "Asks the wireless service to apply the band's pending Wi-Fi changes now.\n", cli::results_of(assist_call::set_ass_wifi_apply_immediately)}) &&
     cli::add({"defer", "  defer BAND PERIOD                 the band's deferral period of Wi-Fi changes\n", defer,
               "Sets how long the wireless service defers the band's Wi-Fi changes (PERIOD > 0,\n"
               "in the service's unit).\n",
-              defer_results}) &&
+              cli::results_of(assist_call::set_ass_wifi_defer_timer_period)}) &&
     cli::add({"t5", "  t5 MAC A B                        send the device record (MAC aa:bb:cc:dd:ee:ff)\n", t5,
               "Sends the device service the address and the two integers. Any result but 0 is\n"
               "the device service's own answer and a failure.\n",
@@ -185,6 +177,6 @@ const bool registered =
               "Opens the Wi-Fi change event socket, prints each change (band 0 = 2.4G, 1 = 5G,\n"
               "and the service's value) and ends after N changes or at SIGINT/SIGTERM. The\n"
               "result is the number of changes seen.\n",
-              watch_results});
+              cli::results_of(assist_call::create_nlk_grp_socket)});
 
 } // namespace

@@ -20,11 +20,10 @@
 
 #include "assist.h"
 #include "command.h"
-#include "orvane/orvane_ipc.h"
-#include "services/ap_timer_table.h"
 
 namespace {
 
+using cli::assist_call;
 using set_text_fn = int (*)(const char *);
 using get_text_fn = int (*)(char *);
 using set_conf_fn = int (*)(const ass_switch_conf *);
@@ -317,41 +316,6 @@ int get_switch_conf(cli::call_context &ctx, const cli::arg_list &args)
     return get_conf(ctx, args, "get-switch-conf", "get_ass_switch_conf", show_switch_conf);
 }
 
-// The functions' result tables (docs/switches.md). The Wi-Fi switch lives in
-// the wireless service, the Wi-Fi schedule in the AP timer service, the LED
-// schedule in the daemon.
-const cli::result_meaning set_wifi_results[] = {
-    {-1, "no text given"},
-    {-2, "the wireless service did not answer the read"},
-    {-3, "the wireless service did not take the write"},
-    cli::results_end};
-const cli::result_meaning get_wifi_results[] = {
-    {-1, "no buffer given"}, {-3, "the wireless service did not answer the read"}, cli::results_end};
-const cli::result_meaning set_wifi_timer_results[] = {
-    {-1, "no record, or more than 100 points"},
-    {-2, "the AP timer service did not clear the schedule", AP_TIMER_PATH},
-    {-3, "a point is not valid (day 1-7, time HH:MM, onoff 0 or 1; the schedule is now empty)"},
-    {-4, "the AP timer service did not take a window (the earlier ones stay)", AP_TIMER_PATH},
-    cli::results_end};
-const cli::result_meaning get_wifi_timer_results[] = {
-    {-1, "the AP timer service did not answer", AP_TIMER_PATH}, cli::results_end};
-const cli::result_meaning set_led_results[] = {
-    {-1, "no record, or more than 100 points"},
-    {-2, "the mode is none of ON, OFF, TIMER"},
-    {-3, "the daemon did not answer the read", ORVANE_IPC_PATH},
-    {-4, "the daemon did not take the record", ORVANE_IPC_PATH},
-    {-5, "a point is not valid (day 1-7, time HH:MM, onoff 0 or 1); nothing was written"},
-    {-6, "the daemon did not take the schedule", ORVANE_IPC_PATH},
-    cli::results_end};
-const cli::result_meaning get_led_timer_results[] = {
-    {-1, "no record given"}, {-2, "the daemon did not answer", ORVANE_IPC_PATH}, cli::results_end};
-const cli::result_meaning get_switch_conf_results[] = {
-    {-1, "no record given"},
-    {-2, "the Wi-Fi schedule is unreadable: the AP timer service did not answer", AP_TIMER_PATH},
-    {-3, "the LED schedule is unreadable: the daemon did not answer", ORVANE_IPC_PATH},
-    {-4, "the Wi-Fi switch is unreadable: the wireless service did not answer"},
-    cli::results_end};
-
 const char *const schedule_help =
     "SCHEDULE: day lists, each followed by windows HH:MM-HH:MM during which it is off;\n"
     "days mon..sun, 1..7 (7 = Sunday) or all, e.g. \"mon,tue 22:00-06:00 sun 01:00-05:00\".\n"
@@ -359,24 +323,24 @@ const char *const schedule_help =
 
 const bool registered =
     cli::add({"set-wifi", "  set-wifi ON|OFF                   (any other text goes to the library as it is)\n",
-              set_wifi, "Switches the 2.4 GHz radio on or off in the wireless service.\n", set_wifi_results}) &&
+              set_wifi, "Switches the 2.4 GHz radio on or off in the wireless service.\n", cli::results_of(assist_call::set_ass_switch_conf_wifi)}) &&
     cli::add({"get-wifi", "  get-wifi\n", get_wifi, "Prints whether Wi-Fi is on (ON) or off (OFF).\n",
-              get_wifi_results}) &&
+              cli::results_of(assist_call::get_ass_wifi_switch_conf)}) &&
     cli::add({"set-wifi-timer",
               "  set-wifi-timer \"SCHEDULE\"         SCHEDULE: windows when Wi-Fi is off, e.g.\n"
               "                                    \"mon,tue 22:00-06:00 sun 01:00-05:00\"; days mon..sun,\n"
               "                                    1..7 or all; DAY/TIME/ONOFF passes one point as it is\n",
-              set_wifi_timer, schedule_help, set_wifi_timer_results}) &&
+              set_wifi_timer, schedule_help, cli::results_of(assist_call::set_ass_switch_conf_wtimer)}) &&
     cli::add({"get-wifi-timer", "  get-wifi-timer\n", get_wifi_timer,
-              "Prints the Wi-Fi schedule in the form set-wifi-timer reads.\n", get_wifi_timer_results}) &&
+              "Prints the Wi-Fi schedule in the form set-wifi-timer reads.\n", cli::results_of(assist_call::get_ass_wifi_timer)}) &&
     cli::add({"set-led", "  set-led ON|OFF|TIMER [\"SCHEDULE\"] (windows when the LEDs are dark)\n", set_led,
-              schedule_help, set_led_results}) &&
+              schedule_help, cli::results_of(assist_call::set_ass_switch_conf_led)}) &&
     cli::add({"set-led-timer", "  set-led-timer \"SCHEDULE\"          the same as set-led TIMER \"SCHEDULE\"\n",
-              set_led_timer, schedule_help, set_led_results}) &&
+              set_led_timer, schedule_help, cli::results_of(assist_call::set_ass_switch_conf_led)}) &&
     cli::add({"get-led-timer", "  get-led-timer\n", get_led_timer,
-              "Prints the LED mode and schedule, which the daemon keeps.\n", get_led_timer_results}) &&
+              "Prints the LED mode and schedule, which the daemon keeps.\n", cli::results_of(assist_call::get_ass_led_timer)}) &&
     cli::add({"get-switch-conf", "  get-switch-conf\n", get_switch_conf,
               "Prints the Wi-Fi switch, the Wi-Fi schedule, the LED mode and the LED schedule.\n",
-              get_switch_conf_results});
+              cli::results_of(assist_call::get_ass_switch_conf)});
 
 } // namespace

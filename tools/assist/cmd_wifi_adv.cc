@@ -6,6 +6,7 @@
 
 namespace {
 
+using cli::assist_call;
 using get_by_mode_fn = int (*)(ass_wifi_adv_conf *, const char *);
 using get_all_fn = int (*)(ass_wifi_adv_conf *, int);
 using set_fn = int (*)(const ass_wifi_adv_conf *);
@@ -104,37 +105,16 @@ int set_adv(cli::call_context &ctx, const cli::arg_list &args)
     return cli::status_of(result);
 }
 
-// The functions' result tables (docs/assist.md).
-const cli::result_meaning get_adv_results[] = {
-    {-1, "no record or no band given"},
-    {-2, "unknown band (2.4G or 5G)"},
-    {-4, "the band is not available"},
-    {-5, "the wireless service did not answer the read"},
-    cli::results_end};
-const cli::result_meaning get_adv_all_results[] = {
-    {-1, "the count is 0 or less"},
-    {-2, "a band is not available"},
-    {-3, "the wireless service did not answer a read"},
-    cli::results_end};
-const cli::result_meaning set_adv_results[] = {
-    {-1, "no record given"},
-    {-2, "unknown band (2.4G or 5G)"},
-    {-3, "the band's current settings are unreadable"},
-    {-4, "nothing changes: the band has these settings already"},
-    {-5, "the wireless service did not answer the read"},
-    {-6, "the wireless service did not take the write"},
-    cli::results_end};
-
 const bool registered =
     cli::add({"get-adv", "  get-adv BAND                      BAND: 2.4G | 5G\n", get_adv,
-              "Prints the band's channel, auxiliary value and bandwidth.\n", get_adv_results}) &&
+              "Prints the band's channel, auxiliary value and bandwidth.\n", cli::results_of(assist_call::get_ass_wifi_adv_conf_by_mode)}) &&
     cli::add({"get-adv-all", "  get-adv-all [COUNT]               (default 2)\n", get_adv_all,
               "Prints the records of the available bands, at most COUNT; the result is their number.\n",
-              get_adv_all_results}) &&
+              cli::results_of(assist_call::get_all_ass_wifi_adv_conf)}) &&
     cli::add({"set-adv",
               "  set-adv BAND [--channel N] [--bandwidth TEXT] [--aux N]\n"
               "                                    TEXT: 20 | 40 | 80 | 20/40 | 20/40/80\n",
               set_adv, "Reads the band's settings, changes the ones given and writes them back.\n",
-              set_adv_results});
+              cli::results_of(assist_call::set_ass_wifi_adv_conf)});
 
 } // namespace

@@ -8,10 +8,10 @@
 
 #include "assist.h"
 #include "command.h"
-#include "services/ap_timer_table.h"
 
 namespace {
 
+using cli::assist_call;
 using get_by_id_fn = int (*)(ass_wifi_conf *, int, const char *);
 using get_by_mode_fn = int (*)(ass_wifi_conf *, int, const char *);
 using get_all_fn = int (*)(ass_wifi_conf *, int);
@@ -240,55 +240,21 @@ int set_ssid(cli::call_context &ctx, const cli::arg_list &args)
     return cli::status_of(result);
 }
 
-// The functions' result tables (docs/wifi-settings.md). The SSIDs live in the
-// wireless service, a switched-off SSID's schedule in the AP timer service.
-const cli::result_meaning get_ssid_results[] = {
-    {-1, "no record or band given, or a negative SSID number"},
-    {-2, "unknown band (2.4G or 5G)"},
-    {-4, "the SSID number is 5 or more"},
-    {-5, "the wireless service could not read the SSID (nothing written)"},
-    {-6, "the AP timer service did not answer for the switched-off SSID", AP_TIMER_PATH},
-    cli::results_end};
-const cli::result_meaning get_ssids_results[] = {
-    {-1, "the count is 0 or less"},
-    {-2, "unknown band (2.4G or 5G)"},
-    {-4, "the AP timer service did not answer for a switched-off SSID", AP_TIMER_PATH},
-    cli::results_end};
-const cli::result_meaning get_ssids_all_results[] = {
-    {-1, "the count is 0 or less"},
-    {-2, "the AP timer service did not answer for a switched-off SSID", AP_TIMER_PATH},
-    cli::results_end};
-const cli::result_meaning set_ssid_results[] = {
-    {-1, "no record given"},
-    {-2, "the SSID number is not 0-4"},
-    {-3, "unknown band (2.4G or 5G)"},
-    {-5, "the current settings could not be read"},
-    {-6, "nothing changes: the SSID has these settings already"},
-    {-7, "the wireless service could not read the SSID"},
-    {-9, "a key needs a PSK security mode (wpapsk, wpa2psk, wpapskwpa2psk)"},
-    {-10, "the platform refused the SSID record (an unknown cipher, or the wireless service failed)"},
-    {-11, "more than 32 filter addresses: the SSID was written, the MAC filter untouched"},
-    {-12, "adding a black list entry failed (that list cleared, the entries before added)"},
-    {-13, "adding a white list entry failed (that list cleared, the entries before added)"},
-    {-14, "switching the MAC filter off failed (both lists cleared)"},
-    {-15, "marking the quick setup done failed (the SSID was written)"},
-    cli::results_end};
-
 const char *const ssid_record_help =
     "BAND is 2.4G or 5G. The key is never printed: key_length is its length.\n";
 
 const bool registered =
     cli::add({"get-ssid", "  get-ssid BAND N                   one SSID (N 0-4); the key only as key_length\n",
-              get_ssid, ssid_record_help, get_ssid_results}) &&
+              get_ssid, ssid_record_help, cli::results_of(assist_call::get_ass_wifi_conf_by_id)}) &&
     cli::add({"get-ssids", "  get-ssids BAND [COUNT]            the SSIDs of one band (default 5)\n", get_ssids,
               "Prints the readable SSIDs of the band, at most COUNT; the result is their number.\n"
               "The key is never printed: key_length is its length.\n",
-              get_ssids_results}) &&
+              cli::results_of(assist_call::get_all_ass_wifi_conf_by_mode)}) &&
     cli::add({"get-ssids-all", "  get-ssids-all [COUNT]             the SSIDs of both bands (default 10)\n",
               get_ssids_all,
               "Prints the readable SSIDs of 2.4G, then 5G, at most COUNT; the result is their number.\n"
               "The key is never printed: key_length is its length.\n",
-              get_ssids_all_results}) &&
+              cli::results_of(assist_call::get_all_ass_wifi_conf)}) &&
     cli::add({"set-ssid",
               "  set-ssid BAND N [--ssid T] [--security T] [--cipher T] [--key-stdin | --key-file F]\n"
               "           [--enable yes|no] [--flag-plain yes|no] [--flag-inverse yes|no]\n"
@@ -297,6 +263,6 @@ const bool registered =
               "Reads the SSID's record, changes the fields given and writes it back. The key\n"
               "comes from the first line of standard input or of a file, never the command line;\n"
               "--enable, --flag-*, --mac-mode and --mac also write the switches and the MAC filter.\n",
-              set_ssid_results});
+              cli::results_of(assist_call::set_ass_wifi_conf)});
 
 } // namespace

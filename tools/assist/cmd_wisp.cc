@@ -15,6 +15,7 @@
 
 namespace {
 
+using cli::assist_call;
 using set_fn = int (*)(const ass_wisp_conf *);
 using get_bssid_fn = int (*)(uint8_t *);
 
@@ -167,19 +168,6 @@ int get_wisp_bssid(cli::call_context &ctx, const cli::arg_list &args)
     return cli::status_of(result);
 }
 
-// The functions' result tables (docs/wisp.md).
-const cli::result_meaning set_wisp_results[] = {
-    {-1, "no record given"},
-    {-2, "the WISP service refused the settings or did not answer", WISP_PATH},
-    cli::results_end};
-const cli::result_meaning get_wisp_bssid_results[] = {
-    {-1, "no buffer given"},
-    {-2, "the WISP configuration file cannot be opened (" WISP_CONFIG_PATH ")"},
-    {-3, "WISP is not enabled"},
-    {-4, "no upstream BSSID is set"},
-    {-5, "the stored BSSID is not six hexadecimal bytes"},
-    cli::results_end};
-
 const bool registered =
     cli::add({"set-wisp",
               "  set-wisp --ssid T --bssid AA:BB:CC:DD:EE:FF [--security T] [--cipher T] [--channel N]\n"
@@ -189,11 +177,11 @@ const bool registered =
               set_wisp,
               "Hands the upstream network to the WISP service. Security, cipher and bandwidth\n"
               "texts outside the tables travel as codes the service judges.\n",
-              set_wisp_results}) &&
+              cli::results_of(assist_call::set_ass_wisp_conf)}) &&
     cli::add({"get-wisp-bssid", "  get-wisp-bssid                    the upstream network's BSSID, while WISP is on\n",
               get_wisp_bssid,
               "Reads the upstream network's BSSID from the WISP service's configuration file\n"
               "(" WISP_CONFIG_PATH "), only while WISP is enabled there.\n",
-              get_wisp_bssid_results});
+              cli::results_of(assist_call::get_ass_wisp_bssid)});
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "call_results.h"
 #include "number.h"
 #include "output.h"
 #include "registry.h"
@@ -30,8 +31,8 @@ struct call_context {
 using run_fn = int (*)(call_context &ctx, const arg_list &args);
 
 // {name, usage, run} and optionally help and the called function's results
-// after them (tools/common/registry.h); the results give a failure its
-// meaning in the printed result line.
+// after them (tools/common/registry.h), results_of(assist_call::NAME); the
+// results give a failure its meaning in the printed result line.
 using subcommand_desc = tool_common::command<run_fn>;
 using tool_common::result_meaning;
 using tool_common::results_end;

@@ -33,6 +33,9 @@ public:
     {
     }
     bool json() const { return json_; }
+    // The table of another call, for a result of a command that makes more
+    // than one call.
+    void use_results(const tool_common::result_meaning *results) { results_ = results; }
 
     void begin_record();
     // A fixed text field, as field_text gives it.
