@@ -2,31 +2,22 @@
 // (command 38, one t5_info) and keeps the latest DEVICE_RECORDS_KEPT records
 // in a file, so that tavrin shows them and a restart finds them again.
 //
-// One model serves both ways of reaching it: the device-sim program puts it
-// behind DEVICES_PATH (serve_program with device_model::serve), and unit
-// tests route qv_ipc to it in-process with route_in_process(model).
-//
-// Simulation controls, so that a test can steer a running service process
-// too (e.g. `tavrin devices answer 5`):
-//   DEVICE_CTL_ANSWER (61441): arg 1 a command (0 = any), arg 2 a result,
-//       arg 3 a count: the next `count` requests for that command answer
-//       `result`; the record is still kept (count <= 0: every one until a
-//       DEVICE_CTL_ANSWER for that command with result 0).
-//   DEVICE_CTL_RESET (61443): back to the first state: no records, no
-//       chosen answers, the stored file removed.
+// A model of service_model.h on DEVICES_PATH (the program device-sim;
+// `tavrin devices` steers it). Its fail switch chooses the service's
+// answer: a well-formed record is still kept, and then the chosen result is
+// answered (`tavrin devices answer 5`). It has no control of its own. Its
+// first state: no records, the stored file removed. A malformed request
+// answers -22.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "injected_failures.h"
+#include "service_model.h"
 #include "services/device_service.h"
-#include "tavrin_ipc.h"
 
 namespace tavrin_sim {
 
-constexpr uint32_t DEVICE_CTL_ANSWER = 0xF001;
-constexpr uint32_t DEVICE_CTL_RESET = 0xF003;
 constexpr int DEVICE_RECORDS_KEPT = 8;
 constexpr const char *DEVICE_STORE = "/app/sim/devices/records";
 
@@ -36,31 +27,23 @@ struct device_store {
     t5_info records[DEVICE_RECORDS_KEPT]; // record n at n % DEVICE_RECORDS_KEPT
 };
 
-class device_model {
+class device_model : public service_model {
 public:
     explicit device_model(std::string store_path = DEVICE_STORE);
 
-    // One request. The service's result: 0 = success.
-    int handle(uint32_t command, ipc_arg *args);
-    // tavrin_host::service_handler_fn form; `context` is the model.
-    static int serve(void *context, uint32_t command, ipc_arg *args);
-
     // The next `times` requests for `command` (0 = any) answer `result`
-    // (times <= 0: every one; result 0 removes the choice).
-    void answer(uint32_t command, int result, int times = 1);
+    // after the record is kept (fail(); times <= 0: every one; result 0
+    // removes the choice).
+    void answer(uint32_t command, int result, int times = 1) { fail(command, result, times); }
     const device_store &store() const { return store_; }
-    void reset();
 
 private:
+    int request(uint32_t command, ipc_arg *args) override;
+    void clear_state() override;
     int take(const ipc_arg *args);
 
     std::string store_path_;
     device_store store_{};
-    injected_failures answers_;
 };
-
-// Routes qv_ipc to DEVICES_PATH of this process to `model` through the test
-// double (until tavrin_fake::reset()).
-void route_in_process(device_model &model);
 
 } // namespace tavrin_sim

@@ -11,7 +11,7 @@ namespace {
 
 using tavrin_sim::wisp_model;
 
-// The WISP service's controls (host/sim/wisp_model.h).
+// The WISP service's controls (wisp_model.h).
 const tool::result_meaning wisp_results[] = {
     {-1, "the WISP service refused the control or did not answer", WISP_PATH}, tool_common::results_end};
 
