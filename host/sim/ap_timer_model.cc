@@ -1,4 +1,4 @@
-#include "ap_timer_model.h"
+#include "sim/ap_timer_model.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "service_model.h"
+#include "sim/service_model.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "wireless_model.h"
+#include "sim/wireless_model.h"
 
 #include <dirent.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 
 #include "stored_file.h"
 #include "tavrin_host.h"
-#include "wireless_apply.h"
+#include "sim/wireless_apply.h"
 
 namespace tavrin_sim {
 namespace {

@@ -1,4 +1,4 @@
-#include "wisp_model.h"
+#include "sim/wisp_model.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,7 +3,7 @@
 // SIGINT; its schedule is kept in a file, so a restart finds it again.
 //
 //   ap-timer-sim [--store FILE]
-#include "ap_timer_model.h"
+#include "sim/ap_timer_model.h"
 
 int main(int argc, char **argv)
 {

@@ -3,7 +3,7 @@
 // the records it got are kept in a file, so a restart finds them again.
 //
 //   device-sim [--store FILE]
-#include "device_model.h"
+#include "sim/device_model.h"
 
 int main(int argc, char **argv)
 {

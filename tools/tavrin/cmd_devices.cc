@@ -4,7 +4,7 @@
 
 #include "call_result.h"
 #include "command.h"
-#include "service_model.h"
+#include "sim/service_model.h"
 #include "services/device_service.h"
 #include "tavrin_host_system.h"
 #include "tavrin_ipc.h"

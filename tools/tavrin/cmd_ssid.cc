@@ -11,7 +11,7 @@
 
 #include "call_result.h"
 #include "command.h"
-#include "service_model.h"
+#include "sim/service_model.h"
 #include "services/wl_ssid_service.h"
 #include "tavrin_ipc.h"
 #include "tavrin_wireless.h"

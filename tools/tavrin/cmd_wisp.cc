@@ -5,7 +5,7 @@
 #include "call_result.h"
 #include "command.h"
 #include "tavrin_ipc.h"
-#include "wisp_model.h"
+#include "sim/wisp_model.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // them again.
 //
 //   wireless-sim [--dir DIR]     (default /app/sim/wireless)
-#include "wireless_model.h"
+#include "sim/wireless_model.h"
 
 int main(int argc, char **argv)
 {

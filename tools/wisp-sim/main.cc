@@ -4,7 +4,7 @@
 // it again. It prints nothing of what it is handed.
 //
 //   wisp-sim [--state FILE]      (default /app/sim/wisp/state)
-#include "wisp_model.h"
+#include "sim/wisp_model.h"
 
 int main(int argc, char **argv)
 {

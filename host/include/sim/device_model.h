@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "service_model.h"
+#include "sim/service_model.h"
 #include "services/device_service.h"
 
 namespace tavrin_sim {

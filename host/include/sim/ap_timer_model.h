@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "service_model.h"
+#include "sim/service_model.h"
 #include "services/ap_timer_table.h"
 
 namespace tavrin_sim {

@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <string>
 
-#include "service_model.h"
+#include "sim/service_model.h"
 #include "services/wisp.h"
 
 namespace tavrin_sim {

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "service_model.h"
+#include "sim/service_model.h"
 #include "services/wl_radio_cfg.h"
 
 namespace tavrin_sim {
