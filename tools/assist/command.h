@@ -38,7 +38,7 @@ using tool_common::result_meaning;
 using tool_common::results_end;
 
 // Registers a subcommand; call from a namespace-scope object's initialiser.
-inline bool add(const subcommand_desc &command) { return tool_common::add(command); }
+inline bool add(const subcommand_desc &command) { return tool_common::add<run_fn>(command); }
 
 // Exit statuses shared by all subcommands.
 constexpr int EXIT_OK = 0;         // the call returned 0 or a count

@@ -19,7 +19,7 @@ using subcommand_desc = tool_common::command<run_fn>;
 using tool_common::result_meaning;
 
 // Registers a subcommand; call from a namespace-scope object's initialiser.
-inline bool add(const subcommand_desc &command) { return tool_common::add(command); }
+inline bool add(const subcommand_desc &command) { return tool_common::add<run_fn>(command); }
 
 // A bad command line: prints "tavrin NAME: message" and NAME's usage; 2.
 int usage_error(const char *name, const std::string &message);
