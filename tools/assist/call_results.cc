@@ -7,14 +7,14 @@
 #include "services/ap_timer_table.h"
 #include "services/wisp.h"
 
-namespace cli {
+namespace tool {
 namespace {
 
 #define NO_PEER nullptr
 
 struct listed_result {
     assist_call call;
-    tool_common::result_meaning meaning;
+    tool::result_meaning meaning;
 };
 
 const listed_result LISTED[] = {
@@ -27,20 +27,20 @@ const listed_result LISTED[] = {
 
 } // namespace
 
-const tool_common::result_meaning *results_of(assist_call call)
+const tool::result_meaning *results_of(assist_call call)
 {
     // Made on first use, which may be a subcommand's registration.
-    static const std::map<assist_call, std::vector<tool_common::result_meaning>> tables = [] {
-        std::map<assist_call, std::vector<tool_common::result_meaning>> t;
+    static const std::map<assist_call, std::vector<tool::result_meaning>> tables = [] {
+        std::map<assist_call, std::vector<tool::result_meaning>> t;
         for (const listed_result &r : LISTED)
             t[r.call].push_back(r.meaning);
         for (auto &entry : t)
-            entry.second.push_back(tool_common::results_end);
+            entry.second.push_back(tool::results_end);
         return t;
     }();
-    static const tool_common::result_meaning none[] = {tool_common::results_end};
+    static const tool::result_meaning none[] = {tool::results_end};
     const auto it = tables.find(call);
     return it == tables.end() ? none : it->second.data();
 }
 
-} // namespace cli
+} // namespace tool

@@ -5,7 +5,7 @@
 
 #include "registry.h"
 
-namespace cli {
+namespace tool {
 
 enum class assist_call {
 #define ASSIST_CALL(call) call,
@@ -16,6 +16,6 @@ enum class assist_call {
 };
 
 // The call's failures in the order of the list, ending with results_end.
-const tool_common::result_meaning *results_of(assist_call call);
+const tool::result_meaning *results_of(assist_call call);
 
-} // namespace cli
+} // namespace tool

@@ -12,7 +12,7 @@
 #include "output.h"
 #include "registry.h"
 
-namespace cli {
+namespace tool {
 
 using arg_list = std::vector<std::string>;
 
@@ -23,7 +23,7 @@ struct call_context {
     // The exported function `name`, or null (and a message) when the
     // library does not export it.
     void *symbol(const char *name) const;
-    // The same, typed: cli::fn<int (*)(const char *)>(ctx, "name").
+    // The same, typed: tool::fn<int (*)(const char *)>(ctx, "name").
     template <typename F> F fn(const char *name) const { return reinterpret_cast<F>(symbol(name)); }
 };
 
@@ -33,12 +33,12 @@ using run_fn = int (*)(call_context &ctx, const arg_list &args);
 // {name, usage, run} and optionally help and the called function's results
 // after them (tools/common/registry.h), results_of(assist_call::NAME); the
 // results give a failure its meaning in the printed result line.
-using subcommand_desc = tool_common::command<run_fn>;
-using tool_common::result_meaning;
-using tool_common::results_end;
+using subcommand_desc = tool::command<run_fn>;
+using tool::result_meaning;
+using tool::results_end;
 
 // Registers a subcommand; call from a namespace-scope object's initialiser.
-inline bool add(const subcommand_desc &command) { return tool_common::add<run_fn>(command); }
+inline bool add(const subcommand_desc &command) { return tool::add<run_fn>(command); }
 
 // Exit statuses shared by all subcommands.
 constexpr int EXIT_OK = 0;         // the call returned 0 or a count
@@ -50,11 +50,11 @@ constexpr int EXIT_NO_LIBRARY = 3; // library or function not found
 inline int status_of(int result) { return result < 0 ? EXIT_FAILED : EXIT_OK; }
 
 // Parses a whole decimal or 0x-hexadecimal number; false when it is none.
-using tool_common::parse_number;
+using tool::parse_number;
 // Copies `text` with its NUL into a fixed field; false when it does not fit.
 bool put_field(char *field, size_t size, const std::string &text);
 
 // Usage error with a message; returns EXIT_USAGE.
 int usage_error(const char *command, const std::string &message);
 
-} // namespace cli
+} // namespace tool

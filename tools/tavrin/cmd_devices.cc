@@ -27,7 +27,7 @@ int show()
 
 // The device service's controls (device_model.h).
 const tool::result_meaning device_results[] = {
-    {-1, "the device service refused the control or did not answer", DEVICES_PATH}, tool_common::results_end};
+    {-1, "the device service refused the control or did not answer", DEVICES_PATH}, tool::results_end};
 
 int control(uint32_t command, uint32_t a, uint32_t b, uint32_t c)
 {

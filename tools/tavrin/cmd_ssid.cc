@@ -87,7 +87,7 @@ bool show_one(int band, int n)
     std::printf("band %d ssid %d: ", band, n);
     const int result = wl_get_ssid(band, n, &cfg);
     if (result != 0) {
-        std::printf("unreadable (%s)\n", tool_common::result_line(result, tool::wireless_results).c_str());
+        std::printf("unreadable (%s)\n", tool::result_line(result, tool::wireless_results).c_str());
         return false;
     }
     const size_t key = strnlen(cfg.key, sizeof cfg.key);

@@ -15,16 +15,16 @@ using arg_list = std::vector<std::string>;
 using run_fn = int (*)(const arg_list &args);
 
 // {name, usage, run} and optionally help and results after them.
-using subcommand_desc = tool_common::command<run_fn>;
-using tool_common::result_meaning;
+using subcommand_desc = tool::command<run_fn>;
+using tool::result_meaning;
 
 // Registers a subcommand; call from a namespace-scope object's initialiser.
-inline bool add(const subcommand_desc &command) { return tool_common::add<run_fn>(command); }
+inline bool add(const subcommand_desc &command) { return tool::add<run_fn>(command); }
 
 // A bad command line: prints "tavrin NAME: message" and NAME's usage; 2.
 int usage_error(const char *name, const std::string &message);
 
 // Parses a whole decimal or 0x-hexadecimal number; false when it is none.
-using tool_common::parse_number;
+using tool::parse_number;
 
 } // namespace tool
