@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-
 #include <vector>
 
 #include "call_results.h"
@@ -33,12 +32,10 @@ using run_fn = int (*)(call_context &ctx, const arg_list &args);
 // {name, usage, run} and optionally help and the called function's results
 // after them (tools/common/registry.h), results_of(assist_call::NAME); the
 // results give a failure its meaning in the printed result line.
-using subcommand_desc = tool::command<run_fn>;
-using tool::result_meaning;
-using tool::results_end;
+using subcommand_desc = command<run_fn>;
 
 // Registers a subcommand; call from a namespace-scope object's initialiser.
-inline bool add(const subcommand_desc &command) { return tool::add<run_fn>(command); }
+inline bool add(const subcommand_desc &command) { return add<run_fn>(command); }
 
 // Exit statuses shared by all subcommands.
 constexpr int EXIT_OK = 0;         // the call returned 0 or a count
@@ -49,8 +46,6 @@ constexpr int EXIT_NO_LIBRARY = 3; // library or function not found
 // Exit status for a call's result.
 inline int status_of(int result) { return result < 0 ? EXIT_FAILED : EXIT_OK; }
 
-// Parses a whole decimal or 0x-hexadecimal number; false when it is none.
-using tool::parse_number;
 // Copies `text` with its NUL into a fixed field; false when it does not fit.
 bool put_field(char *field, size_t size, const std::string &text);
 
