@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "assist.h"
+#include "results.h"
 #include "tavrin_device.h"
 #include "tavrin_netif.h"
 #include "tavrin_wan.h"
@@ -77,12 +78,12 @@ void put_model(ass_dev_info *info)
 extern "C" int get_ass_dev_info(ass_dev_info *info)
 {
     if (!info)
-        return -1;
+        return get_ass_dev_info_result::NULL_ARGUMENT;
     wan_config wan;
     std::memset(&wan, 0, sizeof wan);
     wan.unit = WAN_CONFIG_WAN1;
     if (get_wan_config(&wan) != 0)
-        return -2;
+        return get_ass_dev_info_result::WAN_UNREADABLE;
     if (wan.mode == WAN_MODE_WIRED &&
         read_uplink("WAN1", info->wan1_addr, &info->wan1_info_a, &info->wan1_info_b))
         info->addr_valid = 1;

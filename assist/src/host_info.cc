@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "assist.h"
+#include "results.h"
 #include "tavrin_lan.h"
 
 namespace {
@@ -46,15 +47,16 @@ void fill(const lan_host_entry &e, ass_host_info *out)
 
 extern "C" int get_ass_host_info(ass_host_info *hosts, int count)
 {
+    using namespace get_ass_host_info_result;
     if (!hosts || count <= 0)
-        return -1;
+        return BAD_ARGUMENT;
     auto *area = static_cast<lan_host_entry *>(std::calloc(LAN_HOST_MAX, sizeof(lan_host_entry)));
     if (!area)
-        return -3;
+        return NO_MEMORY;
     int found = dump_host_alive(area);
     if (found <= 0) {
         std::free(area);
-        return -2;
+        return NO_HOST;
     }
     if (found > LAN_HOST_MAX) // never read past the area
         found = LAN_HOST_MAX;

@@ -4,10 +4,11 @@
 #include <cstring>
 
 #include "assist.h"
-#include "orvane/orvane_ipc.h"
 #include "bands.h"
-#include "orvane/led_ctrl_cfg.h"
 #include "ipc_args.h"
+#include "orvane/led_ctrl_cfg.h"
+#include "orvane/orvane_ipc.h"
+#include "results.h"
 #include "timer_slots.h"
 
 namespace {
@@ -17,10 +18,12 @@ constexpr size_t MODE_TEXT = sizeof(ass_switch_conf::led_mode);
 
 static_assert(TIMER_SLOTS_MAX <= LED_TIMER_COUNT, "every window made has an entry of the record");
 
-enum class mode_kind { on,
-                       off,
-                       timer,
-                       unknown };
+enum class mode_kind {
+    on,
+    off,
+    timer,
+    unknown,
+};
 
 mode_kind mode_of(const char *text)
 {
@@ -62,39 +65,40 @@ void whole_week(time_union &window)
 
 extern "C" int set_ass_switch_conf_led(const ass_switch_conf *conf)
 {
+    using namespace set_ass_switch_conf_led_result;
     if (!conf || conf->led_timer_num < 0 || conf->led_timer_num > TIMER_ITEMS_MAX)
-        return -1;
+        return BAD_RECORD;
     const mode_kind mode = mode_of(conf->led_mode);
     if (mode == mode_kind::unknown)
-        return -2;
+        return UNKNOWN_MODE;
     led_ctrl_cfg record;
     std::memset(&record, 0, sizeof record);
     if (led_record_call(LED_CMD_GET, &record) != 0)
-        return -3;
+        return READ_FAILED;
     clear_schedule(record);
     if (mode == mode_kind::off)
         whole_week(record.timers[0].window);
     if (mode != mode_kind::timer)
-        return led_record_call(LED_CMD_SET, &record) == 0 ? 0 : -4;
+        return led_record_call(LED_CMD_SET, &record) == 0 ? 0 : WRITE_FAILED;
 
     time_union slots[TIMER_SLOTS_MAX];
     std::memset(slots, 0, sizeof slots);
     const int windows = items_to_slots(conf->led_timer_num, conf->led_timer, slots);
     if (windows < 0)
-        return -5;
+        return BAD_POINT;
     for (int i = 0; i < windows; ++i)
         record.timers[i].window = slots[i];
-    return led_record_call(LED_CMD_SET, &record) == 0 ? 0 : -6;
+    return led_record_call(LED_CMD_SET, &record) == 0 ? 0 : SCHEDULE_WRITE_FAILED;
 }
 
 extern "C" int get_ass_led_timer(ass_switch_conf *conf)
 {
     if (!conf)
-        return -1;
+        return get_ass_led_timer_result::NULL_ARGUMENT;
     led_ctrl_cfg record;
     std::memset(&record, 0, sizeof record);
     if (led_record_call(LED_CMD_GET, &record) != 0)
-        return -2;
+        return get_ass_led_timer_result::READ_FAILED;
     int count = 0;
     for (const led_timer_entry &entry : record.timers) {
         if (entry.slot == LED_SLOT_NONE || entry.window.flags == 0)

@@ -5,6 +5,7 @@
 #include "assist.h"
 #include "bands.h"
 #include "login_area.h"
+#include "results.h"
 
 namespace assist {
 
@@ -23,33 +24,35 @@ login_entry *admin_entry(login_entry *entries, int count)
 
 extern "C" ASS_API int set_login_passwd(const char *passwd)
 {
+    using namespace set_login_passwd_result;
     if (!passwd)
-        return -1;
+        return NULL_ARGUMENT;
     assist::login_area area;
     const int count = area.read();
     if (count <= 0)
-        return -2;
+        return NO_ACCOUNTS;
     login_entry *admin = area.admin(count);
     if (!admin)
-        return -3;
+        return NO_ADMIN;
     // At most 64 characters; the rest of the field, byte 101 included, NUL.
     const size_t length = strnlen(passwd, LOGIN_PASSWD_MAX);
     memcpy(admin->passwd, passwd, length);
     memset(admin->passwd + length, 0, sizeof admin->passwd - length);
-    return mod_login_config(admin) != 0 ? -4 : 0;
+    return mod_login_config(admin) != 0 ? REFUSED : 0;
 }
 
 extern "C" ASS_API int get_login_passwd(char *buf, int size)
 {
+    using namespace get_login_passwd_result;
     if (!buf || size <= 0)
-        return -1;
+        return BAD_ARGUMENT;
     assist::login_area area;
     const int count = area.read();
     if (count <= 0)
-        return -2;
+        return NO_ACCOUNTS;
     const login_entry *admin = area.admin(count);
     if (!admin)
-        return -3;
+        return NO_ADMIN;
     // Within the field too, so a stored password without a NUL brings no
     // byte of the entry after it.
     size_t length = strnlen(admin->passwd, sizeof admin->passwd);

@@ -29,17 +29,17 @@ const char *const CIPHER_NAMES[assist::MAX_CIPHER_CODE + 1] = {
 int find(const char *const *names, unsigned count, const char *name)
 {
     if (!name)
-        return -1;
+        return assist::NOT_IN_TABLE;
     for (unsigned code = 0; code < count; ++code)
         if (names[code] && std::strcmp(names[code], name) == 0)
             return static_cast<int>(code);
-    return -1;
+    return assist::NOT_IN_TABLE;
 }
 
 int copy_name(const char *const *names, unsigned count, unsigned code, char *out)
 {
     if (!out || code >= count || !names[code])
-        return -1;
+        return assist::NOT_IN_TABLE;
     assist::put_text(out, names[code]);
     return 0;
 }

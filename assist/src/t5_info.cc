@@ -3,12 +3,13 @@
 
 #include "assist.h"
 #include "ipc_args.h"
+#include "results.h"
 #include "services/device_service.h"
 
 extern "C" ASS_API int set_T5_info(const unsigned char *mac, int info_a, int info_b)
 {
     if (!mac)
-        return -1;
+        return set_T5_info_result::NULL_ARGUMENT;
     t5_info record;
     memset(&record, 0, sizeof record);
     memcpy(record.mac, mac, sizeof record.mac);

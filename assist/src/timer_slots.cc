@@ -72,7 +72,7 @@ int number_of(const char *text)
 
 uint8_t day_bit(int day) { return static_cast<uint8_t>(1u << (day % DAYS)); }
 
-// Files each item's point under its day. 0 or the caller's error code.
+// Files each item's point under its day. 0 or items_to_slots' failure.
 int collect(int count, const ass_timer_item *items, week_points &week)
 {
     int hour = 0;
@@ -82,13 +82,13 @@ int collect(int count, const ass_timer_item *items, week_points &week)
         field_text(text, items[i].day);
         const int day = number_of(text);
         if (day < 1 || day > DAYS)
-            return -1;
+            return SLOTS_BAD_DAY;
         field_text(text, items[i].time);
         // A text that does not parse keeps the previous item's values.
         std::sscanf(text, "%02d:%02d", &hour, &minute);
         const int minutes = hour * 60 + minute;
         if (minutes < 0)
-            return -2;
+            return SLOTS_NEGATIVE_TIME;
         field_text(text, items[i].onoff);
         day_points &d = week.day[day];
         bool stored;
@@ -100,10 +100,10 @@ int collect(int count, const ass_timer_item *items, week_points &week)
             stored = append(week, &d.ends, &d.end_count, minutes);
             break;
         default:
-            return -4;
+            return SLOTS_BAD_ONOFF;
         }
         if (!stored)
-            return -3;
+            return SLOTS_NO_MEMORY;
     }
     return 0;
 }
@@ -159,7 +159,7 @@ bool append_item(ass_timer_item *items, int *count, int day, uint8_t hour, uint8
 int items_to_slots(int count, const ass_timer_item *items, time_union *slots)
 {
     if (!items || !slots || count < 0)
-        return -1;
+        return SLOTS_BAD_DAY;
     week_points week{};
     week.capacity = count;
     int result = collect(count, items, week);
@@ -172,16 +172,16 @@ int items_to_slots(int count, const ass_timer_item *items, time_union *slots)
 int slot_to_items(const uint8_t *window, ass_timer_item *items, int *count)
 {
     if (!window || !items || !count || *count < 0)
-        return -1;
+        return ITEMS_BAD_ARGUMENT;
     const uint8_t mask = window[0];
     for (int bit = 0; bit < DAYS; ++bit) {
         if (!(mask & (1u << bit)))
             continue;
         const int day = bit == 0 ? DAYS : bit;
         if (!append_item(items, count, day, window[1], window[2], "0"))
-            return -2;
+            return ITEMS_FULL_AT_START;
         if (!append_item(items, count, day, window[3], window[4], "1"))
-            return -3;
+            return ITEMS_FULL_AT_END;
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "assist.h"
 #include "bands.h"
+#include "results.h"
 #include "wireless_service.h"
 
 namespace {
@@ -72,19 +73,21 @@ int read_band(int band, ass_wifi_adv_conf *out, const read_codes &codes)
 
 extern "C" ASS_API int get_ass_wifi_adv_conf_by_mode(ass_wifi_adv_conf *out, const char *band)
 {
+    using namespace get_ass_wifi_adv_conf_by_mode_result;
     if (!out || !band)
-        return -1;
+        return NULL_ARGUMENT;
     const int b = assist::band_from_text(band);
     if (b < 0)
-        return -2;
-    return read_band(b, out, read_codes{-4, -5, false});
+        return UNKNOWN_BAND;
+    return read_band(b, out, read_codes{BAND_UNAVAILABLE, READ_FAILED, false});
 }
 
 extern "C" ASS_API int get_all_ass_wifi_adv_conf(ass_wifi_adv_conf *out, int count)
 {
+    using namespace get_all_ass_wifi_adv_conf_result;
     if (count <= 0 || !out)
-        return -1;
-    const read_codes codes{-2, -3, true};
+        return BAD_ARGUMENT;
+    const read_codes codes{BAND_UNAVAILABLE, READ_FAILED, true};
     int result = read_band(0, &out[0], codes);
     if (result != 0)
         return result;
@@ -96,26 +99,27 @@ extern "C" ASS_API int get_all_ass_wifi_adv_conf(ass_wifi_adv_conf *out, int cou
 
 extern "C" ASS_API int set_ass_wifi_adv_conf(const ass_wifi_adv_conf *conf)
 {
+    using namespace set_ass_wifi_adv_conf_result;
     if (!conf)
-        return -1;
+        return NULL_ARGUMENT;
     const int band = assist::band_from_text(conf->band);
     if (band < 0)
-        return -2;
+        return UNKNOWN_BAND;
 
     ass_wifi_adv_conf current;
     std::memset(&current, 0, sizeof current);
     if (get_ass_wifi_adv_conf_by_mode(&current, conf->band) != 0)
-        return -3;
+        return CURRENT_UNREADABLE;
     current.aux_value = conf->aux_value; // never counts as a change
     if (std::memcmp(&current, conf, sizeof current) == 0)
-        return -4;
+        return UNCHANGED;
 
     assist::radio_block block;
     if (!block.get() || assist::radio_read(band, block.get()) != 0)
-        return -5;
+        return READ_FAILED;
     block.get()->channel = static_cast<uint8_t>(conf->channel & 0xffu);
     const int code = bandwidth_code(conf->bandwidth);
     if (code >= 0)
         block.get()->bandwidth_code = static_cast<uint8_t>(code);
-    return assist::radio_write(band, block.get()) == 0 ? 0 : -6;
+    return assist::radio_write(band, block.get()) == 0 ? 0 : WRITE_FAILED;
 }

@@ -3,38 +3,42 @@
 #include "assist.h"
 #include "bands.h"
 #include "ipc_args.h"
+#include "results.h"
 #include "services/wl_apply.h"
 
 namespace {
 
 constexpr int WIRELESS_SERVICE = 1;
 
+// The service's answer: 0 = success.
 int send(uint32_t command, int band, int value)
 {
     ipc_arg a1 = assist::int_arg(static_cast<uint32_t>(band));
     ipc_arg a2 = assist::int_arg(static_cast<uint32_t>(value));
     ipc_arg a3 = assist::int_arg(0);
-    return ipc_clientcall(WIRELESS_SERVICE, command, 3, &a1, &a2, &a3) != 0 ? -3 : 0;
+    return ipc_clientcall(WIRELESS_SERVICE, command, 3, &a1, &a2, &a3);
 }
 
 } // namespace
 
 extern "C" ASS_API int set_ass_wifi_apply_immediately(const char *band)
 {
+    using namespace set_ass_wifi_apply_immediately_result;
     if (!band)
-        return -1;
+        return NULL_ARGUMENT;
     const int index = assist::band_from_text(band);
     if (index < 0)
-        return -2;
-    return send(WL_CMD_APPLY_NOW, index, 0);
+        return UNKNOWN_BAND;
+    return send(WL_CMD_APPLY_NOW, index, 0) != 0 ? SERVICE_FAILED : 0;
 }
 
 extern "C" ASS_API int set_ass_wifi_defer_timer_period(const char *band, int period)
 {
+    using namespace set_ass_wifi_defer_timer_period_result;
     if (!band || period <= 0)
-        return -1;
+        return BAD_ARGUMENT;
     const int index = assist::band_from_text(band);
     if (index < 0)
-        return -2;
-    return send(WL_CMD_DEFER_PERIOD, index, period);
+        return UNKNOWN_BAND;
+    return send(WL_CMD_DEFER_PERIOD, index, period) != 0 ? SERVICE_FAILED : 0;
 }

@@ -5,6 +5,7 @@
 #include "assist.h"
 #include "bands.h"
 #include "ipc_args.h"
+#include "results.h"
 #include "security_names.h"
 #include "services/ap_timer_table.h"
 #include "tavrin_wireless.h"
@@ -26,14 +27,15 @@ struct read_scratch {
 
 void start(read_scratch &s) { std::memset(&s.timers, 0, sizeof s.timers); }
 
-// The schedule's hold byte of SSID n of band b: 1 = held off.
-int ap_timer_held(read_scratch &s, int band, int n, bool *held)
+// Whether the schedule holds SSID n of band b off (its hold byte is 1);
+// false when the schedule service failed.
+bool ap_timer_held(read_scratch &s, int band, int n, bool *held)
 {
     if (assist::local_call(AP_TIMER_PATH, AP_TIMER_CMD_READ, assist::int_arg(0),
                            assist::buffer_arg(&s.timers, sizeof s.timers), assist::int_arg(0)) != 0)
-        return -1;
+        return false;
     *held = reinterpret_cast<const uint8_t *>(&s.timers)[4 + 6 * band + n] == 1;
-    return 0;
+    return true;
 }
 
 // Copies at most `max` characters of `text` (up to its NUL) into `field`,
@@ -103,7 +105,7 @@ int fill_one(read_scratch &s, int band, int n, ass_wifi_conf *out, int ap_failur
         put_text(out->enable_text, "yes");
     } else if (cfg.enable == 0) {
         bool held = false;
-        if (ap_timer_held(s, band, n, &held) != 0)
+        if (!ap_timer_held(s, band, n, &held))
             return ap_failure;
         put_text(out->enable_text, held ? "yes" : "no");
     }
@@ -140,32 +142,35 @@ int fill_list(ass_wifi_conf *out, int count, int first, int last, int ap_failure
 
 extern "C" ASS_API int get_ass_wifi_conf_by_id(ass_wifi_conf *out, int ssid_index, const char *band)
 {
+    using namespace get_ass_wifi_conf_by_id_result;
     if (!out || ssid_index < 0 || !band)
-        return -1;
+        return BAD_ARGUMENT;
     const int b = assist::band_from_text(band);
     if (b < 0)
-        return -2;
+        return UNKNOWN_BAND;
     if (ssid_index >= SSIDS)
-        return -4;
+        return BAD_SSID;
     read_scratch s;
     start(s);
-    const int result = fill_one(s, b, ssid_index, out, -6);
-    return result == SKIPPED ? -5 : result;
+    const int result = fill_one(s, b, ssid_index, out, AP_TIMER_FAILED);
+    return result == SKIPPED ? SSID_UNREADABLE : result;
 }
 
 extern "C" ASS_API int get_all_ass_wifi_conf_by_mode(ass_wifi_conf *out, int count, const char *band)
 {
+    using namespace get_all_ass_wifi_conf_by_mode_result;
     if (count <= 0 || !out || !band)
-        return -1;
+        return BAD_ARGUMENT;
     const int b = assist::band_from_text(band);
     if (b < 0)
-        return -2;
-    return fill_list(out, count, b * SSIDS, (b + 1) * SSIDS, -4);
+        return UNKNOWN_BAND;
+    return fill_list(out, count, b * SSIDS, (b + 1) * SSIDS, AP_TIMER_FAILED);
 }
 
 extern "C" ASS_API int get_all_ass_wifi_conf(ass_wifi_conf *out, int count)
 {
+    using namespace get_all_ass_wifi_conf_result;
     if (count <= 0 || !out)
-        return -1;
-    return fill_list(out, count, 0, assist::BANDS * SSIDS, -2);
+        return BAD_ARGUMENT;
+    return fill_list(out, count, 0, assist::BANDS * SSIDS, AP_TIMER_FAILED);
 }

@@ -5,12 +5,15 @@
 #include "assist.h"
 #include "bands.h"
 #include "ipc_args.h"
+#include "results.h"
 #include "security_names.h"
 #include "services/wl_ssid_service.h"
 #include "tavrin_setup.h"
 #include "tavrin_wireless.h"
 
 namespace {
+
+using namespace set_ass_wifi_conf_result;
 
 constexpr int WIRELESS_SERVICE = 1;
 // Compared without ext_valid: everything before it.
@@ -79,33 +82,34 @@ int switch_filter_off(int band, int n)
 int apply_filter(const ass_wifi_conf &conf, int band)
 {
     if (conf.mac_num > WL_MAC_LIST_MAX)
-        return -11;
+        return TOO_MANY_MACS;
     uint8_t list[WL_MAC_LIST_BYTES];
     const char *mode = conf.mac_filter_mode;
     const size_t size = sizeof conf.mac_filter_mode;
     if (assist::field_is(mode, size, "black"))
-        return replace_list(conf, band, WL_MAC_KIND_BLACK, list, -12);
+        return replace_list(conf, band, WL_MAC_KIND_BLACK, list, BLACK_ADD_FAILED);
     if (assist::field_is(mode, size, "white"))
-        return replace_list(conf, band, WL_MAC_KIND_WHITE, list, -13);
+        return replace_list(conf, band, WL_MAC_KIND_WHITE, list, WHITE_ADD_FAILED);
     if (assist::field_is(mode, size, "disable")) {
         clear_list(band, conf.ssid_index, WL_MAC_KIND_WHITE, list);
         clear_list(band, conf.ssid_index, WL_MAC_KIND_BLACK, list);
-        return switch_filter_off(band, conf.ssid_index) == 0 ? 0 : -14;
+        return switch_filter_off(band, conf.ssid_index) == 0 ? 0 : FILTER_OFF_FAILED;
     }
     return 0;
 }
 
-// Whether `conf` differs from what a read into a zeroed record gives.
-int changes_something(const ass_wifi_conf &conf, bool *changed)
+// Whether `conf` differs from what a read into a zeroed record gives; false
+// when the read failed.
+bool changes_something(const ass_wifi_conf &conf, bool *changed)
 {
     ass_wifi_conf current;
     std::memset(&current, 0, sizeof current);
     if (get_ass_wifi_conf_by_id(&current, conf.ssid_index, conf.band) != 0)
-        return -5;
+        return false;
     current.ext_valid = conf.ext_valid;
     std::memcpy(current.hw_addr, conf.hw_addr, sizeof current.hw_addr);
     *changed = std::memcmp(&conf, &current, conf.ext_valid == 1 ? sizeof current : BASE_BYTES) != 0;
-    return 0;
+    return true;
 }
 
 } // namespace
@@ -113,23 +117,23 @@ int changes_something(const ass_wifi_conf &conf, bool *changed)
 extern "C" ASS_API int set_ass_wifi_conf(const ass_wifi_conf *conf)
 {
     if (!conf)
-        return -1;
+        return NULL_ARGUMENT;
     if (static_cast<unsigned>(conf->ssid_index) >= 5)
-        return -2;
+        return BAD_SSID;
     const int band = assist::band_from_text(conf->band);
     if (band < 0)
-        return -3;
+        return UNKNOWN_BAND;
     bool changed = false;
-    if (changes_something(*conf, &changed) != 0)
-        return -5;
+    if (!changes_something(*conf, &changed))
+        return CURRENT_UNREADABLE;
     if (!changed)
-        return -6;
+        return UNCHANGED;
 
     wl_ssid_cfg cfg;
     std::memset(&cfg, 0, sizeof cfg);
     cfg.size = WL_SSID_CFG_SIZE;
     if (wl_get_ssid(band, conf->ssid_index, &cfg) != 0)
-        return -7;
+        return SSID_UNREADABLE;
     // At most 32 characters and a NUL at record byte 39, whatever the host
     // put in the field.
     std::memset(cfg.ssid, 0, sizeof cfg.ssid);
@@ -138,7 +142,7 @@ extern "C" ASS_API int set_ass_wifi_conf(const ass_wifi_conf *conf)
         cfg.security = static_cast<uint8_t>(security_to_code(conf->security));
         cfg.cipher = static_cast<uint8_t>(cipher_to_code(conf->cipher)); // 255 when unknown: the platform judges
         if (!psk_mode(cfg.security))
-            return -9;
+            return KEY_WITHOUT_PSK;
         std::memset(cfg.key, 0, sizeof cfg.key);
         copy_bounded(cfg.key, conf->key, sizeof cfg.key - 1);
         cfg.key_interval = 3600;
@@ -149,13 +153,13 @@ extern "C" ASS_API int set_ass_wifi_conf(const ass_wifi_conf *conf)
     if (conf->ext_valid == 1)
         apply_switches(*conf, cfg);
     if (wl_set_ssid(band, conf->ssid_index, &cfg) != 0)
-        return -10;
+        return SSID_REFUSED;
     if (conf->ext_valid == 1) {
         const int result = apply_filter(*conf, band);
         if (result != 0)
             return result;
     }
     if (conf->ssid_index == 0 && zel_have_fast_config() != 0 && zel_set_fast_config_done() != 0)
-        return -15;
+        return SETUP_DONE_FAILED;
     return 0;
 }

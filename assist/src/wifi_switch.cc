@@ -2,6 +2,7 @@
 // wireless service, read and written whole.
 #include "assist.h"
 #include "bands.h"
+#include "results.h"
 #include "wireless_service.h"
 
 namespace {
@@ -13,11 +14,12 @@ constexpr size_t SWITCH_TEXT = sizeof(ass_switch_conf::wifi_switch);
 
 extern "C" int set_ass_switch_conf_wifi(const char *wifi_switch)
 {
+    using namespace set_ass_switch_conf_wifi_result;
     if (!wifi_switch)
-        return -1;
+        return NULL_ARGUMENT;
     assist::radio_block block;
     if (!block.get() || assist::radio_read(BAND_24, block.get()) != 0)
-        return -2;
+        return READ_FAILED;
     uint8_t on;
     if (assist::field_is(wifi_switch, SWITCH_TEXT, "ON"))
         on = 1;
@@ -28,16 +30,17 @@ extern "C" int set_ass_switch_conf_wifi(const char *wifi_switch)
     if (block.get()->radio_on == on)
         return 0;
     block.get()->radio_on = on;
-    return assist::radio_write(BAND_24, block.get()) == 0 ? 0 : -3;
+    return assist::radio_write(BAND_24, block.get()) == 0 ? 0 : WRITE_FAILED;
 }
 
 extern "C" int get_ass_wifi_switch_conf(char *out)
 {
+    using namespace get_ass_wifi_switch_conf_result;
     if (!out)
-        return -1;
+        return NULL_ARGUMENT;
     assist::radio_block block;
     if (!block.get() || assist::radio_read(BAND_24, block.get()) != 0)
-        return -3;
+        return READ_FAILED;
     assist::put_text(out, block.get()->radio_on ? "ON" : "OFF");
     return 0;
 }

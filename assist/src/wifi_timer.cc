@@ -1,9 +1,10 @@
 // The Wi-Fi schedule, kept by the platform's AP timer service.
 #include <cstring>
 
-#include "services/ap_timer_table.h"
 #include "assist.h"
 #include "ipc_args.h"
+#include "results.h"
+#include "services/ap_timer_table.h"
 #include "timer_slots.h"
 
 namespace {
@@ -35,31 +36,34 @@ ap_timer_entry entry_of(const time_union &window)
 
 extern "C" int set_ass_switch_conf_wtimer(const ass_switch_conf *conf)
 {
+    using namespace set_ass_switch_conf_wtimer_result;
     if (!conf || conf->wifi_timer_num < 0 || conf->wifi_timer_num > TIMER_ITEMS_MAX)
-        return -1;
+        return BAD_RECORD;
     if (ap_timer_call(AP_TIMER_CMD_CLEAR, int_arg(0), int_arg(0)) != 0)
-        return -2;
+        return CLEAR_FAILED;
     time_union slots[TIMER_SLOTS_MAX];
     std::memset(slots, 0, sizeof slots);
     const int windows = items_to_slots(conf->wifi_timer_num, conf->wifi_timer, slots);
     if (windows < 0)
-        return -3;
+        return BAD_POINT;
     for (int i = 0; i < windows; ++i) {
         ap_timer_entry entry = entry_of(slots[i]);
         if (ap_timer_call(AP_TIMER_CMD_ADD, buffer_arg(&entry, sizeof entry), int_arg(0)) != 0)
-            return -4;
+            return ADD_FAILED;
     }
     return 0;
 }
 
 extern "C" int get_ass_wifi_timer(ass_switch_conf *conf)
 {
+    // A null record and a failed read are the same result.
+    using get_ass_wifi_timer_result::NOT_READ;
     if (!conf)
-        return -1;
+        return NOT_READ;
     ap_timer_table table;
     std::memset(&table, 0, sizeof table);
     if (ap_timer_call(AP_TIMER_CMD_READ, int_arg(0), buffer_arg(&table, sizeof table)) != 0)
-        return -1;
+        return NOT_READ;
     int count = 0;
     for (const ap_timer_record &record : table.records) {
         if (record.index == -1 || record.window.flags == 0)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "assist.h"
+#include "results.h"
 #include "services/wisp.h"
 
 namespace assist {
@@ -97,11 +98,12 @@ int wisp_bssid_from(FILE *in, uint8_t *out)
             break;
         }
     }
+    using namespace get_ass_wisp_bssid_result;
     if (!enabled)
-        return -3;
+        return NOT_ENABLED;
     if (bssid[0] == '\0')
-        return -4;
-    return wisp_parse_bssid(bssid, sizeof bssid, out) ? 0 : -5;
+        return NO_BSSID;
+    return wisp_parse_bssid(bssid, sizeof bssid, out) ? 0 : BAD_BSSID;
 }
 
 } // namespace assist
@@ -109,10 +111,10 @@ int wisp_bssid_from(FILE *in, uint8_t *out)
 extern "C" ASS_API int get_ass_wisp_bssid(uint8_t *out)
 {
     if (!out)
-        return -1;
+        return get_ass_wisp_bssid_result::NULL_ARGUMENT;
     FILE *in = std::fopen(WISP_CONFIG_PATH, "r");
     if (!in)
-        return -2;
+        return get_ass_wisp_bssid_result::NO_FILE;
     const int result = assist::wisp_bssid_from(in, out);
     std::fclose(in);
     return result;

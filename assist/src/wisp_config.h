@@ -32,8 +32,9 @@ bool wisp_enable_is_one(const char *value);
 bool wisp_parse_bssid(const char *text, size_t size, uint8_t *out);
 
 // Reads the stream as get_ass_wisp_bssid reads the file: 0 with the BSSID
-// in `out`, -3 WISP not enabled, -4 no BSSID or an empty one, -5 a BSSID
-// that does not parse; `out` is untouched on failure.
+// in `out`, or get_ass_wisp_bssid's NOT_ENABLED (-3), NO_BSSID (-4, none or
+// an empty one) or BAD_BSSID (-5, it does not parse); `out` is untouched on
+// failure.
 int wisp_bssid_from(FILE *in, uint8_t *out);
 
 } // namespace assist

@@ -4,6 +4,7 @@
 
 #include "assist.h"
 #include "ipc_args.h"
+#include "results.h"
 #include "security_names.h"
 #include "services/wisp.h"
 
@@ -34,8 +35,9 @@ void copy_bounded(char *out, const char *text, size_t max) { std::memcpy(out, te
 
 extern "C" ASS_API int set_ass_wisp_conf(const ass_wisp_conf *conf)
 {
+    using namespace set_ass_wisp_conf_result;
     if (!conf)
-        return -1;
+        return NULL_ARGUMENT;
     wisp_radio_rec radio;
     std::memset(&radio, 0, sizeof radio);
     radio.size = sizeof radio;
@@ -52,5 +54,5 @@ extern "C" ASS_API int set_ass_wisp_conf(const ass_wisp_conf *conf)
     copy_bounded(ssid.key, conf->key, sizeof ssid.key);
     const int result = assist::local_call(WISP_PATH, WISP_CMD_SET, assist::buffer_arg(&ssid, sizeof ssid),
                                           assist::buffer_arg(&radio, sizeof radio), assist::int_arg(0));
-    return result == 0 ? 0 : -2;
+    return result == 0 ? 0 : REFUSED;
 }

@@ -1,11 +1,10 @@
-#include "ap_timer_model.h"
+#include "sim/ap_timer_model.h"
 
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "stored_file.h"
-#include "tavrin_fake.h"
 
 namespace tavrin_sim {
 namespace {
@@ -37,36 +36,21 @@ bool plausible(const ap_timer_table &t)
 
 } // namespace
 
-ap_timer_model::ap_timer_model(std::string store_path) : store_path_(std::move(store_path)) { load(); }
-
-int ap_timer_model::serve(void *context, uint32_t command, ipc_arg *args)
+ap_timer_model::ap_timer_model(std::string store_path)
+    : service_model(AP_TIMER_PATH, BAD_ARGUMENT), store_path_(std::move(store_path))
 {
-    return static_cast<ap_timer_model *>(context)->handle(command, args);
+    load();
 }
 
-int ap_timer_model::handle(uint32_t command, ipc_arg *args)
+int ap_timer_model::own_control(int32_t band, int32_t ssid, int32_t value)
 {
-    if (!args)
-        return BAD_ARGUMENT;
-    switch (command) {
-    case CTL_FAIL:
-        fail(static_cast<uint32_t>(args[0].value), static_cast<int>(static_cast<int32_t>(args[1].value)),
-             static_cast<int>(static_cast<int32_t>(args[2].value)));
-        return 0;
-    case CTL_RESET:
-        reset();
-        return 0;
-    case CTL_HOLD:
-        return hold(static_cast<int>(static_cast<int32_t>(args[0].value)),
-                    static_cast<int>(static_cast<int32_t>(args[1].value)),
-                    static_cast<uint8_t>(args[2].value))
-                   ? 0
-                   : BAD_ARGUMENT;
-    default:
-        break;
-    }
+    return hold(band, ssid, static_cast<uint8_t>(value)) ? 0 : BAD_ARGUMENT;
+}
+
+int ap_timer_model::request(uint32_t command, ipc_arg *args)
+{
     int result = 0;
-    if (failures_.take(command, -1, &result))
+    if (take_failure(command, -1, &result))
         return result;
     switch (command) {
     case AP_TIMER_CMD_CLEAR:
@@ -80,8 +64,6 @@ int ap_timer_model::handle(uint32_t command, ipc_arg *args)
     }
 }
 
-void ap_timer_model::fail(uint32_t command, int result, int times) { failures_.set(command, result, times); }
-
 bool ap_timer_model::hold(int band, int ssid, uint8_t value)
 {
     if (band < 0 || band >= AP_TIMER_BANDS || ssid < 0 || ssid >= AP_TIMER_SSIDS_PER_BAND)
@@ -91,10 +73,9 @@ bool ap_timer_model::hold(int band, int ssid, uint8_t value)
     return true;
 }
 
-void ap_timer_model::reset()
+void ap_timer_model::clear_state()
 {
     empty(table_);
-    failures_.clear();
     std::remove(store_path_.c_str());
 }
 
@@ -156,12 +137,5 @@ void ap_timer_model::load()
 }
 
 void ap_timer_model::store() const { write_stored(store_path_, &table_, sizeof table_); }
-
-void route_in_process(ap_timer_model &model)
-{
-    tavrin_fake::route(AP_TIMER_PATH, [&model](uint32_t command, ipc_arg *args) {
-        return model.handle(command, args);
-    });
-}
 
 } // namespace tavrin_sim

@@ -1,4 +1,4 @@
-#include "device_model.h"
+#include "sim/device_model.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "stored_file.h"
-#include "tavrin_fake.h"
 #include "tavrin_host_system.h"
 
 namespace tavrin_sim {
@@ -16,34 +15,19 @@ constexpr int BAD_REQUEST = -22;
 
 } // namespace
 
-device_model::device_model(std::string store_path) : store_path_(std::move(store_path))
+device_model::device_model(std::string store_path)
+    : service_model(DEVICES_PATH, BAD_REQUEST), store_path_(std::move(store_path))
 {
     read_stored(store_path_, &store_, sizeof store_); // missing: no records yet
 }
 
-int device_model::serve(void *context, uint32_t command, ipc_arg *args)
+int device_model::request(uint32_t command, ipc_arg *args)
 {
-    return static_cast<device_model *>(context)->handle(command, args);
-}
-
-int device_model::handle(uint32_t command, ipc_arg *args)
-{
-    if (command == DEVICE_CTL_ANSWER || command == DEVICE_CTL_RESET) {
-        for (int i = 0; i < 3; ++i)
-            if (args[i].kind != IPC_KIND_INT)
-                return BAD_REQUEST;
-        if (command == DEVICE_CTL_RESET)
-            reset();
-        else
-            answer(static_cast<uint32_t>(args[0].value), static_cast<int32_t>(args[1].value),
-                   static_cast<int32_t>(args[2].value));
-        return 0;
-    }
     if (command != DEVICE_CMD_T5_INFO)
         return BAD_REQUEST;
     const int taken = take(args);
     int chosen = 0;
-    if (taken == 0 && answers_.take(command, -1, &chosen))
+    if (taken == 0 && take_failure(command, -1, &chosen))
         return chosen;
     return taken;
 }
@@ -63,18 +47,10 @@ int device_model::take(const ipc_arg *args)
     return 0;
 }
 
-void device_model::answer(uint32_t command, int result, int times) { answers_.set(command, result, times); }
-
-void device_model::reset()
+void device_model::clear_state()
 {
     store_ = device_store{};
-    answers_.clear();
     unlink(store_path_.c_str());
-}
-
-void route_in_process(device_model &model)
-{
-    tavrin_fake::route(DEVICES_PATH, [&model](uint32_t command, ipc_arg *args) { return model.handle(command, args); });
 }
 
 } // namespace tavrin_sim

@@ -1,4 +1,4 @@
-#include "lan_hosts.h"
+#include "sim/lan_hosts.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The host-only controls of tavrin_host_system.h over the system store.
 #include <cstring>
 
-#include "system_store.h"
+#include "sim/system_store.h"
 #include "tavrin_host_system.h"
 
 namespace tavrin_host {

@@ -1,4 +1,4 @@
-#include "system_store.h"
+#include "sim/system_store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "wireless_apply.h"
+#include "sim/wireless_apply.h"
 
 #include <cstring>
 
@@ -7,7 +7,7 @@
 #include "tavrin_event.h"
 #include "tavrin_host.h"
 #include "tavrin_host_system.h"
-#include "wireless_model.h"
+#include "sim/wireless_model.h"
 
 namespace tavrin_sim {
 

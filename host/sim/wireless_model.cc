@@ -1,4 +1,4 @@
-#include "wireless_model.h"
+#include "sim/wireless_model.h"
 
 #include <dirent.h>
 #include <unistd.h>
@@ -7,9 +7,8 @@
 #include <utility>
 
 #include "stored_file.h"
-#include "tavrin_fake.h"
 #include "tavrin_host.h"
-#include "wireless_apply.h"
+#include "sim/wireless_apply.h"
 
 namespace tavrin_sim {
 namespace {
@@ -91,7 +90,10 @@ bool add_wireless_command(uint32_t command, wireless_command_fn run)
     return command_table().emplace(command, run).second;
 }
 
-wireless_model::wireless_model(std::string dir) : dir_(std::move(dir)) {}
+wireless_model::wireless_model(std::string dir)
+    : service_model(tavrin_host::service_path(1), BAD_REQUEST), dir_(std::move(dir))
+{
+}
 
 void wireless_model::initial_radio(int band, wl_radio_cfg *block)
 {
@@ -133,11 +135,6 @@ const wl_radio_cfg &wireless_model::radio(int band)
     return *reinterpret_cast<const wl_radio_cfg *>(block(RADIO_BLOCKS[band == 1 ? 1 : 0]).data());
 }
 
-void wireless_model::fail(uint32_t command, int result, int times, int band)
-{
-    failures_.set(command, result, times, band);
-}
-
 void wireless_model::set_band_answer(int band, int answer)
 {
     if (band >= 0 && band < BANDS)
@@ -149,10 +146,9 @@ int wireless_model::band_answer(int band) const
     return band >= 0 && band < BANDS ? band_answer_[band] : 0;
 }
 
-void wireless_model::reset()
+void wireless_model::clear_state()
 {
     blocks_.clear();
-    failures_.clear();
     for (int &answer : band_answer_)
         answer = 1;
     if (DIR *d = opendir(dir_.c_str())) {
@@ -163,49 +159,23 @@ void wireless_model::reset()
     }
 }
 
-int wireless_model::control(uint32_t command, const ipc_arg *args)
+int wireless_model::own_control(int32_t band, int32_t answer, int32_t)
 {
-    for (int i = 0; i < 3; ++i)
-        if (args[i].kind != IPC_KIND_INT)
-            return BAD_REQUEST;
-    const auto value = [args](int i) { return static_cast<int32_t>(args[i].value); };
-    switch (command) {
-    case CTL_FAIL:
-        fail(static_cast<uint32_t>(value(0)), value(1), value(2));
-        return 0;
-    case CTL_BAND:
-        if (value(0) < 0 || value(0) >= BANDS)
-            return BAD_REQUEST;
-        set_band_answer(value(0), value(1));
-        return 0;
-    default: // CTL_RESET
-        reset();
-        return 0;
-    }
+    if (band < 0 || band >= BANDS)
+        return BAD_REQUEST;
+    set_band_answer(band, answer);
+    return 0;
 }
 
-int wireless_model::handle(uint32_t command, ipc_arg *args)
+int wireless_model::request(uint32_t command, ipc_arg *args)
 {
-    if (command == CTL_FAIL || command == CTL_BAND || command == CTL_RESET)
-        return control(command, args);
     auto it = command_table().find(command);
     if (it == command_table().end())
         return BAD_REQUEST;
     int result = 0;
-    if (failures_.take(command, band_of(args), &result))
+    if (take_failure(command, band_of(args), &result))
         return result;
     return it->second(*this, args);
-}
-
-int wireless_model::serve(void *context, uint32_t command, ipc_arg *args)
-{
-    return static_cast<wireless_model *>(context)->handle(command, args);
-}
-
-void route_in_process(wireless_model &model)
-{
-    tavrin_fake::route(tavrin_host::service_path(1),
-                       [&model](uint32_t command, ipc_arg *args) { return model.handle(command, args); });
 }
 
 } // namespace tavrin_sim

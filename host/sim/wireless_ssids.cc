@@ -1,6 +1,6 @@
 // The SSID commands of the simulated wireless service (see wireless_ssids.h
 // and services/wl_ssid_service.h).
-#include "wireless_ssids.h"
+#include "sim/wireless_ssids.h"
 
 #include <cstring>
 

@@ -1,11 +1,10 @@
-#include "wisp_model.h"
+#include "sim/wisp_model.h"
 
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "stored_file.h"
-#include "tavrin_fake.h"
 
 namespace tavrin_sim {
 namespace {
@@ -38,7 +37,7 @@ std::string hex(const char *text, size_t size)
 } // namespace
 
 wisp_model::wisp_model(std::string state_path, std::string config_path)
-    : state_path_(std::move(state_path)), config_path_(std::move(config_path))
+    : service_model(WISP_PATH, BAD_ARGUMENT), state_path_(std::move(state_path)), config_path_(std::move(config_path))
 {
     state loaded{};
     if (read_stored(state_path_, &loaded, sizeof loaded) && loaded.version == STATE_VERSION) {
@@ -50,33 +49,18 @@ wisp_model::wisp_model(std::string state_path, std::string config_path)
     }
 }
 
-int wisp_model::serve(void *context, uint32_t command, ipc_arg *args)
+int wisp_model::own_control(int32_t on, int32_t, int32_t)
 {
-    return static_cast<wisp_model *>(context)->handle(command, args);
+    if (on != 0 && on != 1)
+        return BAD_ARGUMENT;
+    enable(on == 1);
+    return 0;
 }
 
-int wisp_model::handle(uint32_t command, ipc_arg *args)
+int wisp_model::request(uint32_t command, ipc_arg *args)
 {
-    if (!args)
-        return BAD_ARGUMENT;
-    switch (command) {
-    case CTL_FAIL:
-        fail(static_cast<uint32_t>(args[0].value), static_cast<int>(static_cast<int32_t>(args[1].value)),
-             static_cast<int>(static_cast<int32_t>(args[2].value)));
-        return 0;
-    case CTL_ENABLE:
-        if (args[0].value > 1)
-            return BAD_ARGUMENT;
-        enable(args[0].value == 1);
-        return 0;
-    case CTL_RESET:
-        reset();
-        return 0;
-    default:
-        break;
-    }
     int result = 0;
-    if (failures_.take(command, -1, &result))
+    if (take_failure(command, -1, &result))
         return result;
     if (command == WISP_CMD_SET)
         return set(args);
@@ -100,19 +84,16 @@ int wisp_model::set(const ipc_arg *args)
     return 0;
 }
 
-void wisp_model::fail(uint32_t command, int result, int times) { failures_.set(command, result, times); }
-
 void wisp_model::enable(bool on)
 {
     state_.enabled = on ? 1 : 0;
     store();
 }
 
-void wisp_model::reset()
+void wisp_model::clear_state()
 {
     state_ = state{};
     state_.version = STATE_VERSION;
-    failures_.clear();
     std::remove(state_path_.c_str());
     std::remove(config_path_.c_str());
 }
@@ -137,11 +118,6 @@ void wisp_model::store()
     write_private(state_path_, &state_, sizeof state_);
     const std::string text = config_text();
     write_private(config_path_, text.data(), text.size());
-}
-
-void route_in_process(wisp_model &model)
-{
-    tavrin_fake::route(WISP_PATH, [&model](uint32_t command, ipc_arg *args) { return model.handle(command, args); });
 }
 
 } // namespace tavrin_sim

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "fake_hooks.h"
-#include "system_store.h"
+#include "sim/system_store.h"
 #include "tavrin_dhcp.h"
 #include "tavrin_mode.h"
 

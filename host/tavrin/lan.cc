@@ -1,6 +1,6 @@
 // The simulated router's LAN host table as the platform reports it.
 #include "fake_hooks.h"
-#include "lan_hosts.h"
+#include "sim/lan_hosts.h"
 #include "lan_state.h"
 #include "tavrin_lan.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "fake_hooks.h"
-#include "system_store.h"
+#include "sim/system_store.h"
 #include "tavrin_login.h"
 
 namespace {

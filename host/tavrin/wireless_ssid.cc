@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "fake_hooks.h"
-#include "lan_hosts.h"
+#include "sim/lan_hosts.h"
 #include "services/wl_ssid_service.h"
 #include "tavrin_wireless.h"
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "assist.h"
-#include "device_model.h"
+#include "sim/device_model.h"
 #include "services/wl_apply.h"
 #include "tavrin_event.h"
 #include "tavrin_fake.h"
-#include "wireless_apply.h"
-#include "wireless_model.h"
+#include "sim/wireless_apply.h"
+#include "sim/wireless_model.h"
 
 namespace {
 

@@ -10,8 +10,7 @@
 
 #include "account_fixture.h"
 #include "assist.h"
-#include "stored_file.h"
-#include "system_store.h"
+#include "sim/system_store.h"
 #include "tavrin_host_system.h"
 
 namespace {

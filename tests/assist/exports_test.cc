@@ -1,11 +1,16 @@
-// The built libassist.so: it exports exactly the functions listed in
-// assist/libassist.exports, each resolvable by name as the host does, needs
-// the platform library and (outside sanitizer builds) no C++ runtime.
+// The built libassist.so: it exports exactly the calls of the one list
+// (assist/calls/assist_calls.def), each resolvable by name as the host does,
+// needs the platform library and (outside sanitizer builds) no C++ runtime;
+// and the public header declares every listed call and documents each of
+// its results.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "assist.h"
@@ -20,17 +25,27 @@ const std::string kLibrary = "assist/libassist.so";
 
 std::set<std::string> listed_exports()
 {
-    std::ifstream in(live::source("assist/libassist.exports"));
-    std::set<std::string> names;
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t end = line.find_last_not_of(" \t\r");
-        if (line.empty() || line[0] == '#' || end == std::string::npos)
-            continue;
-        names.insert(line.substr(0, end + 1));
-    }
-    return names;
+    return {
+#define ASSIST_CALL(call) #call,
+#define ASSIST_RESULT(call, name, code, meaning, peer)
+#include "assist_calls.def"
+#undef ASSIST_CALL
+#undef ASSIST_RESULT
+    };
 }
+
+struct listed_result {
+    const char *call;
+    const char *name;
+    int code;
+};
+const listed_result LISTED_RESULTS[] = {
+#define ASSIST_CALL(call)
+#define ASSIST_RESULT(call, name, code, meaning, peer) {#call, #name, code},
+#include "assist_calls.def"
+#undef ASSIST_CALL
+#undef ASSIST_RESULT
+};
 
 std::string joined(const std::set<std::string> &names)
 {
@@ -43,7 +58,7 @@ std::string joined(const std::set<std::string> &names)
 TEST(AssistLibrary, ExportsExactlyTheListedFunctions)
 {
     const std::set<std::string> listed = listed_exports();
-    ASSERT_FALSE(listed.empty()) << "libassist.exports is missing or empty";
+    ASSERT_FALSE(listed.empty());
     elf::Dynamic dyn;
     std::string error;
     ASSERT_TRUE(elf::read_dynamic(live::built(kLibrary), &dyn, &error)) << error;
@@ -94,6 +109,73 @@ TEST(AssistHeader, CAndCxxSeeTheSameLayout)
     EXPECT_EQ(channel, offsetof(ass_wifi_adv_conf, channel));
     EXPECT_EQ(aux, offsetof(ass_wifi_adv_conf, aux_value));
     EXPECT_EQ(bandwidth, offsetof(ass_wifi_adv_conf, bandwidth));
+}
+
+// The comment right before each `ASS_API int NAME(` declaration of the
+// header, by NAME.
+std::map<std::string, std::string> declaration_comments(const std::string &header)
+{
+    std::map<std::string, std::string> comments;
+    const std::regex declaration("ASS_API\\s+int\\s+([A-Za-z_0-9]+)\\s*\\(");
+    for (std::sregex_iterator it(header.begin(), header.end(), declaration), end; it != end; ++it) {
+        const size_t at = static_cast<size_t>(it->position(0));
+        const size_t close = header.rfind("*/", at);
+        const size_t open = close == std::string::npos ? std::string::npos : header.rfind("/*", close);
+        const bool adjacent = close != std::string::npos &&
+                              header.find_first_not_of(" \t\n", close + 2) == at;
+        comments[(*it)[1]] = adjacent && open != std::string::npos ? header.substr(open, close - open) : "";
+    }
+    return comments;
+}
+
+// The negative codes a comment names: "-N" after a blank, "(", "," or ";"
+// (so neither "0-100" nor "size - 1" counts).
+std::set<int> codes_named(const std::string &comment)
+{
+    std::set<int> codes;
+    const std::regex code("(^|[\\s(,;])-([0-9]+)");
+    for (std::sregex_iterator it(comment.begin(), comment.end(), code), end; it != end; ++it)
+        codes.insert(-std::stoi((*it)[2]));
+    return codes;
+}
+
+std::string listed(const std::set<int> &codes)
+{
+    std::string s;
+    for (int c : codes)
+        s += " " + std::to_string(c);
+    return s.empty() ? " (none)" : s;
+}
+
+TEST(AssistHeader, DeclaresEveryListedCallAndDocumentsEachOfItsResults)
+{
+    std::ifstream in(live::source("assist/include/assist.h"));
+    ASSERT_TRUE(in) << "assist/include/assist.h";
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::map<std::string, std::string> comments = declaration_comments(text.str());
+
+    std::map<std::string, std::set<int>> results;
+    for (const std::string &call : listed_exports())
+        results[call];
+    for (const listed_result &r : LISTED_RESULTS) {
+        EXPECT_LT(r.code, 0) << r.call << " " << r.name << ": a listed result is a failure";
+        EXPECT_TRUE(results.count(r.call)) << r.call << " has results but no ASSIST_CALL row";
+        EXPECT_TRUE(results[r.call].insert(r.code).second) << r.call << " lists " << r.code << " twice";
+    }
+
+    for (const auto &[call, codes] : results) {
+        const auto c = comments.find(call);
+        if (c == comments.end()) {
+            ADD_FAILURE() << call << " is not declared with ASS_API in assist.h";
+            continue;
+        }
+        EXPECT_FALSE(c->second.empty()) << call << " has no comment right before its declaration";
+        EXPECT_EQ(codes_named(c->second), codes) << call << ": the header's comment names" << listed(codes_named(c->second))
+                                                 << ", the list has" << listed(codes);
+    }
+    for (const auto &[call, comment] : comments)
+        EXPECT_TRUE(results.count(call)) << call << " is declared with ASS_API but not in the list";
 }
 
 } // namespace

@@ -12,8 +12,8 @@
 
 #include "services/wl_ssid_service.h"
 #include "tavrin_fake.h"
-#include "wireless_model.h"
-#include "wireless_ssids.h"
+#include "sim/wireless_model.h"
+#include "sim/wireless_ssids.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "assist.h"
 #include "tavrin_fake.h"
 #include "tavrin_host.h"
-#include "wireless_model.h"
+#include "sim/wireless_model.h"
 #include "services/wl_radio_cfg.h"
 
 namespace {

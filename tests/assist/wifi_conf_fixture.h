@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "ap_timer_model.h"
+#include "sim/ap_timer_model.h"
 #include "assist.h"
 #include "tavrin_fake.h"
 #include "tavrin_wireless.h"
-#include "wireless_model.h"
-#include "wireless_ssids.h"
+#include "sim/wireless_model.h"
+#include "sim/wireless_ssids.h"
 
 namespace wifi_conf {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "wireless_model.h"
+#include "sim/wireless_model.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "tavrin_fake.h"
 #include "tavrin_setup.h"
 #include "tavrin_wireless.h"
-#include "wireless_ssids.h"
+#include "sim/wireless_ssids.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include <unistd.h>
 
-#include "ap_timer_model.h"
+#include "sim/ap_timer_model.h"
 #include "assist.h"
 #include "control.h"
-#include "device_model.h"
+#include "sim/device_model.h"
 #include "services/wisp.h"
 #include "sweep.h"
 #include "tavrin_fake.h"
@@ -19,9 +19,9 @@
 #include "tavrin_host.h"
 #include "tavrin_host_lan.h"
 #include "tavrin_host_system.h"
-#include "wireless_model.h"
-#include "wireless_ssids.h"
-#include "wisp_model.h"
+#include "sim/wireless_model.h"
+#include "sim/wireless_ssids.h"
+#include "sim/wisp_model.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "tavrin_fake.h"
 #include "tavrin_host.h"
 #include "tavrin_host_lan.h"
-#include "wireless_model.h"
+#include "sim/wireless_model.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "lan_hosts.h"
+#include "sim/lan_hosts.h"
 #include "tavrin_event.h"
 #include "tavrin_fake.h"
 #include "tavrin_host_lan.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "ap_timer_model.h"
+#include "sim/ap_timer_model.h"
 #include "assist.h"
 #include "live.h"
 #include "switch_items.h"

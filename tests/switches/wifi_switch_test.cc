@@ -9,7 +9,7 @@
 
 #include "assist.h"
 #include "tavrin_fake.h"
-#include "wireless_model.h"
+#include "sim/wireless_model.h"
 
 namespace {
 

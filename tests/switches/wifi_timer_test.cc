@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ap_timer_model.h"
+#include "sim/ap_timer_model.h"
 #include "assist.h"
 #include "switch_items.h"
 #include "tavrin_fake.h"

@@ -36,7 +36,7 @@ std::string parsed_back(const std::string &json)
 std::string json_of(const std::string &field)
 {
     testing::internal::CaptureStdout();
-    cli::output_sink out(true);
+    tool::output_sink out(true);
     out.begin_record();
     out.text("text", field.data(), field.size());
     out.end_record();

@@ -12,7 +12,7 @@
 
 #include "assist.h"
 #include "tavrin_fake.h"
-#include "wisp_model.h"
+#include "sim/wisp_model.h"
 
 namespace {
 

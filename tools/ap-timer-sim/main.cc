@@ -3,22 +3,11 @@
 // SIGINT; its schedule is kept in a file, so a restart finds it again.
 //
 //   ap-timer-sim [--store FILE]
-#include <cstdio>
-#include <cstring>
-#include <string>
-
-#include "ap_timer_model.h"
-#include "service_program.h"
+#include "sim/ap_timer_model.h"
 
 int main(int argc, char **argv)
 {
-    std::string store = tavrin_sim::ap_timer_model::DEFAULT_STORE;
-    if (argc == 3 && std::strcmp(argv[1], "--store") == 0) {
-        store = argv[2];
-    } else if (argc != 1) {
-        std::fprintf(stderr, "usage: ap-timer-sim [--store FILE]\n");
-        return 2;
-    }
-    tavrin_sim::ap_timer_model model(store);
-    return tavrin_sim::serve_program("ap-timer-sim", AP_TIMER_PATH, tavrin_sim::ap_timer_model::serve, &model);
+    using tavrin_sim::ap_timer_model;
+    return tavrin_sim::service_main<ap_timer_model>(argc, argv, "ap-timer-sim", "--store", "FILE",
+                                                    ap_timer_model::DEFAULT_STORE);
 }

@@ -11,6 +11,7 @@
 
 namespace {
 
+using tool::assist_call;
 using set_passwd_fn = int (*)(const char *);
 using get_passwd_fn = int (*)(char *, int);
 using set_mode_fn = int (*)(int);
@@ -26,42 +27,42 @@ constexpr size_t INPUT_ROOM = 1024;
 // Zeroed on creation and wiped on every path out.
 struct secret {
     char text[INPUT_ROOM] = {};
-    ~secret() { tool_common::wipe_secret(text, sizeof text); }
+    ~secret() { tool::wipe_secret(text, sizeof text); }
 };
 
 int read_or_complain(const char *command, const char *prompt, secret &s)
 {
-    const int length = tool_common::read_secret(prompt, s.text, sizeof s.text);
+    const int length = tool::read_secret(prompt, s.text, sizeof s.text);
     if (length == -2)
-        return cli::usage_error(command, "the line on standard input is too long");
+        return tool::usage_error(command, "the line on standard input is too long");
     if (length < 0)
-        return cli::usage_error(command, "no password on standard input");
-    return cli::EXIT_OK;
+        return tool::usage_error(command, "no password on standard input");
+    return tool::EXIT_OK;
 }
 
-int set_passwd(cli::call_context &ctx, const cli::arg_list &args)
+int set_passwd(tool::call_context &ctx, const tool::arg_list &args)
 {
     if (!args.empty())
-        return cli::usage_error("set-passwd", "the password is read from standard input, not the command line");
+        return tool::usage_error("set-passwd", "the password is read from standard input, not the command line");
     auto set = ctx.fn<set_passwd_fn>("set_login_passwd");
     if (!set)
-        return cli::EXIT_NO_LIBRARY;
+        return tool::EXIT_NO_LIBRARY;
     secret s;
     if (const int status = read_or_complain("set-passwd", "new administrator password: ", s))
         return status;
     const int result = set(s.text);
     ctx.out->result(result);
-    return cli::status_of(result);
+    return tool::status_of(result);
 }
 
-int get_passwd(cli::call_context &ctx, const cli::arg_list &args)
+int get_passwd(tool::call_context &ctx, const tool::arg_list &args)
 {
     const bool check = args.size() == 1 && args[0] == "--check";
     if (!args.empty() && !check)
-        return cli::usage_error("get-passwd", "only --check is known");
+        return tool::usage_error("get-passwd", "only --check is known");
     auto get = ctx.fn<get_passwd_fn>("get_login_passwd");
     if (!get)
-        return cli::EXIT_NO_LIBRARY;
+        return tool::EXIT_NO_LIBRARY;
     secret candidate;
     if (check)
         if (const int status = read_or_complain("get-passwd", "password to check: ", candidate))
@@ -81,30 +82,30 @@ int get_passwd(cli::call_context &ctx, const cli::arg_list &args)
     }
     ctx.out->result(result);
     if (result == 0 && check && !matches)
-        return cli::EXIT_FAILED;
-    return cli::status_of(result);
+        return tool::EXIT_FAILED;
+    return tool::status_of(result);
 }
 
-int set_mode(cli::call_context &ctx, const cli::arg_list &args)
+int set_mode(tool::call_context &ctx, const tool::arg_list &args)
 {
     long long mode = 0;
-    if (args.size() != 1 || !cli::parse_number(args[0], &mode) || mode < INT32_MIN || mode > INT32_MAX)
-        return cli::usage_error("set-mode", "one mode expected");
+    if (args.size() != 1 || !tool::parse_number(args[0], &mode) || mode < INT32_MIN || mode > INT32_MAX)
+        return tool::usage_error("set-mode", "one mode expected");
     auto set = ctx.fn<set_mode_fn>("set_ass_mode");
     if (!set)
-        return cli::EXIT_NO_LIBRARY;
+        return tool::EXIT_NO_LIBRARY;
     const int result = set(static_cast<int>(mode));
     ctx.out->result(result);
-    return cli::status_of(result);
+    return tool::status_of(result);
 }
 
-int fast_config(cli::call_context &ctx, const cli::arg_list &args)
+int fast_config(tool::call_context &ctx, const tool::arg_list &args)
 {
     if (!args.empty())
-        return cli::usage_error("fast-config", "takes no arguments");
+        return tool::usage_error("fast-config", "takes no arguments");
     auto get = ctx.fn<get_flag_fn>("get_ass_fast_config_flag");
     if (!get)
-        return cli::EXIT_NO_LIBRARY;
+        return tool::EXIT_NO_LIBRARY;
     int flag = -1;
     const int result = get(&flag);
     if (result == 0) {
@@ -113,46 +114,27 @@ int fast_config(cli::call_context &ctx, const cli::arg_list &args)
         ctx.out->end_record();
     }
     ctx.out->result(result);
-    return cli::status_of(result);
+    return tool::status_of(result);
 }
 
-// The functions' result tables (docs/account-and-notifications.md).
-const cli::result_meaning set_passwd_results[] = {
-    {-1, "no password given"},
-    {-2, "the router has no account entries"},
-    {-3, "the router has no \"admin\" entry"},
-    {-4, "the platform refused the change"},
-    cli::results_end};
-const cli::result_meaning get_passwd_results[] = {
-    {-1, "no buffer given"}, {-2, "the router has no account entries"}, {-3, "the router has no \"admin\" entry"}, cli::results_end};
-const cli::result_meaning set_mode_results[] = {
-    {-1, "the LAN DHCP setting could not be read"},
-    {-2, "the LAN DHCP setting could not be written"},
-    {-3, "the platform's mode call failed"},
-    {-4, "the LAN DHCP setting could not be read"},
-    {-5, "the LAN DHCP setting could not be written"},
-    {-6, "the platform's mode call failed"},
-    cli::results_end};
-const cli::result_meaning fast_config_results[] = {{-1, "no flag given"}, cli::results_end};
-
 const bool registered =
-    cli::add({"set-passwd", "  set-passwd < FILE                 the administrator password from standard input\n",
-              set_passwd,
-              "Sets the administrator (\"admin\") password, read from the first line of standard\n"
-              "input (not echoed on a terminal); a longer one is cut to 64 characters.\n",
-              set_passwd_results}) &&
-    cli::add({"get-passwd",
-              "  get-passwd [--check < FILE]       its length; --check: whether standard input matches it\n",
-              get_passwd,
-              "Prints the administrator password's length, never the password; with --check,\n"
-              "whether the line on standard input matches it (exit 1 when it does not).\n",
-              get_passwd_results}) &&
-    cli::add({"set-mode", "  set-mode 0|1                      1: assistant mode (LAN DHCP server off)\n", set_mode,
-              "Mode 1 switches the LAN DHCP server off, mode 0 on, then sets the platform's mode;\n"
-              "results -1 to -3 belong to mode 1, -4 to -6 to mode 0.\n",
-              set_mode_results}) &&
-    cli::add({"fast-config", "  fast-config                       1 when the first quick setup is finished\n",
-              fast_config, "Prints fast_config_flag: 1 once the router's first quick setup is finished.\n",
-              fast_config_results});
+    tool::add({"set-passwd", "  set-passwd < FILE                 the administrator password from standard input\n",
+               set_passwd,
+               "Sets the administrator (\"admin\") password, read from the first line of standard\n"
+               "input (not echoed on a terminal); a longer one is cut to 64 characters.\n",
+               tool::results_of(assist_call::set_login_passwd)}) &&
+    tool::add({"get-passwd",
+               "  get-passwd [--check < FILE]       its length; --check: whether standard input matches it\n",
+               get_passwd,
+               "Prints the administrator password's length, never the password; with --check,\n"
+               "whether the line on standard input matches it (exit 1 when it does not).\n",
+               tool::results_of(assist_call::get_login_passwd)}) &&
+    tool::add({"set-mode", "  set-mode 0|1                      1: assistant mode (LAN DHCP server off)\n", set_mode,
+               "Mode 1 switches the LAN DHCP server off, mode 0 on, then sets the platform's mode;\n"
+               "results -1 to -3 belong to mode 1, -4 to -6 to mode 0.\n",
+               tool::results_of(assist_call::set_ass_mode)}) &&
+    tool::add({"fast-config", "  fast-config                       1 when the first quick setup is finished\n",
+               fast_config, "Prints fast_config_flag: 1 once the router's first quick setup is finished.\n",
+               tool::results_of(assist_call::get_ass_fast_config_flag)});
 
 } // namespace

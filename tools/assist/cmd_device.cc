@@ -11,6 +11,7 @@
 
 namespace {
 
+using tool::assist_call;
 using get_hosts_fn = int (*)(ass_host_info *, int);
 using get_device_fn = int (*)(ass_dev_info *);
 
@@ -34,7 +35,7 @@ std::string mac(const uint8_t m[6])
 std::string shown(const char *field, size_t size)
 {
     std::string out;
-    for (unsigned char c : cli::field_text(field, size)) {
+    for (unsigned char c : tool::field_text(field, size)) {
         char esc[5];
         std::snprintf(esc, sizeof esc, "\\x%02x", c);
         out += (c < 0x20 || c >= 0x7f || c == '\\') ? std::string(esc) : std::string(1, static_cast<char>(c));
@@ -42,19 +43,19 @@ std::string shown(const char *field, size_t size)
     return out;
 }
 
-int hosts(cli::call_context &ctx, const cli::arg_list &args)
+int hosts(tool::call_context &ctx, const tool::arg_list &args)
 {
     long long count = ASS_HOST_INFO_MAX;
-    if (args.size() > 1 || (args.size() == 1 && !cli::parse_number(args[0], &count)) || count < -1000 ||
+    if (args.size() > 1 || (args.size() == 1 && !tool::parse_number(args[0], &count)) || count < -1000 ||
         count > 1000)
-        return cli::usage_error("hosts", "a count expected");
+        return tool::usage_error("hosts", "a count expected");
     auto get = ctx.fn<get_hosts_fn>("get_ass_host_info");
     if (!get)
-        return cli::EXIT_NO_LIBRARY;
+        return tool::EXIT_NO_LIBRARY;
     std::vector<ass_host_info> records(static_cast<size_t>(count > 0 ? count : 1));
     std::memset(records.data(), 0, records.size() * sizeof records[0]);
     const int result = get(records.data(), static_cast<int>(count));
-    cli::output_sink &out = *ctx.out;
+    tool::output_sink &out = *ctx.out;
     if (!out.json() && result > 0)
         std::printf("%-32s %-6s %-17s %-15s %-5s %s\n", "NAME", "KIND", "MAC", "IP", "FLAGS", "AUX");
     for (int i = 0; i < result && i < static_cast<int>(records.size()); ++i) {
@@ -62,7 +63,7 @@ int hosts(cli::call_context &ctx, const cli::arg_list &args)
         const std::string m = mac(h.mac), ip = ipv4(h.ip);
         if (!out.json()) {
             std::printf("%-32s %-6s %-17s %-15s %u%u    %u\n", shown(h.name, sizeof h.name).c_str(),
-                        cli::field_text(h.dev_type, sizeof h.dev_type).c_str(), m.c_str(), ip.c_str(), h.flag4,
+                        tool::field_text(h.dev_type, sizeof h.dev_type).c_str(), m.c_str(), ip.c_str(), h.flag4,
                         h.flag5, h.aux);
             continue;
         }
@@ -77,20 +78,20 @@ int hosts(cli::call_context &ctx, const cli::arg_list &args)
         out.end_record();
     }
     out.result(result);
-    return cli::status_of(result);
+    return tool::status_of(result);
 }
 
-int dev_info(cli::call_context &ctx, const cli::arg_list &args)
+int dev_info(tool::call_context &ctx, const tool::arg_list &args)
 {
     if (!args.empty())
-        return cli::usage_error("dev-info", "takes no arguments");
+        return tool::usage_error("dev-info", "takes no arguments");
     auto get = ctx.fn<get_device_fn>("get_ass_dev_info");
     if (!get)
-        return cli::EXIT_NO_LIBRARY;
+        return tool::EXIT_NO_LIBRARY;
     ass_dev_info info;
     std::memset(&info, 0, sizeof info);
     const int result = get(&info);
-    cli::output_sink &out = *ctx.out;
+    tool::output_sink &out = *ctx.out;
     if (result == 0) {
         const std::string m = mac(info.if2_mac);
         out.begin_record();
@@ -111,25 +112,16 @@ int dev_info(cli::call_context &ctx, const cli::arg_list &args)
         out.end_record();
     }
     out.result(result);
-    return cli::status_of(result);
+    return tool::status_of(result);
 }
 
-// The functions' result tables (assist.h).
-const cli::result_meaning hosts_results[] = {
-    {-1, "the count is 0 or less"},
-    {-2, "the platform reports no LAN host alive (or its host list failed)"},
-    {-3, "no memory for the platform's host table"},
-    cli::results_end};
-const cli::result_meaning dev_info_results[] = {
-    {-1, "no record given"}, {-2, "the WAN configuration could not be read (nothing written)"}, cli::results_end};
-
-const bool hosts_registered = cli::add({"hosts", "  hosts [COUNT]                 LAN hosts alive now (a table)\n", hosts,
-                                        "Prints at most COUNT (default 256) of the LAN hosts the router counts as\n"
-                                        "alive, in the platform's order; the result is their number.\n",
-                                        hosts_results});
-const bool dev_registered = cli::add({"dev-info", "  dev-info                      the router's description\n", dev_info,
-                                      "Prints the uplinks' addresses, the interfaces' words and hardware address,\n"
-                                      "the firmware version and the update model.\n",
-                                      dev_info_results});
+const bool hosts_registered = tool::add({"hosts", "  hosts [COUNT]                 LAN hosts alive now (a table)\n", hosts,
+                                         "Prints at most COUNT (default 256) of the LAN hosts the router counts as\n"
+                                         "alive, in the platform's order; the result is their number.\n",
+                                         tool::results_of(assist_call::get_ass_host_info)});
+const bool dev_registered = tool::add({"dev-info", "  dev-info                      the router's description\n", dev_info,
+                                       "Prints the uplinks' addresses, the interfaces' words and hardware address,\n"
+                                       "the firmware version and the update model.\n",
+                                       tool::results_of(assist_call::get_ass_dev_info)});
 
 } // namespace

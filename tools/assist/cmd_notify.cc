@@ -13,6 +13,7 @@
 
 namespace {
 
+using tool::assist_call;
 using apply_fn = int (*)(const char *);
 using defer_fn = int (*)(const char *, int);
 using set_t5_fn = int (*)(const unsigned char *, int, int);
@@ -23,7 +24,7 @@ using delete_fn = int (*)(int);
 bool parse_int(const std::string &text, int *out)
 {
     long long v = 0;
-    if (!cli::parse_number(text, &v) || v < INT32_MIN || v > INT32_MAX)
+    if (!tool::parse_number(text, &v) || v < INT32_MIN || v > INT32_MAX)
         return false;
     *out = static_cast<int>(v);
     return true;
@@ -43,53 +44,53 @@ bool parse_mac(const std::string &text, unsigned char mac[6])
     return true;
 }
 
-int apply(cli::call_context &ctx, const cli::arg_list &args)
+int apply(tool::call_context &ctx, const tool::arg_list &args)
 {
     if (args.size() != 1)
-        return cli::usage_error("apply", "one band expected");
+        return tool::usage_error("apply", "one band expected");
     auto call = ctx.fn<apply_fn>("set_ass_wifi_apply_immediately");
     if (!call)
-        return cli::EXIT_NO_LIBRARY;
+        return tool::EXIT_NO_LIBRARY;
     const int result = call(args[0].c_str());
     ctx.out->result(result);
-    return cli::status_of(result);
+    return tool::status_of(result);
 }
 
-int defer(cli::call_context &ctx, const cli::arg_list &args)
+int defer(tool::call_context &ctx, const tool::arg_list &args)
 {
     int period = 0;
     if (args.size() != 2 || !parse_int(args[1], &period))
-        return cli::usage_error("defer", "a band and a period expected");
+        return tool::usage_error("defer", "a band and a period expected");
     auto call = ctx.fn<defer_fn>("set_ass_wifi_defer_timer_period");
     if (!call)
-        return cli::EXIT_NO_LIBRARY;
+        return tool::EXIT_NO_LIBRARY;
     const int result = call(args[0].c_str(), period);
     ctx.out->result(result);
-    return cli::status_of(result);
+    return tool::status_of(result);
 }
 
 // The device service's result is its own: any non-zero one is a failure.
-int t5(cli::call_context &ctx, const cli::arg_list &args)
+int t5(tool::call_context &ctx, const tool::arg_list &args)
 {
     unsigned char mac[6];
     int a = 0, b = 0;
     if (args.size() != 3 || !parse_mac(args[0], mac) || !parse_int(args[1], &a) || !parse_int(args[2], &b))
-        return cli::usage_error("t5", "a MAC address (aa:bb:cc:dd:ee:ff) and two integers expected");
+        return tool::usage_error("t5", "a MAC address (aa:bb:cc:dd:ee:ff) and two integers expected");
     auto call = ctx.fn<set_t5_fn>("set_T5_info");
     if (!call)
-        return cli::EXIT_NO_LIBRARY;
+        return tool::EXIT_NO_LIBRARY;
     const int result = call(mac, a, b);
     if (result == 0 || result == -1) {
         ctx.out->result(result);
-        return cli::status_of(result);
+        return tool::status_of(result);
     }
     // Any other answer is the service's own refusal; a positive one has no
     // meaning in a result line, so it is said before it.
-    const cli::result_meaning refused[] = {{result, "the device service refused the record"}, cli::results_end};
+    const tool::result_meaning refused[] = {{result, "the device service refused the record"}, tool::results_end};
     if (result > 0)
         std::fprintf(stderr, "assist t5: the device service refused the record (it answered %d)\n", result);
-    cli::output_sink(ctx.out->json(), refused).result(result);
-    return cli::EXIT_FAILED;
+    tool::output_sink(ctx.out->json(), refused).result(result);
+    return tool::EXIT_FAILED;
 }
 
 volatile sig_atomic_t stop_watching = 0;
@@ -97,21 +98,21 @@ volatile sig_atomic_t stop_watching = 0;
 void on_stop(int) { stop_watching = 1; }
 
 // Waits with select as a host does, prints each change, closes the socket.
-int watch(cli::call_context &ctx, const cli::arg_list &args)
+int watch(tool::call_context &ctx, const tool::arg_list &args)
 {
     int wanted = 0; // 0: until interrupted
     if (args.size() > 1 || (args.size() == 1 && (!parse_int(args[0], &wanted) || wanted <= 0)))
-        return cli::usage_error("watch", "a positive count expected");
+        return tool::usage_error("watch", "a positive count expected");
     auto create = ctx.fn<create_fn>("create_nlk_grp_socket");
     auto receive = ctx.fn<receive_fn>("wifi_change_msg_recv");
     auto close_socket = ctx.fn<delete_fn>("del_nlk_grp_socket");
     if (!create || !receive || !close_socket)
-        return cli::EXIT_NO_LIBRARY;
+        return tool::EXIT_NO_LIBRARY;
     const int fd = create();
     if (fd < 0) {
         std::fprintf(stderr, "assist watch: cannot open the event socket (%d)\n", fd);
         ctx.out->result(fd);
-        return cli::EXIT_FAILED;
+        return tool::EXIT_FAILED;
     }
     struct sigaction sa {};
     sa.sa_handler = on_stop; // no SA_RESTART: select returns at once
@@ -135,6 +136,7 @@ int watch(cli::call_context &ctx, const cli::arg_list &args)
         const int got = receive(fd, &change);
         if (got < 0) {
             std::fprintf(stderr, "assist watch: receiving failed (%d)\n", got);
+            ctx.out->use_results(tool::results_of(assist_call::wifi_change_msg_recv));
             result = got;
             break;
         }
@@ -149,42 +151,32 @@ int watch(cli::call_context &ctx, const cli::arg_list &args)
     }
     close_socket(fd);
     ctx.out->result(result < 0 ? result : seen);
-    return cli::status_of(result);
+    return tool::status_of(result);
 }
 
-// The functions' result tables (docs/account-and-notifications.md).
-const cli::result_meaning apply_results[] = {
-    {-1, "no band given"}, {-2, "unknown band (2.4G or 5G)"}, {-3, "the wireless service failed"}, cli::results_end};
-const cli::result_meaning defer_results[] = {
-    {-1, "no band given, or a period of 0 or less"},
-    {-2, "unknown band (2.4G or 5G)"},
-    {-3, "the wireless service failed"},
-    cli::results_end};
-// set_T5_info gives -1 for a null address, which the tool never passes, and
-// otherwise the device service's own result; the transport's failure is -1.
-const cli::result_meaning t5_results[] = {
-    {-1, "the device service did not take the record", DEVICES_PATH}, cli::results_end};
-// create_nlk_grp_socket and wifi_change_msg_recv both fail with -1; the line
-// before the result says which of them did.
-const cli::result_meaning watch_results[] = {
-    {-1, "the Wi-Fi change event socket could not be opened or read"}, cli::results_end};
+// set_T5_info's own failure is a null address, which the tool never
+// passes; every other result is the device service's own, and -1 is also
+// what the transport gives when the service does not answer. So the meaning
+// shown is the device service's.
+const tool::result_meaning t5_results[] = {
+    {-1, "the device service did not take the record", DEVICES_PATH}, tool::results_end};
 
 const bool registered =
-    cli::add({"apply", "  apply BAND                        apply the band's Wi-Fi changes now\n", apply,
-              "Asks the wireless service to apply the band's pending Wi-Fi changes now.\n", apply_results}) &&
-    cli::add({"defer", "  defer BAND PERIOD                 the band's deferral period of Wi-Fi changes\n", defer,
-              "Sets how long the wireless service defers the band's Wi-Fi changes (PERIOD > 0,\n"
-              "in the service's unit).\n",
-              defer_results}) &&
-    cli::add({"t5", "  t5 MAC A B                        send the device record (MAC aa:bb:cc:dd:ee:ff)\n", t5,
-              "Sends the device service the address and the two integers. Any result but 0 is\n"
-              "the device service's own answer and a failure.\n",
-              t5_results}) &&
-    cli::add({"watch", "  watch [N]                         print Wi-Fi changes (N of them, or until interrupted)\n",
-              watch,
-              "Opens the Wi-Fi change event socket, prints each change (band 0 = 2.4G, 1 = 5G,\n"
-              "and the service's value) and ends after N changes or at SIGINT/SIGTERM. The\n"
-              "result is the number of changes seen.\n",
-              watch_results});
+    tool::add({"apply", "  apply BAND                        apply the band's Wi-Fi changes now\n", apply,
+               "Asks the wireless service to apply the band's pending Wi-Fi changes now.\n", tool::results_of(assist_call::set_ass_wifi_apply_immediately)}) &&
+    tool::add({"defer", "  defer BAND PERIOD                 the band's deferral period of Wi-Fi changes\n", defer,
+               "Sets how long the wireless service defers the band's Wi-Fi changes (PERIOD > 0,\n"
+               "in the service's unit).\n",
+               tool::results_of(assist_call::set_ass_wifi_defer_timer_period)}) &&
+    tool::add({"t5", "  t5 MAC A B                        send the device record (MAC aa:bb:cc:dd:ee:ff)\n", t5,
+               "Sends the device service the address and the two integers. Any result but 0 is\n"
+               "the device service's own answer and a failure.\n",
+               t5_results}) &&
+    tool::add({"watch", "  watch [N]                         print Wi-Fi changes (N of them, or until interrupted)\n",
+               watch,
+               "Opens the Wi-Fi change event socket, prints each change (band 0 = 2.4G, 1 = 5G,\n"
+               "and the service's value) and ends after N changes or at SIGINT/SIGTERM. The\n"
+               "result is the number of changes seen.\n",
+               tool::results_of(assist_call::create_nlk_grp_socket)});
 
 } // namespace

@@ -20,11 +20,10 @@
 
 #include "assist.h"
 #include "command.h"
-#include "orvane/orvane_ipc.h"
-#include "services/ap_timer_table.h"
 
 namespace {
 
+using tool::assist_call;
 using set_text_fn = int (*)(const char *);
 using get_text_fn = int (*)(char *);
 using set_conf_fn = int (*)(const ass_switch_conf *);
@@ -44,7 +43,7 @@ std::vector<std::string> split(const std::string &text, char separator)
     return parts;
 }
 
-std::vector<std::string> words(const cli::arg_list &args)
+std::vector<std::string> words(const tool::arg_list &args)
 {
     std::vector<std::string> all;
     for (const std::string &arg : args) {
@@ -110,15 +109,15 @@ bool add_point(std::vector<ass_timer_item> *items, const std::string &day, const
 {
     ass_timer_item item;
     std::memset(&item, 0, sizeof item);
-    if (!cli::put_field(item.day, sizeof item.day, day) || !cli::put_field(item.time, sizeof item.time, time) ||
-        !cli::put_field(item.onoff, sizeof item.onoff, onoff))
+    if (!tool::put_field(item.day, sizeof item.day, day) || !tool::put_field(item.time, sizeof item.time, time) ||
+        !tool::put_field(item.onoff, sizeof item.onoff, onoff))
         return false;
     items->push_back(item);
     return true;
 }
 
 // The schedule's points, or a message in *error.
-bool parse_schedule(const cli::arg_list &args, std::vector<ass_timer_item> *items, std::string *error)
+bool parse_schedule(const tool::arg_list &args, std::vector<ass_timer_item> *items, std::string *error)
 {
     std::vector<int> days;
     for (const std::string &token : words(args)) {
@@ -148,7 +147,7 @@ bool parse_schedule(const cli::arg_list &args, std::vector<ass_timer_item> *item
     return true;
 }
 
-template <size_t N> std::string field(const char (&text)[N]) { return cli::field_text(text, N); }
+template <size_t N> std::string field(const char (&text)[N]) { return tool::field_text(text, N); }
 
 // The points in the form parse_schedule reads: a start followed by an end
 // on the same day prints as "day HH:MM-HH:MM", any other point as
@@ -172,7 +171,7 @@ std::string schedule_text(const ass_timer_item *items, int count)
     return out;
 }
 
-void print_schedule(cli::output_sink &out, const char *name, const ass_timer_item *items, int count)
+void print_schedule(tool::output_sink &out, const char *name, const ass_timer_item *items, int count)
 {
     const std::string text = schedule_text(items, std::clamp(count, 0, ASS_TIMER_ITEMS_MAX));
     out.text(name, text.c_str(), text.size() + 1);
@@ -182,24 +181,24 @@ void print_schedule(cli::output_sink &out, const char *name, const ass_timer_ite
 std::unique_ptr<ass_switch_conf> zeroed_conf() { return std::make_unique<ass_switch_conf>(); }
 
 // Prints a call's result; the tool's exit status.
-int finish(cli::call_context &ctx, int result)
+int finish(tool::call_context &ctx, int result)
 {
     ctx.out->result(result);
-    return cli::status_of(result);
+    return tool::status_of(result);
 }
 
 // What a read command prints of the record.
-using show_fn = void (*)(cli::output_sink &out, const ass_switch_conf &conf);
+using show_fn = void (*)(tool::output_sink &out, const ass_switch_conf &conf);
 
 // A read command: calls `function` on a zeroed record and, when it
 // succeeded, prints what `show` selects.
-int get_conf(cli::call_context &ctx, const cli::arg_list &args, const char *command, const char *function, show_fn show)
+int get_conf(tool::call_context &ctx, const tool::arg_list &args, const char *command, const char *function, show_fn show)
 {
     if (!args.empty())
-        return cli::usage_error(command, "no arguments expected");
+        return tool::usage_error(command, "no arguments expected");
     auto get = ctx.fn<get_conf_fn>(function);
     if (!get)
-        return cli::EXIT_NO_LIBRARY;
+        return tool::EXIT_NO_LIBRARY;
     const std::unique_ptr<ass_switch_conf> conf = zeroed_conf();
     const int result = get(conf.get());
     if (result == 0) {
@@ -210,23 +209,23 @@ int get_conf(cli::call_context &ctx, const cli::arg_list &args, const char *comm
     return finish(ctx, result);
 }
 
-int set_wifi(cli::call_context &ctx, const cli::arg_list &args)
+int set_wifi(tool::call_context &ctx, const tool::arg_list &args)
 {
     if (args.size() != 1)
-        return cli::usage_error("set-wifi", "ON or OFF expected");
+        return tool::usage_error("set-wifi", "ON or OFF expected");
     auto set = ctx.fn<set_text_fn>("set_ass_switch_conf_wifi");
     if (!set)
-        return cli::EXIT_NO_LIBRARY;
+        return tool::EXIT_NO_LIBRARY;
     return finish(ctx, set(args[0].c_str()));
 }
 
-int get_wifi(cli::call_context &ctx, const cli::arg_list &args)
+int get_wifi(tool::call_context &ctx, const tool::arg_list &args)
 {
     if (!args.empty())
-        return cli::usage_error("get-wifi", "no arguments expected");
+        return tool::usage_error("get-wifi", "no arguments expected");
     auto get = ctx.fn<get_text_fn>("get_ass_wifi_switch_conf");
     if (!get)
-        return cli::EXIT_NO_LIBRARY;
+        return tool::EXIT_NO_LIBRARY;
     char text[16] = {};
     const int result = get(text);
     if (result == 0) {
@@ -237,120 +236,85 @@ int get_wifi(cli::call_context &ctx, const cli::arg_list &args)
     return finish(ctx, result);
 }
 
-int set_wifi_timer(cli::call_context &ctx, const cli::arg_list &args)
+int set_wifi_timer(tool::call_context &ctx, const tool::arg_list &args)
 {
     std::vector<ass_timer_item> items;
     std::string error;
     if (!parse_schedule(args, &items, &error))
-        return cli::usage_error("set-wifi-timer", error.c_str());
+        return tool::usage_error("set-wifi-timer", error.c_str());
     auto set = ctx.fn<set_conf_fn>("set_ass_switch_conf_wtimer");
     if (!set)
-        return cli::EXIT_NO_LIBRARY;
+        return tool::EXIT_NO_LIBRARY;
     const std::unique_ptr<ass_switch_conf> conf = zeroed_conf();
     conf->wifi_timer_num = static_cast<int32_t>(items.size());
     std::copy(items.begin(), items.end(), conf->wifi_timer);
     return finish(ctx, set(conf.get()));
 }
 
-void show_wifi_timer(cli::output_sink &out, const ass_switch_conf &c)
+void show_wifi_timer(tool::output_sink &out, const ass_switch_conf &c)
 {
     out.number("wifi_timer_num", c.wifi_timer_num);
     print_schedule(out, "wifi_timer", c.wifi_timer, c.wifi_timer_num);
 }
 
-void show_led_timer(cli::output_sink &out, const ass_switch_conf &c)
+void show_led_timer(tool::output_sink &out, const ass_switch_conf &c)
 {
     out.text("led_mode", c.led_mode, sizeof c.led_mode);
     out.number("led_timer_num", c.led_timer_num);
     print_schedule(out, "led_timer", c.led_timer, c.led_timer_num);
 }
 
-void show_switch_conf(cli::output_sink &out, const ass_switch_conf &c)
+void show_switch_conf(tool::output_sink &out, const ass_switch_conf &c)
 {
     out.text("wifi_switch", c.wifi_switch, sizeof c.wifi_switch);
     show_wifi_timer(out, c);
     show_led_timer(out, c);
 }
 
-int get_wifi_timer(cli::call_context &ctx, const cli::arg_list &args)
+int get_wifi_timer(tool::call_context &ctx, const tool::arg_list &args)
 {
     return get_conf(ctx, args, "get-wifi-timer", "get_ass_wifi_timer", show_wifi_timer);
 }
 
-int set_led_mode(cli::call_context &ctx, const char *command, const std::string &mode, const cli::arg_list &schedule)
+int set_led_mode(tool::call_context &ctx, const char *command, const std::string &mode, const tool::arg_list &schedule)
 {
     std::vector<ass_timer_item> items;
     std::string error;
     if (!parse_schedule(schedule, &items, &error))
-        return cli::usage_error(command, error.c_str());
+        return tool::usage_error(command, error.c_str());
     auto set = ctx.fn<set_conf_fn>("set_ass_switch_conf_led");
     if (!set)
-        return cli::EXIT_NO_LIBRARY;
+        return tool::EXIT_NO_LIBRARY;
     const std::unique_ptr<ass_switch_conf> conf = zeroed_conf();
-    if (!cli::put_field(conf->led_mode, sizeof conf->led_mode, mode))
-        return cli::usage_error(command, "mode text too long");
+    if (!tool::put_field(conf->led_mode, sizeof conf->led_mode, mode))
+        return tool::usage_error(command, "mode text too long");
     conf->led_timer_num = static_cast<int32_t>(items.size());
     std::copy(items.begin(), items.end(), conf->led_timer);
     return finish(ctx, set(conf.get()));
 }
 
 // set-led MODE [SCHEDULE]: the mode text goes to the library as given.
-int set_led(cli::call_context &ctx, const cli::arg_list &args)
+int set_led(tool::call_context &ctx, const tool::arg_list &args)
 {
     if (args.empty())
-        return cli::usage_error("set-led", "ON, OFF or TIMER expected");
-    return set_led_mode(ctx, "set-led", args[0], cli::arg_list(args.begin() + 1, args.end()));
+        return tool::usage_error("set-led", "ON, OFF or TIMER expected");
+    return set_led_mode(ctx, "set-led", args[0], tool::arg_list(args.begin() + 1, args.end()));
 }
 
-int set_led_timer(cli::call_context &ctx, const cli::arg_list &args)
+int set_led_timer(tool::call_context &ctx, const tool::arg_list &args)
 {
     return set_led_mode(ctx, "set-led-timer", "TIMER", args);
 }
 
-int get_led_timer(cli::call_context &ctx, const cli::arg_list &args)
+int get_led_timer(tool::call_context &ctx, const tool::arg_list &args)
 {
     return get_conf(ctx, args, "get-led-timer", "get_ass_led_timer", show_led_timer);
 }
 
-int get_switch_conf(cli::call_context &ctx, const cli::arg_list &args)
+int get_switch_conf(tool::call_context &ctx, const tool::arg_list &args)
 {
     return get_conf(ctx, args, "get-switch-conf", "get_ass_switch_conf", show_switch_conf);
 }
-
-// The functions' result tables (docs/switches.md). The Wi-Fi switch lives in
-// the wireless service, the Wi-Fi schedule in the AP timer service, the LED
-// schedule in the daemon.
-const cli::result_meaning set_wifi_results[] = {
-    {-1, "no text given"},
-    {-2, "the wireless service did not answer the read"},
-    {-3, "the wireless service did not take the write"},
-    cli::results_end};
-const cli::result_meaning get_wifi_results[] = {
-    {-1, "no buffer given"}, {-3, "the wireless service did not answer the read"}, cli::results_end};
-const cli::result_meaning set_wifi_timer_results[] = {
-    {-1, "no record, or more than 100 points"},
-    {-2, "the AP timer service did not clear the schedule", AP_TIMER_PATH},
-    {-3, "a point is not valid (day 1-7, time HH:MM, onoff 0 or 1; the schedule is now empty)"},
-    {-4, "the AP timer service did not take a window (the earlier ones stay)", AP_TIMER_PATH},
-    cli::results_end};
-const cli::result_meaning get_wifi_timer_results[] = {
-    {-1, "the AP timer service did not answer", AP_TIMER_PATH}, cli::results_end};
-const cli::result_meaning set_led_results[] = {
-    {-1, "no record, or more than 100 points"},
-    {-2, "the mode is none of ON, OFF, TIMER"},
-    {-3, "the daemon did not answer the read", ORVANE_IPC_PATH},
-    {-4, "the daemon did not take the record", ORVANE_IPC_PATH},
-    {-5, "a point is not valid (day 1-7, time HH:MM, onoff 0 or 1); nothing was written"},
-    {-6, "the daemon did not take the schedule", ORVANE_IPC_PATH},
-    cli::results_end};
-const cli::result_meaning get_led_timer_results[] = {
-    {-1, "no record given"}, {-2, "the daemon did not answer", ORVANE_IPC_PATH}, cli::results_end};
-const cli::result_meaning get_switch_conf_results[] = {
-    {-1, "no record given"},
-    {-2, "the Wi-Fi schedule is unreadable: the AP timer service did not answer", AP_TIMER_PATH},
-    {-3, "the LED schedule is unreadable: the daemon did not answer", ORVANE_IPC_PATH},
-    {-4, "the Wi-Fi switch is unreadable: the wireless service did not answer"},
-    cli::results_end};
 
 const char *const schedule_help =
     "SCHEDULE: day lists, each followed by windows HH:MM-HH:MM during which it is off;\n"
@@ -358,25 +322,25 @@ const char *const schedule_help =
     "A token DAY/TIME/ONOFF passes one point to the library as it is.\n";
 
 const bool registered =
-    cli::add({"set-wifi", "  set-wifi ON|OFF                   (any other text goes to the library as it is)\n",
-              set_wifi, "Switches the 2.4 GHz radio on or off in the wireless service.\n", set_wifi_results}) &&
-    cli::add({"get-wifi", "  get-wifi\n", get_wifi, "Prints whether Wi-Fi is on (ON) or off (OFF).\n",
-              get_wifi_results}) &&
-    cli::add({"set-wifi-timer",
-              "  set-wifi-timer \"SCHEDULE\"         SCHEDULE: windows when Wi-Fi is off, e.g.\n"
-              "                                    \"mon,tue 22:00-06:00 sun 01:00-05:00\"; days mon..sun,\n"
-              "                                    1..7 or all; DAY/TIME/ONOFF passes one point as it is\n",
-              set_wifi_timer, schedule_help, set_wifi_timer_results}) &&
-    cli::add({"get-wifi-timer", "  get-wifi-timer\n", get_wifi_timer,
-              "Prints the Wi-Fi schedule in the form set-wifi-timer reads.\n", get_wifi_timer_results}) &&
-    cli::add({"set-led", "  set-led ON|OFF|TIMER [\"SCHEDULE\"] (windows when the LEDs are dark)\n", set_led,
-              schedule_help, set_led_results}) &&
-    cli::add({"set-led-timer", "  set-led-timer \"SCHEDULE\"          the same as set-led TIMER \"SCHEDULE\"\n",
-              set_led_timer, schedule_help, set_led_results}) &&
-    cli::add({"get-led-timer", "  get-led-timer\n", get_led_timer,
-              "Prints the LED mode and schedule, which the daemon keeps.\n", get_led_timer_results}) &&
-    cli::add({"get-switch-conf", "  get-switch-conf\n", get_switch_conf,
-              "Prints the Wi-Fi switch, the Wi-Fi schedule, the LED mode and the LED schedule.\n",
-              get_switch_conf_results});
+    tool::add({"set-wifi", "  set-wifi ON|OFF                   (any other text goes to the library as it is)\n",
+               set_wifi, "Switches the 2.4 GHz radio on or off in the wireless service.\n", tool::results_of(assist_call::set_ass_switch_conf_wifi)}) &&
+    tool::add({"get-wifi", "  get-wifi\n", get_wifi, "Prints whether Wi-Fi is on (ON) or off (OFF).\n",
+               tool::results_of(assist_call::get_ass_wifi_switch_conf)}) &&
+    tool::add({"set-wifi-timer",
+               "  set-wifi-timer \"SCHEDULE\"         SCHEDULE: windows when Wi-Fi is off, e.g.\n"
+               "                                    \"mon,tue 22:00-06:00 sun 01:00-05:00\"; days mon..sun,\n"
+               "                                    1..7 or all; DAY/TIME/ONOFF passes one point as it is\n",
+               set_wifi_timer, schedule_help, tool::results_of(assist_call::set_ass_switch_conf_wtimer)}) &&
+    tool::add({"get-wifi-timer", "  get-wifi-timer\n", get_wifi_timer,
+               "Prints the Wi-Fi schedule in the form set-wifi-timer reads.\n", tool::results_of(assist_call::get_ass_wifi_timer)}) &&
+    tool::add({"set-led", "  set-led ON|OFF|TIMER [\"SCHEDULE\"] (windows when the LEDs are dark)\n", set_led,
+               schedule_help, tool::results_of(assist_call::set_ass_switch_conf_led)}) &&
+    tool::add({"set-led-timer", "  set-led-timer \"SCHEDULE\"          the same as set-led TIMER \"SCHEDULE\"\n",
+               set_led_timer, schedule_help, tool::results_of(assist_call::set_ass_switch_conf_led)}) &&
+    tool::add({"get-led-timer", "  get-led-timer\n", get_led_timer,
+               "Prints the LED mode and schedule, which the daemon keeps.\n", tool::results_of(assist_call::get_ass_led_timer)}) &&
+    tool::add({"get-switch-conf", "  get-switch-conf\n", get_switch_conf,
+               "Prints the Wi-Fi switch, the Wi-Fi schedule, the LED mode and the LED schedule.\n",
+               tool::results_of(assist_call::get_ass_switch_conf)});
 
 } // namespace

@@ -6,11 +6,12 @@
 
 namespace {
 
+using tool::assist_call;
 using get_by_mode_fn = int (*)(ass_wifi_adv_conf *, const char *);
 using get_all_fn = int (*)(ass_wifi_adv_conf *, int);
 using set_fn = int (*)(const ass_wifi_adv_conf *);
 
-void print(cli::output_sink &out, const ass_wifi_adv_conf &c)
+void print(tool::output_sink &out, const ass_wifi_adv_conf &c)
 {
     out.begin_record();
     out.text("band", c.band, sizeof c.band);
@@ -20,31 +21,31 @@ void print(cli::output_sink &out, const ass_wifi_adv_conf &c)
     out.end_record();
 }
 
-int get_adv(cli::call_context &ctx, const cli::arg_list &args)
+int get_adv(tool::call_context &ctx, const tool::arg_list &args)
 {
     if (args.size() != 1)
-        return cli::usage_error("get-adv", "one band expected");
+        return tool::usage_error("get-adv", "one band expected");
     auto get = ctx.fn<get_by_mode_fn>("get_ass_wifi_adv_conf_by_mode");
     if (!get)
-        return cli::EXIT_NO_LIBRARY;
+        return tool::EXIT_NO_LIBRARY;
     ass_wifi_adv_conf conf;
     std::memset(&conf, 0, sizeof conf);
     const int result = get(&conf, args[0].c_str());
     if (result == 0)
         print(*ctx.out, conf);
     ctx.out->result(result);
-    return cli::status_of(result);
+    return tool::status_of(result);
 }
 
-int get_adv_all(cli::call_context &ctx, const cli::arg_list &args)
+int get_adv_all(tool::call_context &ctx, const tool::arg_list &args)
 {
     long long count = 2;
-    if (args.size() > 1 || (args.size() == 1 && !cli::parse_number(args[0], &count)) ||
+    if (args.size() > 1 || (args.size() == 1 && !tool::parse_number(args[0], &count)) ||
         count < -1000 || count > 1000)
-        return cli::usage_error("get-adv-all", "a count expected");
+        return tool::usage_error("get-adv-all", "a count expected");
     auto get = ctx.fn<get_all_fn>("get_all_ass_wifi_adv_conf");
     if (!get)
-        return cli::EXIT_NO_LIBRARY;
+        return tool::EXIT_NO_LIBRARY;
     // Room for `count` records (at least one, so a count of 0 or less still
     // passes a real buffer and shows the function's own answer).
     std::vector<ass_wifi_adv_conf> records(static_cast<size_t>(count > 0 ? count : 1));
@@ -53,41 +54,41 @@ int get_adv_all(cli::call_context &ctx, const cli::arg_list &args)
     for (int i = 0; i < result && i < static_cast<int>(records.size()); ++i)
         print(*ctx.out, records[static_cast<size_t>(i)]);
     ctx.out->result(result);
-    return cli::status_of(result);
+    return tool::status_of(result);
 }
 
 // Reads the band's current record as the app does, changes the fields
 // given and writes it back.
-int set_adv(cli::call_context &ctx, const cli::arg_list &args)
+int set_adv(tool::call_context &ctx, const tool::arg_list &args)
 {
     if (args.empty())
-        return cli::usage_error("set-adv", "a band expected");
+        return tool::usage_error("set-adv", "a band expected");
     ass_wifi_adv_conf conf;
     std::memset(&conf, 0, sizeof conf);
-    if (!cli::put_field(conf.band, sizeof conf.band, args[0]))
-        return cli::usage_error("set-adv", "band text too long");
+    if (!tool::put_field(conf.band, sizeof conf.band, args[0]))
+        return tool::usage_error("set-adv", "band text too long");
     bool have_channel = false, have_aux = false, have_bandwidth = false;
     long long channel = 0, aux = 0;
     std::string bandwidth;
     for (size_t i = 1; i < args.size(); i += 2) {
         if (i + 1 >= args.size())
-            return cli::usage_error("set-adv", "option without a value");
+            return tool::usage_error("set-adv", "option without a value");
         const std::string &opt = args[i], &value = args[i + 1];
-        if (opt == "--channel" && cli::parse_number(value, &channel)) {
+        if (opt == "--channel" && tool::parse_number(value, &channel)) {
             have_channel = true;
-        } else if (opt == "--aux" && cli::parse_number(value, &aux)) {
+        } else if (opt == "--aux" && tool::parse_number(value, &aux)) {
             have_aux = true;
         } else if (opt == "--bandwidth" && value.size() < sizeof conf.bandwidth) {
             bandwidth = value;
             have_bandwidth = true;
         } else {
-            return cli::usage_error("set-adv", "bad option");
+            return tool::usage_error("set-adv", "bad option");
         }
     }
     auto get = ctx.fn<get_by_mode_fn>("get_ass_wifi_adv_conf_by_mode");
     auto set = ctx.fn<set_fn>("set_ass_wifi_adv_conf");
     if (!get || !set)
-        return cli::EXIT_NO_LIBRARY;
+        return tool::EXIT_NO_LIBRARY;
     // A failed read leaves the record as the options make it; the write
     // then reports its own code.
     get(&conf, args[0].c_str());
@@ -97,44 +98,23 @@ int set_adv(cli::call_context &ctx, const cli::arg_list &args)
         conf.aux_value = static_cast<uint32_t>(aux);
     if (have_bandwidth) {
         std::memset(conf.bandwidth, 0, sizeof conf.bandwidth);
-        cli::put_field(conf.bandwidth, sizeof conf.bandwidth, bandwidth);
+        tool::put_field(conf.bandwidth, sizeof conf.bandwidth, bandwidth);
     }
     const int result = set(&conf);
     ctx.out->result(result);
-    return cli::status_of(result);
+    return tool::status_of(result);
 }
 
-// The functions' result tables (docs/assist.md).
-const cli::result_meaning get_adv_results[] = {
-    {-1, "no record or no band given"},
-    {-2, "unknown band (2.4G or 5G)"},
-    {-4, "the band is not available"},
-    {-5, "the wireless service did not answer the read"},
-    cli::results_end};
-const cli::result_meaning get_adv_all_results[] = {
-    {-1, "the count is 0 or less"},
-    {-2, "a band is not available"},
-    {-3, "the wireless service did not answer a read"},
-    cli::results_end};
-const cli::result_meaning set_adv_results[] = {
-    {-1, "no record given"},
-    {-2, "unknown band (2.4G or 5G)"},
-    {-3, "the band's current settings are unreadable"},
-    {-4, "nothing changes: the band has these settings already"},
-    {-5, "the wireless service did not answer the read"},
-    {-6, "the wireless service did not take the write"},
-    cli::results_end};
-
 const bool registered =
-    cli::add({"get-adv", "  get-adv BAND                      BAND: 2.4G | 5G\n", get_adv,
-              "Prints the band's channel, auxiliary value and bandwidth.\n", get_adv_results}) &&
-    cli::add({"get-adv-all", "  get-adv-all [COUNT]               (default 2)\n", get_adv_all,
-              "Prints the records of the available bands, at most COUNT; the result is their number.\n",
-              get_adv_all_results}) &&
-    cli::add({"set-adv",
-              "  set-adv BAND [--channel N] [--bandwidth TEXT] [--aux N]\n"
-              "                                    TEXT: 20 | 40 | 80 | 20/40 | 20/40/80\n",
-              set_adv, "Reads the band's settings, changes the ones given and writes them back.\n",
-              set_adv_results});
+    tool::add({"get-adv", "  get-adv BAND                      BAND: 2.4G | 5G\n", get_adv,
+               "Prints the band's channel, auxiliary value and bandwidth.\n", tool::results_of(assist_call::get_ass_wifi_adv_conf_by_mode)}) &&
+    tool::add({"get-adv-all", "  get-adv-all [COUNT]               (default 2)\n", get_adv_all,
+               "Prints the records of the available bands, at most COUNT; the result is their number.\n",
+               tool::results_of(assist_call::get_all_ass_wifi_adv_conf)}) &&
+    tool::add({"set-adv",
+               "  set-adv BAND [--channel N] [--bandwidth TEXT] [--aux N]\n"
+               "                                    TEXT: 20 | 40 | 80 | 20/40 | 20/40/80\n",
+               set_adv, "Reads the band's settings, changes the ones given and writes them back.\n",
+               tool::results_of(assist_call::set_ass_wifi_adv_conf)});
 
 } // namespace

@@ -8,10 +8,10 @@
 
 #include "assist.h"
 #include "command.h"
-#include "services/ap_timer_table.h"
 
 namespace {
 
+using tool::assist_call;
 using get_by_id_fn = int (*)(ass_wifi_conf *, int, const char *);
 using get_by_mode_fn = int (*)(ass_wifi_conf *, int, const char *);
 using get_all_fn = int (*)(ass_wifi_conf *, int);
@@ -36,7 +36,7 @@ bool parse_mac(const std::string &text, uint8_t *mac)
     return true;
 }
 
-void print(cli::output_sink &out, const ass_wifi_conf &c)
+void print(tool::output_sink &out, const ass_wifi_conf &c)
 {
     out.begin_record();
     out.text("band", c.band, sizeof c.band);
@@ -53,7 +53,7 @@ void print(cli::output_sink &out, const ass_wifi_conf &c)
     out.text("fixed_text", c.fixed_text, sizeof c.fixed_text);
     out.number("fixed_value", c.fixed_value);
     out.text("mac_filter_mode", c.mac_filter_mode, sizeof c.mac_filter_mode);
-    const bool listed = cli::field_text(c.mac_filter_mode, sizeof c.mac_filter_mode) != "disable";
+    const bool listed = tool::field_text(c.mac_filter_mode, sizeof c.mac_filter_mode) != "disable";
     out.number("mac_num", listed ? c.mac_num : 0);
     for (int i = 0; listed && i < c.mac_num && i < ASS_MAC_LIST_MAX; ++i) {
         const std::string mac_name = "mac_" + std::to_string(i), host_name = "host_name_" + std::to_string(i);
@@ -64,28 +64,28 @@ void print(cli::output_sink &out, const ass_wifi_conf &c)
     out.end_record();
 }
 
-bool parse_index(const std::string &text, long long *n) { return cli::parse_number(text, n) && *n >= -1000 && *n <= 1000; }
+bool parse_index(const std::string &text, long long *n) { return tool::parse_number(text, n) && *n >= -1000 && *n <= 1000; }
 
-int get_ssid(cli::call_context &ctx, const cli::arg_list &args)
+int get_ssid(tool::call_context &ctx, const tool::arg_list &args)
 {
     long long n = 0;
     if (args.size() != 2 || !parse_index(args[1], &n))
-        return cli::usage_error("get-ssid", "a band and an SSID number expected");
+        return tool::usage_error("get-ssid", "a band and an SSID number expected");
     auto get = ctx.fn<get_by_id_fn>("get_ass_wifi_conf_by_id");
     if (!get)
-        return cli::EXIT_NO_LIBRARY;
+        return tool::EXIT_NO_LIBRARY;
     ass_wifi_conf conf;
     std::memset(&conf, 0, sizeof conf);
     const int result = get(&conf, static_cast<int>(n), args[0].c_str());
     if (result == 0)
         print(*ctx.out, conf);
     ctx.out->result(result);
-    return cli::status_of(result);
+    return tool::status_of(result);
 }
 
 // Runs a list read with room for `count` records (at least one, so that a
 // count of 0 or less shows the function's own answer) and prints them.
-template <typename fake_call> int list_read(cli::call_context &ctx, long long count, fake_call call)
+template <typename fake_call> int list_read(tool::call_context &ctx, long long count, fake_call call)
 {
     std::vector<ass_wifi_conf> records(static_cast<size_t>(count > 0 ? count : 1));
     std::memset(records.data(), 0, records.size() * sizeof records[0]);
@@ -93,28 +93,28 @@ template <typename fake_call> int list_read(cli::call_context &ctx, long long co
     for (int i = 0; i < result && i < static_cast<int>(records.size()); ++i)
         print(*ctx.out, records[static_cast<size_t>(i)]);
     ctx.out->result(result);
-    return cli::status_of(result);
+    return tool::status_of(result);
 }
 
-int get_ssids(cli::call_context &ctx, const cli::arg_list &args)
+int get_ssids(tool::call_context &ctx, const tool::arg_list &args)
 {
     long long count = 5;
     if (args.empty() || args.size() > 2 || (args.size() == 2 && !parse_index(args[1], &count)))
-        return cli::usage_error("get-ssids", "a band and perhaps a count expected");
+        return tool::usage_error("get-ssids", "a band and perhaps a count expected");
     auto get = ctx.fn<get_by_mode_fn>("get_all_ass_wifi_conf_by_mode");
     if (!get)
-        return cli::EXIT_NO_LIBRARY;
+        return tool::EXIT_NO_LIBRARY;
     return list_read(ctx, count, [&](ass_wifi_conf *out, int n) { return get(out, n, args[0].c_str()); });
 }
 
-int get_ssids_all(cli::call_context &ctx, const cli::arg_list &args)
+int get_ssids_all(tool::call_context &ctx, const tool::arg_list &args)
 {
     long long count = 10;
     if (args.size() > 1 || (args.size() == 1 && !parse_index(args[0], &count)))
-        return cli::usage_error("get-ssids-all", "perhaps a count expected");
+        return tool::usage_error("get-ssids-all", "perhaps a count expected");
     auto get = ctx.fn<get_all_fn>("get_all_ass_wifi_conf");
     if (!get)
-        return cli::EXIT_NO_LIBRARY;
+        return tool::EXIT_NO_LIBRARY;
     return list_read(ctx, count, [&](ass_wifi_conf *out, int n) { return get(out, n); });
 }
 
@@ -134,7 +134,7 @@ bool is_psk(const std::string &security)
 }
 
 // The set-ssid options that change `conf`; an error message or null.
-const char *apply_options(const cli::arg_list &args, ass_wifi_conf &conf)
+const char *apply_options(const tool::arg_list &args, ass_wifi_conf &conf)
 {
     bool have_key = false, have_security = false, ext = false;
     std::string key, security;
@@ -151,7 +151,7 @@ const char *apply_options(const cli::arg_list &args, ass_wifi_conf &conf)
         const std::string &value = args[++i];
         auto text = [&](char *field, size_t size) {
             std::memset(field, 0, size);
-            return cli::put_field(field, size, value);
+            return tool::put_field(field, size, value);
         };
         const bool yes_no = value == "yes" || value == "no";
         if (opt == "--ssid") {
@@ -213,90 +213,56 @@ const char *apply_options(const cli::arg_list &args, ass_wifi_conf &conf)
 
 // Reads the SSID's record as the app does, changes the fields given and
 // writes it back.
-int set_ssid(cli::call_context &ctx, const cli::arg_list &args)
+int set_ssid(tool::call_context &ctx, const tool::arg_list &args)
 {
     long long n = 0;
     if (args.size() < 2 || !parse_index(args[1], &n))
-        return cli::usage_error("set-ssid", "a band and an SSID number expected");
+        return tool::usage_error("set-ssid", "a band and an SSID number expected");
     ass_wifi_conf conf;
     std::memset(&conf, 0, sizeof conf);
     auto get = ctx.fn<get_by_id_fn>("get_ass_wifi_conf_by_id");
     auto set = ctx.fn<set_fn>("set_ass_wifi_conf");
     if (!get || !set)
-        return cli::EXIT_NO_LIBRARY;
+        return tool::EXIT_NO_LIBRARY;
     // A failed read leaves the record as the options make it; the write
     // then reports its own code.
     get(&conf, static_cast<int>(n), args[0].c_str());
     conf.ssid_index = static_cast<int32_t>(n);
-    if (!cli::put_field(conf.band, sizeof conf.band, args[0]))
-        return cli::usage_error("set-ssid", "band text too long");
+    if (!tool::put_field(conf.band, sizeof conf.band, args[0]))
+        return tool::usage_error("set-ssid", "band text too long");
     if (const char *error = apply_options(args, conf)) {
         std::memset(conf.key, 0, sizeof conf.key);
-        return cli::usage_error("set-ssid", error);
+        return tool::usage_error("set-ssid", error);
     }
     const int result = set(&conf);
     std::memset(conf.key, 0, sizeof conf.key);
     ctx.out->result(result);
-    return cli::status_of(result);
+    return tool::status_of(result);
 }
-
-// The functions' result tables (docs/wifi-settings.md). The SSIDs live in the
-// wireless service, a switched-off SSID's schedule in the AP timer service.
-const cli::result_meaning get_ssid_results[] = {
-    {-1, "no record or band given, or a negative SSID number"},
-    {-2, "unknown band (2.4G or 5G)"},
-    {-4, "the SSID number is 5 or more"},
-    {-5, "the wireless service could not read the SSID (nothing written)"},
-    {-6, "the AP timer service did not answer for the switched-off SSID", AP_TIMER_PATH},
-    cli::results_end};
-const cli::result_meaning get_ssids_results[] = {
-    {-1, "the count is 0 or less"},
-    {-2, "unknown band (2.4G or 5G)"},
-    {-4, "the AP timer service did not answer for a switched-off SSID", AP_TIMER_PATH},
-    cli::results_end};
-const cli::result_meaning get_ssids_all_results[] = {
-    {-1, "the count is 0 or less"},
-    {-2, "the AP timer service did not answer for a switched-off SSID", AP_TIMER_PATH},
-    cli::results_end};
-const cli::result_meaning set_ssid_results[] = {
-    {-1, "no record given"},
-    {-2, "the SSID number is not 0-4"},
-    {-3, "unknown band (2.4G or 5G)"},
-    {-5, "the current settings could not be read"},
-    {-6, "nothing changes: the SSID has these settings already"},
-    {-7, "the wireless service could not read the SSID"},
-    {-9, "a key needs a PSK security mode (wpapsk, wpa2psk, wpapskwpa2psk)"},
-    {-10, "the platform refused the SSID record (an unknown cipher, or the wireless service failed)"},
-    {-11, "more than 32 filter addresses: the SSID was written, the MAC filter untouched"},
-    {-12, "adding a black list entry failed (that list cleared, the entries before added)"},
-    {-13, "adding a white list entry failed (that list cleared, the entries before added)"},
-    {-14, "switching the MAC filter off failed (both lists cleared)"},
-    {-15, "marking the quick setup done failed (the SSID was written)"},
-    cli::results_end};
 
 const char *const ssid_record_help =
     "BAND is 2.4G or 5G. The key is never printed: key_length is its length.\n";
 
 const bool registered =
-    cli::add({"get-ssid", "  get-ssid BAND N                   one SSID (N 0-4); the key only as key_length\n",
-              get_ssid, ssid_record_help, get_ssid_results}) &&
-    cli::add({"get-ssids", "  get-ssids BAND [COUNT]            the SSIDs of one band (default 5)\n", get_ssids,
-              "Prints the readable SSIDs of the band, at most COUNT; the result is their number.\n"
-              "The key is never printed: key_length is its length.\n",
-              get_ssids_results}) &&
-    cli::add({"get-ssids-all", "  get-ssids-all [COUNT]             the SSIDs of both bands (default 10)\n",
-              get_ssids_all,
-              "Prints the readable SSIDs of 2.4G, then 5G, at most COUNT; the result is their number.\n"
-              "The key is never printed: key_length is its length.\n",
-              get_ssids_all_results}) &&
-    cli::add({"set-ssid",
-              "  set-ssid BAND N [--ssid T] [--security T] [--cipher T] [--key-stdin | --key-file F]\n"
-              "           [--enable yes|no] [--flag-plain yes|no] [--flag-inverse yes|no]\n"
-              "           [--mac-mode black|white|disable] [--mac ADDR,...]\n",
-              set_ssid,
-              "Reads the SSID's record, changes the fields given and writes it back. The key\n"
-              "comes from the first line of standard input or of a file, never the command line;\n"
-              "--enable, --flag-*, --mac-mode and --mac also write the switches and the MAC filter.\n",
-              set_ssid_results});
+    tool::add({"get-ssid", "  get-ssid BAND N                   one SSID (N 0-4); the key only as key_length\n",
+               get_ssid, ssid_record_help, tool::results_of(assist_call::get_ass_wifi_conf_by_id)}) &&
+    tool::add({"get-ssids", "  get-ssids BAND [COUNT]            the SSIDs of one band (default 5)\n", get_ssids,
+               "Prints the readable SSIDs of the band, at most COUNT; the result is their number.\n"
+               "The key is never printed: key_length is its length.\n",
+               tool::results_of(assist_call::get_all_ass_wifi_conf_by_mode)}) &&
+    tool::add({"get-ssids-all", "  get-ssids-all [COUNT]             the SSIDs of both bands (default 10)\n",
+               get_ssids_all,
+               "Prints the readable SSIDs of 2.4G, then 5G, at most COUNT; the result is their number.\n"
+               "The key is never printed: key_length is its length.\n",
+               tool::results_of(assist_call::get_all_ass_wifi_conf)}) &&
+    tool::add({"set-ssid",
+               "  set-ssid BAND N [--ssid T] [--security T] [--cipher T] [--key-stdin | --key-file F]\n"
+               "           [--enable yes|no] [--flag-plain yes|no] [--flag-inverse yes|no]\n"
+               "           [--mac-mode black|white|disable] [--mac ADDR,...]\n",
+               set_ssid,
+               "Reads the SSID's record, changes the fields given and writes it back. The key\n"
+               "comes from the first line of standard input or of a file, never the command line;\n"
+               "--enable, --flag-*, --mac-mode and --mac also write the switches and the MAC filter.\n",
+               tool::results_of(assist_call::set_ass_wifi_conf)});
 
 } // namespace

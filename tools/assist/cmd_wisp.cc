@@ -15,6 +15,7 @@
 
 namespace {
 
+using tool::assist_call;
 using set_fn = int (*)(const ass_wisp_conf *);
 using get_bssid_fn = int (*)(uint8_t *);
 
@@ -64,24 +65,24 @@ int take_key(const std::string &source, const std::string &file, ass_wisp_conf *
     if (source == "--key-stdin") {
         if (!read_key(stdin, &key)) {
             const std::string message = std::string("cannot read the key from standard input: ") + std::strerror(errno);
-            return cli::usage_error(SET, message.c_str());
+            return tool::usage_error(SET, message.c_str());
         }
     } else {
         FILE *in = std::fopen(file.c_str(), "rb");
         if (!in)
-            return cli::usage_error(SET, ("cannot open the key file " + file + ": " + std::strerror(errno)).c_str());
+            return tool::usage_error(SET, ("cannot open the key file " + file + ": " + std::strerror(errno)).c_str());
         const bool ok = read_key(in, &key);
         const int error = errno;
         std::fclose(in);
         if (!ok)
-            return cli::usage_error(SET, ("cannot read the key file " + file + ": " + std::strerror(error)).c_str());
+            return tool::usage_error(SET, ("cannot read the key file " + file + ": " + std::strerror(error)).c_str());
     }
-    const bool fits = cli::put_field(conf->key, sizeof conf->key, key);
+    const bool fits = tool::put_field(conf->key, sizeof conf->key, key);
     key.assign(key.size(), '\0');
-    return fits ? 0 : cli::usage_error(SET, "the key is longer than 64 characters");
+    return fits ? 0 : tool::usage_error(SET, "the key is longer than 64 characters");
 }
 
-int set_wisp(cli::call_context &ctx, const cli::arg_list &args)
+int set_wisp(tool::call_context &ctx, const tool::arg_list &args)
 {
     ass_wisp_conf conf;
     std::memset(&conf, 0, sizeof conf);
@@ -91,68 +92,68 @@ int set_wisp(cli::call_context &ctx, const cli::arg_list &args)
         const std::string &opt = args[i];
         if (opt == "--key-stdin") {
             if (!key_source.empty())
-                return cli::usage_error(SET, "give the key once: --key-stdin or --key-file F");
+                return tool::usage_error(SET, "give the key once: --key-stdin or --key-file F");
             key_source = opt;
             continue;
         }
         // A word that is no option is not echoed: it may be a key given in
         // the wrong place.
         if (opt.rfind("--", 0) != 0)
-            return cli::usage_error(SET, "unexpected word (not shown); the key goes to --key-stdin or --key-file");
+            return tool::usage_error(SET, "unexpected word (not shown); the key goes to --key-stdin or --key-file");
         if (i + 1 >= args.size())
-            return cli::usage_error(SET, ("option without a value: " + opt).c_str());
+            return tool::usage_error(SET, ("option without a value: " + opt).c_str());
         const std::string &value = args[++i];
         long long channel = 0;
         if (opt == "--ssid") {
-            if (!cli::put_field(conf.ssid, sizeof conf.ssid, value))
-                return cli::usage_error(SET, "the SSID is longer than 32 characters");
+            if (!tool::put_field(conf.ssid, sizeof conf.ssid, value))
+                return tool::usage_error(SET, "the SSID is longer than 32 characters");
             have_ssid = true;
         } else if (opt == "--bssid") {
             if (!parse_bssid(value, conf.bssid))
-                return cli::usage_error(SET, ("not a BSSID of the form AA:BB:CC:DD:EE:FF: " + value).c_str());
+                return tool::usage_error(SET, ("not a BSSID of the form AA:BB:CC:DD:EE:FF: " + value).c_str());
             have_bssid = true;
         } else if (opt == "--security") {
-            if (!cli::put_field(conf.security, sizeof conf.security, value))
-                return cli::usage_error(SET, "the security text is longer than 63 characters");
+            if (!tool::put_field(conf.security, sizeof conf.security, value))
+                return tool::usage_error(SET, "the security text is longer than 63 characters");
         } else if (opt == "--cipher") {
-            if (!cli::put_field(conf.cipher, sizeof conf.cipher, value))
-                return cli::usage_error(SET, "the cipher text is longer than 63 characters");
+            if (!tool::put_field(conf.cipher, sizeof conf.cipher, value))
+                return tool::usage_error(SET, "the cipher text is longer than 63 characters");
         } else if (opt == "--channel") {
-            if (!cli::parse_number(value, &channel) || channel < INT32_MIN || channel > INT32_MAX)
-                return cli::usage_error(SET, ("not a 32-bit channel number: " + value).c_str());
+            if (!tool::parse_number(value, &channel) || channel < INT32_MIN || channel > INT32_MAX)
+                return tool::usage_error(SET, ("not a 32-bit channel number: " + value).c_str());
             conf.channel = static_cast<int32_t>(channel);
         } else if (opt == "--bandwidth") {
-            if (!cli::put_field(conf.bandwidth, sizeof conf.bandwidth, value))
-                return cli::usage_error(SET, "the bandwidth text is longer than 15 characters");
+            if (!tool::put_field(conf.bandwidth, sizeof conf.bandwidth, value))
+                return tool::usage_error(SET, "the bandwidth text is longer than 15 characters");
         } else if (opt == "--key-file") {
             if (!key_source.empty())
-                return cli::usage_error(SET, "give the key once: --key-stdin or --key-file F");
+                return tool::usage_error(SET, "give the key once: --key-stdin or --key-file F");
             key_source = opt;
             key_file = value;
         } else {
-            return cli::usage_error(SET, ("unknown option: " + opt).c_str());
+            return tool::usage_error(SET, ("unknown option: " + opt).c_str());
         }
     }
     if (!have_ssid || !have_bssid)
-        return cli::usage_error(SET, "--ssid and --bssid are required");
+        return tool::usage_error(SET, "--ssid and --bssid are required");
     if (const int status = take_key(key_source, key_file, &conf))
         return status;
     auto set = ctx.fn<set_fn>("set_ass_wisp_conf");
     if (!set)
-        return cli::EXIT_NO_LIBRARY;
+        return tool::EXIT_NO_LIBRARY;
     const int result = set(&conf);
     std::memset(conf.key, 0, sizeof conf.key);
     ctx.out->result(result);
-    return cli::status_of(result);
+    return tool::status_of(result);
 }
 
-int get_wisp_bssid(cli::call_context &ctx, const cli::arg_list &args)
+int get_wisp_bssid(tool::call_context &ctx, const tool::arg_list &args)
 {
     if (!args.empty())
-        return cli::usage_error("get-wisp-bssid", "no arguments expected");
+        return tool::usage_error("get-wisp-bssid", "no arguments expected");
     auto get = ctx.fn<get_bssid_fn>("get_ass_wisp_bssid");
     if (!get)
-        return cli::EXIT_NO_LIBRARY;
+        return tool::EXIT_NO_LIBRARY;
     uint8_t bssid[6] = {};
     const int result = get(bssid);
     if (result == 0) {
@@ -164,36 +165,23 @@ int get_wisp_bssid(cli::call_context &ctx, const cli::arg_list &args)
         ctx.out->end_record();
     }
     ctx.out->result(result);
-    return cli::status_of(result);
+    return tool::status_of(result);
 }
 
-// The functions' result tables (docs/wisp.md).
-const cli::result_meaning set_wisp_results[] = {
-    {-1, "no record given"},
-    {-2, "the WISP service refused the settings or did not answer", WISP_PATH},
-    cli::results_end};
-const cli::result_meaning get_wisp_bssid_results[] = {
-    {-1, "no buffer given"},
-    {-2, "the WISP configuration file cannot be opened (" WISP_CONFIG_PATH ")"},
-    {-3, "WISP is not enabled"},
-    {-4, "no upstream BSSID is set"},
-    {-5, "the stored BSSID is not six hexadecimal bytes"},
-    cli::results_end};
-
 const bool registered =
-    cli::add({"set-wisp",
-              "  set-wisp --ssid T --bssid AA:BB:CC:DD:EE:FF [--security T] [--cipher T] [--channel N]\n"
-              "           [--bandwidth T] [--key-stdin | --key-file F]\n"
-              "                                    hand the upstream network to the WISP service; the key\n"
-              "                                    comes from standard input or a file, never the command line\n",
-              set_wisp,
-              "Hands the upstream network to the WISP service. Security, cipher and bandwidth\n"
-              "texts outside the tables travel as codes the service judges.\n",
-              set_wisp_results}) &&
-    cli::add({"get-wisp-bssid", "  get-wisp-bssid                    the upstream network's BSSID, while WISP is on\n",
-              get_wisp_bssid,
-              "Reads the upstream network's BSSID from the WISP service's configuration file\n"
-              "(" WISP_CONFIG_PATH "), only while WISP is enabled there.\n",
-              get_wisp_bssid_results});
+    tool::add({"set-wisp",
+               "  set-wisp --ssid T --bssid AA:BB:CC:DD:EE:FF [--security T] [--cipher T] [--channel N]\n"
+               "           [--bandwidth T] [--key-stdin | --key-file F]\n"
+               "                                    hand the upstream network to the WISP service; the key\n"
+               "                                    comes from standard input or a file, never the command line\n",
+               set_wisp,
+               "Hands the upstream network to the WISP service. Security, cipher and bandwidth\n"
+               "texts outside the tables travel as codes the service judges.\n",
+               tool::results_of(assist_call::set_ass_wisp_conf)}) &&
+    tool::add({"get-wisp-bssid", "  get-wisp-bssid                    the upstream network's BSSID, while WISP is on\n",
+               get_wisp_bssid,
+               "Reads the upstream network's BSSID from the WISP service's configuration file\n"
+               "(" WISP_CONFIG_PATH "), only while WISP is enabled there.\n",
+               tool::results_of(assist_call::get_ass_wisp_bssid)});
 
 } // namespace

@@ -4,14 +4,14 @@
 
 #include <cstdint>
 #include <string>
-
 #include <vector>
 
+#include "call_results.h"
 #include "number.h"
 #include "output.h"
 #include "registry.h"
 
-namespace cli {
+namespace tool {
 
 using arg_list = std::vector<std::string>;
 
@@ -22,7 +22,7 @@ struct call_context {
     // The exported function `name`, or null (and a message) when the
     // library does not export it.
     void *symbol(const char *name) const;
-    // The same, typed: cli::fn<int (*)(const char *)>(ctx, "name").
+    // The same, typed: tool::fn<int (*)(const char *)>(ctx, "name").
     template <typename F> F fn(const char *name) const { return reinterpret_cast<F>(symbol(name)); }
 };
 
@@ -30,14 +30,12 @@ struct call_context {
 using run_fn = int (*)(call_context &ctx, const arg_list &args);
 
 // {name, usage, run} and optionally help and the called function's results
-// after them (tools/common/registry.h); the results give a failure its
-// meaning in the printed result line.
-using subcommand_desc = tool_common::command<run_fn>;
-using tool_common::result_meaning;
-using tool_common::results_end;
+// after them (tools/common/registry.h), results_of(assist_call::NAME); the
+// results give a failure its meaning in the printed result line.
+using subcommand_desc = command<run_fn>;
 
 // Registers a subcommand; call from a namespace-scope object's initialiser.
-inline bool add(const subcommand_desc &command) { return tool_common::add(command); }
+inline bool add(const subcommand_desc &command) { return add<run_fn>(command); }
 
 // Exit statuses shared by all subcommands.
 constexpr int EXIT_OK = 0;         // the call returned 0 or a count
@@ -48,12 +46,10 @@ constexpr int EXIT_NO_LIBRARY = 3; // library or function not found
 // Exit status for a call's result.
 inline int status_of(int result) { return result < 0 ? EXIT_FAILED : EXIT_OK; }
 
-// Parses a whole decimal or 0x-hexadecimal number; false when it is none.
-using tool_common::parse_number;
 // Copies `text` with its NUL into a fixed field; false when it does not fit.
 bool put_field(char *field, size_t size, const std::string &text);
 
 // Usage error with a message; returns EXIT_USAGE.
 int usage_error(const char *command, const std::string &message);
 
-} // namespace cli
+} // namespace tool

@@ -19,14 +19,14 @@
 
 #include "command.h"
 
-namespace cli {
+namespace tool {
 namespace {
 
 const char *const SYNOPSIS = "assist [--lib PATH] [--json] COMMAND [ARGS...]";
 
 int usage()
 {
-    tool_common::print_commands<run_fn>(stderr, "assist", SYNOPSIS);
+    tool::print_commands<run_fn>(stderr, "assist", SYNOPSIS);
     return EXIT_USAGE;
 }
 
@@ -86,36 +86,36 @@ bool put_field(char *field, size_t size, const std::string &text)
 
 int usage_error(const char *command, const std::string &message)
 {
-    const subcommand_desc *c = tool_common::find<run_fn>(command);
-    return tool_common::usage_failure("assist", command, c ? c->usage : "", message);
+    const subcommand_desc *c = tool::find<run_fn>(command);
+    return tool::usage_failure("assist", command, c ? c->usage : "", message);
 }
 
-} // namespace cli
+} // namespace tool
 
 int main(int argc, char **argv)
 {
     std::string lib_path;
     bool json = false;
     int i = 1;
-    for (; i < argc && argv[i][0] == '-' && !tool_common::is_help(argv[i]); ++i) {
+    for (; i < argc && argv[i][0] == '-' && !tool::is_help(argv[i]); ++i) {
         if (std::strcmp(argv[i], "--lib") == 0 && i + 1 < argc) {
             lib_path = argv[++i];
         } else if (std::strcmp(argv[i], "--json") == 0) {
             json = true;
         } else {
             std::fprintf(stderr, "assist: unknown option '%s'\n", argv[i]);
-            return cli::usage();
+            return tool::usage();
         }
     }
     int status = 0;
-    const cli::subcommand_desc *c = tool_common::pick<cli::run_fn>("assist", cli::SYNOPSIS, argc, argv, i, &status);
+    const tool::subcommand_desc *c = tool::pick<tool::run_fn>("assist", tool::SYNOPSIS, argc, argv, i, &status);
     if (!c)
         return status;
-    cli::call_context ctx;
-    ctx.library = cli::load(lib_path, argv[0]);
+    tool::call_context ctx;
+    ctx.library = tool::load(lib_path, argv[0]);
     if (!ctx.library)
-        return cli::EXIT_NO_LIBRARY;
-    cli::output_sink out(json, c->results);
+        return tool::EXIT_NO_LIBRARY;
+    tool::output_sink out(json, c->results);
     ctx.out = &out;
-    return c->run(ctx, cli::arg_list(argv + i + 1, argv + argc));
+    return c->run(ctx, tool::arg_list(argv + i + 1, argv + argc));
 }

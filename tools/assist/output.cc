@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace cli {
+namespace tool {
 namespace {
 
 // The length of the well-formed UTF-8 sequence at `s` (of `n` bytes), or 0:
@@ -154,7 +154,7 @@ void output_sink::end_record()
 
 void output_sink::result(int value)
 {
-    const std::string meaning = tool_common::result_meaning_text(value, results_);
+    const std::string meaning = tool::result_meaning_text(value, results_);
     if (json_) {
         line_ += any_record_ ? "]," : "{";
         line_ += "\"result\":" + std::to_string(value);
@@ -166,11 +166,11 @@ void output_sink::result(int value)
     } else {
         if (any_record_)
             std::printf("\n");
-        std::printf("%s\n", tool_common::result_line(value, results_).c_str());
+        std::printf("%s\n", tool::result_line(value, results_).c_str());
     }
     std::fflush(stdout);
 }
 
 std::string json_string(const std::string &text) { return json_escape(text); }
 
-} // namespace cli
+} // namespace tool

@@ -15,7 +15,7 @@
 
 #include "registry.h"
 
-namespace cli {
+namespace tool {
 
 // The text of a fixed field: the bytes up to its first NUL (all `size` bytes
 // when it has none).
@@ -28,11 +28,14 @@ std::string json_string(const std::string &text);
 class output_sink {
 public:
     // `results`: the called function's result table, for a failure's meaning.
-    explicit output_sink(bool json, const tool_common::result_meaning *results = nullptr)
+    explicit output_sink(bool json, const tool::result_meaning *results = nullptr)
         : json_(json), results_(results)
     {
     }
     bool json() const { return json_; }
+    // The table of another call, for a result of a command that makes more
+    // than one call.
+    void use_results(const tool::result_meaning *results) { results_ = results; }
 
     void begin_record();
     // A fixed text field, as field_text gives it.
@@ -46,10 +49,10 @@ public:
 private:
     void key(const char *name);
     bool json_;
-    const tool_common::result_meaning *results_;
+    const tool::result_meaning *results_;
     bool any_record_ = false;
     bool any_field_ = false;
     std::string line_;
 };
 
-} // namespace cli
+} // namespace tool

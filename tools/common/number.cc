@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace tool_common {
+namespace tool {
 
 bool parse_number(const std::string &text, long long *out)
 {
@@ -18,4 +18,4 @@ bool parse_number(const std::string &text, long long *out)
     return true;
 }
 
-} // namespace tool_common
+} // namespace tool

@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace tool_common {
+namespace tool {
 
 // Parses a whole decimal or 0x-hexadecimal number; false when it is none.
 bool parse_number(const std::string &text, long long *out);
 
-} // namespace tool_common
+} // namespace tool

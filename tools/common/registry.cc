@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace tool_common {
+namespace tool {
 
 bool peer_listens(const char *path)
 {
@@ -81,4 +81,4 @@ int usage_failure(const char *tool, const char *name, const char *usage, const s
 
 bool is_help(const std::string &arg) { return arg == "--help" || arg == "-h"; }
 
-} // namespace tool_common
+} // namespace tool

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace tool_common {
+namespace tool {
 
 // One line of a function's result table. `peer` names the socket the call
 // talks to when the result means that it got no answer; the tool then adds
@@ -141,4 +141,4 @@ const command<run_fn> *pick(const char *tool, const char *synopsis, int argc, ch
     return c;
 }
 
-} // namespace tool_common
+} // namespace tool

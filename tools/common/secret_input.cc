@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-namespace tool_common {
+namespace tool {
 
 void wipe_secret(void *buffer, size_t size) { explicit_bzero(buffer, size); }
 
@@ -51,4 +51,4 @@ int read_secret(const char *prompt, char *buffer, size_t size)
     return any ? static_cast<int>(length) : -1;
 }
 
-} // namespace tool_common
+} // namespace tool

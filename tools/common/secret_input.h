@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace tool_common {
+namespace tool {
 
 // Reads one line from standard input into `buffer` (NUL-terminated, the
 // newline dropped). On a terminal, `prompt` goes to standard error and the
@@ -15,4 +15,4 @@ int read_secret(const char *prompt, char *buffer, size_t size);
 // Wipes a buffer that held a secret.
 void wipe_secret(void *buffer, size_t size);
 
-} // namespace tool_common
+} // namespace tool

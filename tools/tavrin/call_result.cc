@@ -8,7 +8,7 @@
 namespace tool {
 
 const result_meaning daemon_results[] = {
-    {-1, "the daemon refused the request or did not answer", ORVANE_IPC_PATH}, tool_common::results_end};
+    {-1, "the daemon refused the request or did not answer", ORVANE_IPC_PATH}, tool::results_end};
 
 // The wireless service answers -1 to a record it refuses, -5 for an SSID
 // made unreadable and -22 for a malformed request; the transport gives -1.
@@ -16,11 +16,11 @@ const result_meaning wireless_results[] = {
     {-1, "the wireless service refused the request or did not answer", tavrin_host::service_path(1)},
     {-5, "the wireless service cannot read the SSID (made unreadable)"},
     {-22, "the wireless service found the request malformed"},
-    tool_common::results_end};
+    tool::results_end};
 
 int call_failed(const char *name, int result, const result_meaning *results)
 {
-    std::fprintf(stderr, "tavrin %s: %s\n", name, tool_common::result_line(result, results).c_str());
+    std::fprintf(stderr, "tavrin %s: %s\n", name, tool::result_line(result, results).c_str());
     return 1;
 }
 

@@ -21,12 +21,12 @@ int list()
 int add(const std::string &name)
 {
     char password[LOGIN_PASSWD_MAX + 1] = {};
-    const int length = tool_common::read_secret("password: ", password, sizeof password);
+    const int length = tool::read_secret("password: ", password, sizeof password);
     if (length < 0)
         return tool::usage_error("accounts", length == -2 ? "the password is longer than 64 characters"
                                                           : "no password on standard input");
     const bool ok = tavrin_host::account_set(name, std::string(password, static_cast<size_t>(length)));
-    tool_common::wipe_secret(password, sizeof password);
+    tool::wipe_secret(password, sizeof password);
     if (!ok) {
         std::fprintf(stderr, "tavrin accounts add: cannot store '%s' (name of 1-32 bytes, at most 20 accounts)\n",
                      name.c_str());

@@ -37,7 +37,7 @@ int show()
 const tool::result_meaning deny_set_results[] = {
     {-1, "the daemon refused the record (on needs an address) or did not answer", ORVANE_IPC_PATH},
     {-2, "the settings are stored, but the group could not be put in force (the same set again retries)"},
-    tool_common::results_end};
+    tool::results_end};
 
 int deny(const tool::arg_list &args)
 {

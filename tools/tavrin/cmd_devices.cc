@@ -4,14 +4,16 @@
 
 #include "call_result.h"
 #include "command.h"
+#include "sim/service_model.h"
 #include "services/device_service.h"
 #include "tavrin_host_system.h"
 #include "tavrin_ipc.h"
 
 namespace {
 
-constexpr uint32_t CTL_ANSWER = 0xF001; // the device model's controls
-constexpr uint32_t CTL_RESET = 0xF003;
+// The device service's fail switch chooses its answer (device_model.h).
+constexpr uint32_t CTL_ANSWER = tavrin_sim::service_model::CTL_FAIL;
+constexpr uint32_t CTL_RESET = tavrin_sim::service_model::CTL_RESET;
 
 int show()
 {
@@ -23,9 +25,9 @@ int show()
     return 0;
 }
 
-// The device service's controls (host/sim/device_model.h).
+// The device service's controls (device_model.h).
 const tool::result_meaning device_results[] = {
-    {-1, "the device service refused the control or did not answer", DEVICES_PATH}, tool_common::results_end};
+    {-1, "the device service refused the control or did not answer", DEVICES_PATH}, tool::results_end};
 
 int control(uint32_t command, uint32_t a, uint32_t b, uint32_t c)
 {

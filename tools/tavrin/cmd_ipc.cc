@@ -157,8 +157,8 @@ int run(const tool::arg_list &args)
     int result = qv_ipc(path.c_str(), static_cast<uint32_t>(command), 3, &arg[0], &arg[1], &arg[2]);
     if (result != 0) {
         // A failed call leaves the buffers as they were: nothing to show.
-        if (!tool_common::peer_listens(path.c_str()))
-            std::printf("result %d: no answer: %s\n", result, tool_common::peer_state(path.c_str()).c_str());
+        if (!tool::peer_listens(path.c_str()))
+            std::printf("result %d: no answer: %s\n", result, tool::peer_state(path.c_str()).c_str());
         else
             std::printf("result %d: the server at %s answered with a failure (the daemon answers %d to "
                         "arguments that do not match the command's rule, -1 to a type or record it "

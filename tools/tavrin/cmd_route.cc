@@ -71,12 +71,12 @@ const tool::result_meaning route_results[] = {
     {-11, "no stored route has that destination"},
     {-12, "all 1000 slots are used"},
     {-13, "the HOST address is not a host under 255.255.255.0"},
-    tool_common::results_end};
+    tool::results_end};
 // static_route_table_add.
 const tool::result_meaning load_results[] = {
     {-1, "nothing loaded: no netlink connection, no such interface or no gateway on it, or "
          "no list at " DOMESTIC_LIST_PATH},
-    tool_common::results_end};
+    tool::results_end};
 
 // "result 0" for success, else the result with its meaning on stderr.
 int report(int result, const tool::result_meaning *results)

@@ -74,7 +74,7 @@ int show()
     ssid.size = WL_SSID_CFG_SIZE;
     if (const int got = wl_get_ssid(0, 0, &ssid); got < 0) {
         // The record is shown; the SSID's line says why it is missing.
-        std::printf("ssid         (%s)\n", tool_common::result_line(got, tool::wireless_results).c_str());
+        std::printf("ssid         (%s)\n", tool::result_line(got, tool::wireless_results).c_str());
         return 1;
     }
     const size_t key_len = strnlen(ssid.key, sizeof ssid.key);

@@ -11,15 +11,15 @@
 
 #include "call_result.h"
 #include "command.h"
+#include "sim/service_model.h"
 #include "services/wl_ssid_service.h"
 #include "tavrin_ipc.h"
 #include "tavrin_wireless.h"
 
 namespace {
 
-// The wireless service's own fail and reset controls (host/sim/wireless_model.h).
-constexpr uint32_t CTL_FAIL = 0xF001;
-constexpr uint32_t CTL_RESET = 0xF003;
+// The fail and reset controls every simulated service answers.
+using tavrin_sim::service_model;
 
 const char *const USAGE =
     "  ssid show [BAND N]                                SSID records, lists and the quick-setup mark\n"
@@ -87,7 +87,7 @@ bool show_one(int band, int n)
     std::printf("band %d ssid %d: ", band, n);
     const int result = wl_get_ssid(band, n, &cfg);
     if (result != 0) {
-        std::printf("unreadable (%s)\n", tool_common::result_line(result, tool::wireless_results).c_str());
+        std::printf("unreadable (%s)\n", tool::result_line(result, tool::wireless_results).c_str());
         return false;
     }
     const size_t key = strnlen(cfg.key, sizeof cfg.key);
@@ -240,7 +240,7 @@ int fail_switch(const tool::arg_list &args)
         !tool::parse_number(args[2], &result) || (args.size() == 4 && (!tool::parse_number(args[3], &band) || band < 0 || band > 1)))
         return fail("fail needs a command, a result and perhaps a band");
     if (band < 0)
-        return service(CTL_FAIL, int_arg(command), int_arg(result), int_arg(0), "the fail switch");
+        return service(service_model::CTL_FAIL, int_arg(command), int_arg(result), int_arg(0), "the fail switch");
     return service(WL_SSID_CTL_FAIL_BAND, int_arg(band), int_arg(command), int_arg(result), "the fail switch");
 }
 
@@ -278,7 +278,7 @@ int run(const tool::arg_list &args)
     if (what == "setup")
         return setup(args);
     if (what == "reset" && args.size() == 1)
-        return service(CTL_RESET, int_arg(0), int_arg(0), int_arg(0), "the reset");
+        return service(service_model::CTL_RESET, int_arg(0), int_arg(0), int_arg(0), "the reset");
     return fail("unknown subcommand '" + what + "'");
 }
 

@@ -35,11 +35,11 @@ int run(const tool::arg_list &args)
     }
     if (reached == 0) {
         std::printf("tavrin stop: no daemon took the shutdown event: nothing here subscribes to group 8 (%s)\n",
-                    tool_common::peer_state(ORVANE_IPC_PATH).c_str());
+                    tool::peer_state(ORVANE_IPC_PATH).c_str());
         return 1;
     }
     for (int waited = 0; waited < stop_wait_ms; waited += 50) {
-        if (!tool_common::peer_listens(ORVANE_IPC_PATH)) {
+        if (!tool::peer_listens(ORVANE_IPC_PATH)) {
             std::printf("tavrin stop: the daemon took the shutdown event and has stopped\n");
             return 0;
         }

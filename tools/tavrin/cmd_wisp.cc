@@ -5,15 +5,15 @@
 #include "call_result.h"
 #include "command.h"
 #include "tavrin_ipc.h"
-#include "wisp_model.h"
+#include "sim/wisp_model.h"
 
 namespace {
 
 using tavrin_sim::wisp_model;
 
-// The WISP service's controls (host/sim/wisp_model.h).
+// The WISP service's controls (wisp_model.h).
 const tool::result_meaning wisp_results[] = {
-    {-1, "the WISP service refused the control or did not answer", WISP_PATH}, tool_common::results_end};
+    {-1, "the WISP service refused the control or did not answer", WISP_PATH}, tool::results_end};
 
 int control(uint32_t command, uint32_t a1, uint32_t a2, uint32_t a3)
 {

@@ -1,5 +1,5 @@
-// Subcommands of the `tavrin` tool register themselves here (the registry is
-// shared with `assist`: tools/common/registry.h).
+// Subcommands of the `tavrin` tool register themselves here (the registry,
+// tools/common/registry.h, is shared with `assist`, in the same namespace).
 #pragma once
 
 #include <string>
@@ -15,16 +15,12 @@ using arg_list = std::vector<std::string>;
 using run_fn = int (*)(const arg_list &args);
 
 // {name, usage, run} and optionally help and results after them.
-using subcommand_desc = tool_common::command<run_fn>;
-using tool_common::result_meaning;
+using subcommand_desc = command<run_fn>;
 
 // Registers a subcommand; call from a namespace-scope object's initialiser.
-inline bool add(const subcommand_desc &command) { return tool_common::add(command); }
+inline bool add(const subcommand_desc &command) { return add<run_fn>(command); }
 
 // A bad command line: prints "tavrin NAME: message" and NAME's usage; 2.
 int usage_error(const char *name, const std::string &message);
-
-// Parses a whole decimal or 0x-hexadecimal number; false when it is none.
-using tool_common::parse_number;
 
 } // namespace tool

@@ -6,8 +6,8 @@ namespace tool {
 
 int usage_error(const char *name, const std::string &message)
 {
-    const subcommand_desc *c = tool_common::find<run_fn>(name);
-    return tool_common::usage_failure("tavrin", name, c ? c->usage : "", message);
+    const subcommand_desc *c = tool::find<run_fn>(name);
+    return tool::usage_failure("tavrin", name, c ? c->usage : "", message);
 }
 
 } // namespace tool
@@ -16,7 +16,7 @@ int main(int argc, char **argv)
 {
     int status = 0;
     const tool::subcommand_desc *c =
-        tool_common::pick<tool::run_fn>("tavrin", "tavrin COMMAND [ARGS...]", argc, argv, 1, &status);
+        tool::pick<tool::run_fn>("tavrin", "tavrin COMMAND [ARGS...]", argc, argv, 1, &status);
     if (!c)
         return status;
     return c->run(tool::arg_list(argv + 2, argv + argc));

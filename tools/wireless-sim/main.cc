@@ -4,23 +4,11 @@
 // them again.
 //
 //   wireless-sim [--dir DIR]     (default /app/sim/wireless)
-#include <cstdio>
-#include <cstring>
-#include <string>
-
-#include "service_program.h"
-#include "wireless_model.h"
+#include "sim/wireless_model.h"
 
 int main(int argc, char **argv)
 {
-    std::string dir = tavrin_sim::wireless_model::DEFAULT_DIR;
-    if (argc == 3 && std::strcmp(argv[1], "--dir") == 0) {
-        dir = argv[2];
-    } else if (argc != 1) {
-        std::fprintf(stderr, "usage: wireless-sim [--dir DIR]\n");
-        return 2;
-    }
-    tavrin_sim::wireless_model model(dir);
-    return tavrin_sim::serve_program("wireless-sim", tavrin_host::service_path(1), tavrin_sim::wireless_model::serve,
-                                     &model);
+    using tavrin_sim::wireless_model;
+    return tavrin_sim::service_main<wireless_model>(argc, argv, "wireless-sim", "--dir", "DIR",
+                                                    wireless_model::DEFAULT_DIR);
 }

@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "tavrin_wireless.h"
-#include "wireless_model.h"
+#include "sim/wireless_model.h"
 
 namespace tavrin_sim {
 

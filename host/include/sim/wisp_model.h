@@ -10,37 +10,26 @@
 // service's output and its answers never hold it. The SSID is written in
 // hexadecimal, so no SSID can add or hide an item.
 //
-// One model serves both ways of reaching it: the wisp-sim program puts it
-// behind WISP_PATH (serve_program with wisp_model::serve), and unit tests
-// route qv_ipc to it in-process with route_in_process(model).
-//
-// Besides WISP_CMD_SET the model answers three simulation controls, so that
-// a test or a person can steer a running service (`tavrin wisp ...`):
-//   CTL_FAIL (61441): arg 1 a command (0 = any), arg 2 a non-zero result,
-//       arg 3 a count: the next `count` requests for that command answer
-//       `result` and change nothing (count <= 0: every one until the next
-//       CTL_FAIL for that command with result 0).
+// A model of service_model.h on WISP_PATH (the program wisp-sim; `tavrin
+// wisp` steers it). A failed request changes nothing. Its own control:
 //   CTL_ENABLE (61442): arg 1 0 switches WISP off, 1 on (the "enable=" item;
 //       the upstream network stays).
-//   CTL_RESET (61443): back to the first state: no upstream network, WISP
-//       off, the state and configuration files removed, no failures.
+// Its first state: no upstream network, WISP off, the state and
+// configuration files removed.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "injected_failures.h"
+#include "sim/service_model.h"
 #include "services/wisp.h"
-#include "tavrin_ipc.h"
 
 namespace tavrin_sim {
 
-class wisp_model {
+class wisp_model : public service_model {
 public:
     static constexpr const char *DEFAULT_STATE = "/app/sim/wisp/state";
-    static constexpr uint32_t CTL_FAIL = 0xF001;
-    static constexpr uint32_t CTL_ENABLE = 0xF002;
-    static constexpr uint32_t CTL_RESET = 0xF003;
+    static constexpr uint32_t CTL_ENABLE = CTL_OWN;
 
     // Results of WISP_CMD_SET besides 0.
     static constexpr int BAD_ARGUMENT = -1; // wrong kind, length or size
@@ -51,17 +40,8 @@ public:
     // configuration file at `config_path` from it.
     explicit wisp_model(std::string state_path = DEFAULT_STATE, std::string config_path = WISP_CONFIG_PATH);
 
-    // One request: the command and its three arguments (a kind-5 value is
-    // the buffer's address). The service's result: 0 = success.
-    int handle(uint32_t command, ipc_arg *args);
-    // tavrin_host::service_handler_fn form; `context` is the model.
-    static int serve(void *context, uint32_t command, ipc_arg *args);
-
-    void fail(uint32_t command, int result, int times = 1);
     // Switches WISP off or on and rewrites the configuration file.
     void enable(bool on);
-    // First state: nothing configured, WISP off, no files, no failures.
-    void reset();
 
     bool configured() const { return state_.configured != 0; }
     bool enabled() const { return state_.enabled != 0; }
@@ -82,17 +62,15 @@ public:
     };
 
 private:
+    int request(uint32_t command, ipc_arg *args) override;
+    int own_control(int32_t on, int32_t, int32_t) override;
+    void clear_state() override;
     int set(const ipc_arg *args);
     void store();
 
     std::string state_path_;
     std::string config_path_;
     state state_{};
-    injected_failures failures_;
 };
-
-// Routes qv_ipc to WISP_PATH of this process to `model` through the test
-// double (until tavrin_fake::reset()).
-void route_in_process(wisp_model &model);
 
 } // namespace tavrin_sim

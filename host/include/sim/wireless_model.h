@@ -2,30 +2,20 @@
 // ipc_clientcall): one wl_radio_cfg per band, kept in files under the
 // model's directory so that it survives a restart of the service.
 //
-// One model serves both ways of reaching it: the wireless-sim program puts
-// it behind tavrin_host::service_path(1) (serve_program with
-// wireless_model::serve), and unit tests route ipc_clientcall (1, ...) to it
-// in-process with route_in_process(model).
-//
-// Service commands: band query 30042 (arg 1 band; answers 1, or 0 for a band
+// A model of service_model.h on tavrin_host::service_path(1) (the program
+// wireless-sim). Service commands: band query 30042 (arg 1 band; answers 1, or 0 for a band
 // that is not available), radio read 29985 and radio write 29986 (arg 1
 // band, arg 2 the 10528-byte block). A write stores the block and applies
 // it: byte 20 (aux_value) becomes the channel in use, which is the channel
 // setting, or the band's automatic pick (6 or 36) for channel 0; then the
 // Wi-Fi change message is posted (wireless_apply.h).
 //
-// Simulation controls, so that a test can steer a running service process
-// too (e.g. `tavrin ipc --path /tmp/wireless_ipc 61441 29986 -9 1`):
-//   CTL_FAIL (61441): arg 1 a command (0 = any service command), arg 2 a
-//       result, arg 3 a count: the next `count` requests for that command
-//       answer `result` and change nothing (count <= 0: every one until the
-//       next CTL_FAIL for that command with result 0).
+// A failed request changes nothing; fail() takes the band as its scope, so
+// that only the requests for that band fail. The model's own control:
 //   CTL_BAND (61442): arg 1 band, arg 2 the band query's answer from now on
 //       (0 = the band is not available; 1 = normal).
-//   CTL_RESET (61443): back to the first state: initial blocks (the stored
-//       files removed), no failures, every band available.
-// In-process tests may call fail(), set_band_answer() and reset() directly;
-// fail() also takes a band, so that only the requests for that band fail.
+// Its first state: initial blocks, every band available. A malformed
+// request or a command it does not have answers -22.
 //
 // More commands of the wireless service register from files of their own
 // with add_wireless_command(); their state lives in named blocks of the
@@ -38,9 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/service_model.h"
 #include "services/wl_radio_cfg.h"
-#include "injected_failures.h"
-#include "tavrin_ipc.h"
 
 namespace tavrin_sim {
 
@@ -60,34 +49,20 @@ struct block_kind {
     void (*init)(uint8_t *data, size_t size);
 };
 
-class wireless_model {
+class wireless_model : public service_model {
 public:
     static constexpr const char *DEFAULT_DIR = "/app/sim/wireless";
     static constexpr uint32_t BAND_QUERY = WL_CMD_BAND_QUERY;
     static constexpr uint32_t RADIO_READ = WL_CMD_RADIO_READ;
     static constexpr uint32_t RADIO_WRITE = WL_CMD_RADIO_WRITE;
-    static constexpr uint32_t CTL_FAIL = 0xF001;
-    static constexpr uint32_t CTL_BAND = 0xF002;
-    static constexpr uint32_t CTL_RESET = 0xF003;
+    static constexpr uint32_t CTL_BAND = CTL_OWN;
     static constexpr int BANDS = 2;
 
     explicit wireless_model(std::string dir = DEFAULT_DIR);
 
-    // One request. The service's result.
-    int handle(uint32_t command, ipc_arg *args);
-    // tavrin_host::service_handler_fn form; `context` is the model.
-    static int serve(void *context, uint32_t command, ipc_arg *args);
-
-    // The next `times` requests for `command` (0 = any service command;
-    // band >= 0: only requests whose argument 1 is that band) answer
-    // `result` and change nothing. times <= 0: for ever; result 0 removes
-    // the failure of that command.
-    void fail(uint32_t command, int result, int times = 1, int band = -1);
     // The band query's answer for `band` (0 = not available).
     void set_band_answer(int band, int answer);
     int band_answer(int band) const;
-    // First state: stored files removed, initial blocks, no failures.
-    void reset();
 
     // The stored block of a band (0 or 1).
     const wl_radio_cfg &radio(int band);
@@ -104,16 +79,13 @@ public:
     void save(const block_kind &kind);
 
 private:
-    int control(uint32_t command, const ipc_arg *args);
+    int request(uint32_t command, ipc_arg *args) override;
+    int own_control(int32_t band, int32_t answer, int32_t) override;
+    void clear_state() override;
 
     std::string dir_;
     std::map<std::string, std::vector<uint8_t>> blocks_;
-    injected_failures failures_;
     int band_answer_[BANDS] = {1, 1};
 };
-
-// Routes ipc_clientcall (1, ...) of this process to `model` through the test
-// double (until tavrin_fake::reset()).
-void route_in_process(wireless_model &model);
 
 } // namespace tavrin_sim
