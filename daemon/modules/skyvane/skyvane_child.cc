@@ -8,6 +8,7 @@
 
 #include "child_seam.h"
 #include "module_api.h"
+#include "secret_wipe.h"
 #include "skyvane_state.h"
 #include "tavrin_time.h"
 
@@ -69,7 +70,7 @@ int launch()
 
 sl_snd_args skyvane_area;
 
-void skyvane_wipe(void *p, unsigned long n) { explicit_bzero(p, n); }
+void skyvane_wipe(void *p, unsigned long n) { secret_wipe(p, n); }
 
 bool skyvane_running() { return launching && skyvane_rec.enable != 0; }
 
