@@ -1,47 +1,96 @@
 #!/bin/sh
-# Installs the build into a staging root as an integrator does, checks the
-# files, and builds a C program against the staged header and library
-# through pkg-config.
-#   install_test.sh BUILD_DIR SOURCE_DIR C_COMPILER STAGE_DIR
+# Installs the build as an integrator does and checks what each install
+# holds, then links a C program against the staged files with the README's
+# pkg-config line and, where it can, runs it.
+#   install_test.sh BUILD_DIR SOURCE_DIR STAGE_DIR 'C_COMPILER [FLAGS]' [EMULATOR...]
+# Three trees below STAGE_DIR: rootfs (the default install: the router's
+# files), sysroot (the default install and the "sdk" component: the build
+# machine's staging tree) and maker (the "host" component: our simulated
+# platform library standing in for the maker's on the router). The program
+# runs with rootfs and maker, in a sandbox, under EMULATOR on a cross build;
+# not on a sanitizer build, whose libraries need their runtime first.
 # It runs outside the sandbox (an install writes its manifest into the build
 # tree) and writes only below STAGE_DIR, its temporary files included.
 set -eu
 build=$1
 source=$2
-cc=$3
-stage=$4
+stage=$3
+cc=$4
+shift 4
 rm -rf "$stage"
 mkdir -p "$stage/tmp"
 export TMPDIR="$stage/tmp"
 
 fail() { echo "install test: $*" >&2; exit 1; }
 
-DESTDIR=$stage cmake --install "$build" --prefix /usr --component orvane >/dev/null
-for f in usr/sbin/orvane usr/lib/libassist.so.1 usr/lib/libassist.so usr/include/assist.h \
-    usr/lib/pkgconfig/libassist.pc usr/share/orvane/examples/orvane.init; do
-    [ -e "$stage/$f" ] || fail "the orvane component lacks $f"
-done
-for f in usr/lib/libtavrin.so usr/bin/tavrin usr/bin/assist; do
-    [ ! -e "$stage/$f" ] || fail "the orvane component holds $f, which belongs to the host component"
-done
-readelf -d "$stage/usr/lib/libassist.so.1" | grep -q 'SONAME.*\[libassist\.so\.1\]' ||
+# The files of a tree, one a line; the library's full version as X.
+files() { (cd "$1" && find . ! -type d | sed 's|^\./||; s|libassist\.so\.1\.[0-9.]*$|libassist.so.1.X|' | sort); }
+
+rootfs=$stage/rootfs
+DESTDIR=$rootfs cmake --install "$build" --prefix /usr >/dev/null
+expected="usr/include/assist.h
+usr/lib/libassist.so
+usr/lib/libassist.so.1
+usr/lib/libassist.so.1.X
+usr/lib/pkgconfig/libassist.pc
+usr/sbin/orvane
+usr/share/orvane/examples/orvane.init"
+[ "$(files "$rootfs")" = "$expected" ] ||
+    fail "the default install holds other files than the router's; it holds:
+$(files "$rootfs")"
+readelf -d "$rootfs/usr/lib/libassist.so.1" | grep -q 'SONAME.*\[libassist\.so\.1\]' ||
     fail "libassist.so.1 does not carry the SONAME libassist.so.1"
+for f in usr/sbin/orvane usr/lib/libassist.so.1; do
+    readelf -S "$rootfs/$f" | grep -q '\.symtab' || fail "$f is installed stripped without --strip"
+done
 
-# The host platform library comes from its own component, as the maker's
-# library would come from the router's SDK.
-DESTDIR=$stage cmake --install "$build" --prefix /usr --component host >/dev/null
-[ -e "$stage/usr/lib/libtavrin.so" ] || fail "the host component lacks usr/lib/libtavrin.so"
+DESTDIR=$stage/stripped cmake --install "$build" --prefix /usr --strip >/dev/null
+for f in usr/sbin/orvane usr/lib/libassist.so.1; do
+    ! readelf -S "$stage/stripped/$f" | grep -q '\.symtab' || fail "--strip leaves the symbol table in $f"
+done
 
-export PKG_CONFIG_SYSROOT_DIR="$stage" PKG_CONFIG_LIBDIR="$stage/usr/lib/pkgconfig"
-unset PKG_CONFIG_PATH
-flags=$(pkg-config --cflags --libs libassist) || fail "pkg-config does not know libassist"
-case "$flags" in
-*"-I$stage/usr/include"*) ;;
-*) fail "pkg-config gives no staged include directory: $flags" ;;
+sysroot=$stage/sysroot
+DESTDIR=$sysroot cmake --install "$build" --prefix /usr >/dev/null
+DESTDIR=$stage/sdk cmake --install "$build" --prefix /usr --component sdk >/dev/null
+[ "$(files "$stage/sdk")" = "usr/lib/libtavrin.so" ] ||
+    fail "the sdk component holds more or less than usr/lib/libtavrin.so: $(files "$stage/sdk")"
+DESTDIR=$sysroot cmake --install "$build" --prefix /usr --component sdk >/dev/null
+
+# Exactly the README's line, with the compiler of this build.
+line='$CC -o hello hello.c $(pkg-config --cflags --libs libassist)'
+grep -qF "$line" "$source/README.md" || fail "the README does not show the line tested here: $line"
+cp "$source/tests/install/uses_assist.c" "$stage/hello.c"
+(
+    cd "$stage"
+    export PKG_CONFIG_SYSROOT_DIR="$sysroot" PKG_CONFIG_LIBDIR="$sysroot/usr/lib/pkgconfig" CC="$cc"
+    unset PKG_CONFIG_PATH
+    eval "$line"
+) || fail "the C program does not build against $sysroot with the README's line"
+needed=$(readelf -d "$stage/hello" | grep NEEDED)
+case "$needed" in *'[libassist.so.1]'*) ;; *) fail "the program does not depend on libassist.so.1" ;; esac
+case "$needed" in *libtavrin*) fail "the program depends on libtavrin.so, which it does not call" ;; esac
+
+DESTDIR=$stage/maker cmake --install "$build" --prefix /usr --component host >/dev/null
+if [ ! -e "$stage/maker/usr/lib/libtavrin.so" ]; then
+    echo "install test: ok (built; not run: this build has no platform library to run it with)"
+    exit 0
+fi
+if [ $# -eq 0 ] && readelf -d "$rootfs/usr/lib/libassist.so.1" | grep -q 'NEEDED.*libasan'; then
+    echo "install test: ok (built; not run: a sanitizer build)"
+    exit 0
+fi
+libs=$rootfs/usr/lib:$stage/maker/usr/lib
+# The emulator may set the target's library path itself (-E
+# LD_LIBRARY_PATH=...): ours go in front of its own.
+run=""
+for word in "$@"; do
+    case "$word" in LD_LIBRARY_PATH=*) word="LD_LIBRARY_PATH=$libs:${word#LD_LIBRARY_PATH=}" libs="" ;; esac
+    run="$run '$word'"
+done
+out=$(eval "LD_LIBRARY_PATH=\$libs \"\$source/scripts/sandbox\" -- $run \"\$stage/hello\"" 2>&1) ||
+    fail "the program does not run with the installed files: $out"
+case "$out" in
+"100 "*"get_ass_led_timer "*) ;;
+*) fail "the program printed something else: $out" ;;
 esac
-# shellcheck disable=SC2086
-"$cc" -std=c11 -Wall -Werror -o "$stage/uses_assist" "$source/tests/install/uses_assist.c" $flags \
-    -Wl,-rpath-link,"$stage/usr/lib" || fail "the C program does not build against the staged files"
-readelf -d "$stage/uses_assist" | grep -q 'NEEDED.*\[libassist\.so\.1\]' ||
-    fail "the program does not depend on libassist.so.1"
-echo "install test: ok"
+echo "install test: ok (built and run)"

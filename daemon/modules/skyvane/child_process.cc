@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "skyvane_state.h"
 
@@ -13,23 +14,38 @@ namespace {
 
 // Between fork and exec only async-signal-safe calls. _exit, not exit: the
 // child must not flush the daemon's buffered output or run its exit handlers.
-[[noreturn]] void become(char *const argv[])
+// Every descriptor from 3 below `fd_limit` is closed (the platform library's
+// sockets may lack close-on-exec): a plain loop, since the C libraries of a
+// router do not all have closefrom, and closing a descriptor that is not
+// open costs one quick system call.
+[[noreturn]] void become(char *const argv[], int fd_limit)
 {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig = 1; sig < NSIG; ++sig)
         signal(sig, SIG_DFL);
-    closefrom(3);
+    for (int fd = 3; fd < fd_limit; ++fd)
+        close(fd);
     execvp(argv[0], argv);
     _exit(127);
 }
 
+// The process's descriptor limit (RLIMIT_NOFILE), read before the fork:
+// sysconf is not async-signal-safe. An unlimited or unknown one counts as
+// 65536, more than a router's kernel hands out.
+int descriptor_limit()
+{
+    const long limit = sysconf(_SC_OPEN_MAX);
+    return limit > 0 && limit <= INT_MAX ? static_cast<int>(limit) : 65536;
+}
+
 int launch(char *const argv[])
 {
+    const int fd_limit = descriptor_limit();
     const pid_t pid = fork();
     if (pid == 0)
-        become(argv);
+        become(argv, fd_limit);
     return pid < 0 ? -1 : pid;
 }
 

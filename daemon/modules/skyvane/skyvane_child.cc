@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "module_api.h"
+#include "secret_wipe.h"
 #include "skyvane_state.h"
 #include "tavrin_time.h"
 #include "tavrin_wireless.h"
@@ -80,7 +81,7 @@ int launch()
 
 } // namespace
 
-void skyvane_wipe(void *p, unsigned long n) { explicit_bzero(p, n); }
+void skyvane_wipe(void *p, unsigned long n) { secret_wipe(p, n); }
 
 bool skyvane_running() { return skyvane_state.launching && skyvane_state.rec.enable != 0; }
 
