@@ -1,7 +1,7 @@
 // Delivery of control types and module commands.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "control_types.h"
 #include "dispatch.h"

@@ -3,7 +3,7 @@
 // the module whose id is in bits 8-15, usually (id << 8) | n.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 enum control_type : uint32_t {
     CTRL_INIT = 0,     // all: zero state

@@ -1,7 +1,7 @@
 // Delivery of one control type or module command to the modules.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "control_types.h"
 

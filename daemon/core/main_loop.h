@@ -1,7 +1,7 @@
 // The daemon's start sequence, its once-a-second tick and its loop.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "module_api.h"
 #include "orvane/orvane_ipc.h"

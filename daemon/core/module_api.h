@@ -2,7 +2,7 @@
 // header and no other core header (docs/modules.md has the recipe).
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "control_types.h" // CTRL_*, control_handler, event_handler
 #include "tavrin_param.h"  // txt_list, txt_head_add, txt_add: CTRL_SCHEMA's registration

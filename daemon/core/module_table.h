@@ -1,7 +1,7 @@
 // The daemon's four modules, in the fixed order of every broadcast.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "control_types.h"
 

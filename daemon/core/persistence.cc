@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <stdio.h>
 
 #include "dispatch.h"
 #include "tavrin_console.h"

@@ -1,5 +1,5 @@
 // The module's control handler, its commands and its event handler.
-#include <cstring>
+#include <string.h>
 
 #include "boa_deny_module.h"
 #include "boa_deny_state.h"
@@ -13,7 +13,7 @@ namespace {
 uint32_t word_at(const uint8_t *message, uint32_t offset)
 {
     uint32_t w = 0;
-    std::memcpy(&w, message + offset, sizeof w);
+    memcpy(&w, message + offset, sizeof w);
     return w;
 }
 

@@ -1,7 +1,7 @@
 // The user group of every listed host but the one at `ip`, on the web
 // administration's deny list. Each rebuild replaces the group: the old one
 // goes off the list before the new one is registered.
-#include <cstring>
+#include <string.h>
 
 #include "boa_deny_state.h"
 #include "tavrin_user_group.h"
@@ -31,7 +31,7 @@ int rebuild_deny_group()
     deny_rebuild_failed = false;
     if (deny_cfg.enable == 0 || deny_cfg.ip == 0)
         return 0;
-    std::memset(group_entries, 0, sizeof group_entries);
+    memset(group_entries, 0, sizeof group_entries);
     int count = 0;
     for (const boa_deny_host *n = deny_head; n && count < UGRP_ENTRY_MAX; n = n->next)
         if (n->ip != deny_cfg.ip)

@@ -1,8 +1,8 @@
 // The hosts the module has seen, from the platform's table at start and
 // from host events afterwards: at most 100, one node each, in the order
 // they were last seen.
-#include <cstdlib>
-#include <cstring>
+#include <stdlib.h>
+#include <string.h>
 
 #include "boa_deny_state.h"
 #include "module_api.h"
@@ -45,7 +45,7 @@ boa_deny_host *find_host(uint32_t ip)
 bool host_is_active(uint32_t ip)
 {
     lan_host_entry entry;
-    std::memset(&entry, 0, sizeof entry);
+    memset(&entry, 0, sizeof entry);
     if (dump_host_info(ip, &entry) < 0)
         return false;
     return (entry.state_bits & (BIT3 | BIT5 | BIT8)) != 0;
@@ -63,7 +63,7 @@ void touch_host(uint32_t ip)
     }
     if (host_num >= BOA_DENY_HOSTS_MAX && purge_hosts() == 0)
         return;
-    auto *n = static_cast<boa_deny_host *>(std::malloc(sizeof(boa_deny_host)));
+    auto *n = static_cast<boa_deny_host *>(malloc(sizeof(boa_deny_host)));
     if (!n)
         return;
     n->ip = ip;
@@ -84,7 +84,7 @@ int purge_hosts()
         if (!full && uptime_now - n->last_seen < BOA_DENY_IDLE_AGE)
             continue;
         unlink_node(n);
-        std::free(n);
+        free(n);
         --host_num;
         ++dropped;
     }
@@ -94,7 +94,7 @@ int purge_hosts()
 void seed_hosts()
 {
     // Too big for the stack; needed once, at start.
-    auto *area = static_cast<lan_host_entry *>(std::calloc(LAN_HOST_MAX, sizeof(lan_host_entry)));
+    auto *area = static_cast<lan_host_entry *>(calloc(LAN_HOST_MAX, sizeof(lan_host_entry)));
     if (!area)
         return;
     const int count = dump_host_alive(area);
@@ -102,7 +102,7 @@ void seed_hosts()
         for (int i = 0; i < count; ++i)
             if (area[i].state_bits & (BIT3 | BIT5))
                 touch_host(area[i].ip);
-    std::free(area);
+    free(area);
 }
 
 void periodic_purge()
@@ -117,7 +117,7 @@ void clear_hosts()
 {
     while (boa_deny_host *n = deny_head) {
         unlink_node(n);
-        std::free(n);
+        free(n);
     }
     host_num = 0;
 }

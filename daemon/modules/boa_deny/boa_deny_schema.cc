@@ -1,6 +1,6 @@
 // The module's section of the parameter file: "boa_deny_control" over its
 // record, with "enable" and "ip"; ugrp_id is no key, so a load leaves it.
-#include <cstddef>
+#include <stddef.h>
 
 #include "boa_deny_state.h"
 #include "module_api.h"

@@ -1,7 +1,7 @@
 // The deny list module's state and the routines its files share.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "orvane/boa_deny_cfg.h"
 #include "tavrin_param.h"

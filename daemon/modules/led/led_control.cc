@@ -1,5 +1,5 @@
 // The module's control handler: the daemon's life cycle and its commands.
-#include <cstring>
+#include <string.h>
 
 #include "module_api.h"
 #include "led_module.h"
@@ -11,10 +11,10 @@ int set_record(const void *data)
 {
     if (!data)
         return -1;
-    if (std::memcmp(data, &led_cfg, sizeof led_cfg) == 0)
+    if (memcmp(data, &led_cfg, sizeof led_cfg) == 0)
         return 0; // the same record: nothing changes, nothing is counted
     // The whole record, state fields included: a client sends back what it read.
-    std::memcpy(&led_cfg, data, sizeof led_cfg);
+    memcpy(&led_cfg, data, sizeof led_cfg);
     led_normalise();
     led_evaluate();
     config_changed();
@@ -26,7 +26,7 @@ int get_record(void *data)
     if (!data)
         return -1;
     led_normalise();
-    std::memcpy(data, &led_cfg, sizeof led_cfg);
+    memcpy(data, &led_cfg, sizeof led_cfg);
     return 0;
 }
 
@@ -35,7 +35,7 @@ int get_wired(void *data)
     if (!data)
         return -1;
     const int32_t lit = led_cfg.close_wired == 0 ? 1 : 0;
-    std::memcpy(data, &lit, sizeof lit);
+    memcpy(data, &lit, sizeof lit);
     return 0;
 }
 
@@ -45,7 +45,7 @@ int led_ctrl_handler(uint32_t type, void *data, int32_t, int32_t)
 {
     switch (type) {
     case CTRL_INIT:
-        std::memset(&led_cfg, 0, sizeof led_cfg);
+        memset(&led_cfg, 0, sizeof led_cfg);
         led_defaults();
         return 0;
     case CTRL_START:

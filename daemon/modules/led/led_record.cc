@@ -1,6 +1,6 @@
 // The module's record: defaults, normalisation and the move of the legacy
 // window.
-#include <cstring>
+#include <string.h>
 
 #include "led_state.h"
 
@@ -24,7 +24,7 @@ void set_night_window(time_union &w)
 
 void led_defaults()
 {
-    std::memset(led_cfg.timers, 0, sizeof led_cfg.timers);
+    memset(led_cfg.timers, 0, sizeof led_cfg.timers);
     led_cfg.enable = 0;
     led_cfg.leds_off = 0;
     led_cfg.changed_at = 0;
@@ -57,7 +57,7 @@ void led_normalise()
 void led_migrate_legacy()
 {
     const time_union none{};
-    if (std::memcmp(&led_cfg.legacy_timer, &none, sizeof none) == 0)
+    if (memcmp(&led_cfg.legacy_timer, &none, sizeof none) == 0)
         return;
     led_cfg.timers[0].window = led_cfg.legacy_timer;
     led_cfg.timers[0].slot = 0;

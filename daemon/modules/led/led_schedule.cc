@@ -1,5 +1,5 @@
 // The schedule at work: which windows hold the LEDs dark now.
-#include <ctime>
+#include <time.h>
 
 #include "led_state.h"
 #include "module_api.h"

@@ -1,6 +1,6 @@
 // The module's section of the parameter file: "led_control" with the
 // schedule entries as its child "led_timer".
-#include <cstddef>
+#include <stddef.h>
 
 #include "led_state.h"
 #include "module_api.h"

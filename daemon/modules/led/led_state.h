@@ -1,7 +1,7 @@
 // The LED module's state and the routines its files share.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "orvane/led_ctrl_cfg.h"
 #include "tavrin_param.h"

@@ -1,7 +1,7 @@
 // sl_snd's argument list, from band 0's first SSID and the quid. The key is
 // one of the arguments because the peer takes it there (anyone on the router
 // can read it in the process list); the daemon keeps no other copy of it.
-#include <cstring>
+#include <string.h>
 
 #include "skyvane_state.h"
 #include "tavrin_wireless.h"
@@ -12,7 +12,7 @@ namespace {
 void put(sl_snd_args *area, int *n, const char *text, size_t field)
 {
     const size_t len = strnlen(text, field < SL_SND_ARG_SIZE - 1 ? field : SL_SND_ARG_SIZE - 1);
-    std::memcpy(area->slot[*n], text, len);
+    memcpy(area->slot[*n], text, len);
     area->slot[*n][len] = '\0';
     ++*n;
 }
@@ -26,7 +26,7 @@ int build_sl_snd_args(sl_snd_args *area)
     if (!area)
         return -1;
     wl_ssid_cfg ssid;
-    std::memset(&ssid, 0, sizeof ssid);
+    memset(&ssid, 0, sizeof ssid);
     ssid.size = WL_SSID_CFG_SIZE;
     if (wl_get_ssid(0, 0, &ssid) < 0) {
         skyvane_wipe(&ssid, sizeof ssid);

@@ -3,8 +3,8 @@
 // child"; a pid is signalled only while it is positive and not yet collected,
 // and a killed child is remembered until it is collected; 180 s after the
 // switch went on, the switch goes off and that is saved.
-#include <cstring>
-#include <ctime>
+#include <string.h>
+#include <time.h>
 
 #include "child_seam.h"
 #include "module_api.h"
@@ -34,7 +34,7 @@ void remember_killed(int pid)
         timespec ms{0, 1000000L};
         nanosleep(&ms, nullptr);
     }
-    std::memmove(killed, killed + 1, sizeof killed - sizeof killed[0]);
+    memmove(killed, killed + 1, sizeof killed - sizeof killed[0]);
     killed[KILLED_SLOTS - 1] = pid;
 }
 
@@ -48,7 +48,7 @@ void collect_killed()
 int launch()
 {
     sl_snd_args &area = skyvane_area;
-    std::memset(&area, 0, sizeof area);
+    memset(&area, 0, sizeof area);
     if (build_sl_snd_args(&area) != 0)
         return -1;
     char *argv[SL_SND_ARG_SLOTS + 1];

@@ -1,5 +1,5 @@
 // The module's control and event handlers and its two commands.
-#include <cstring>
+#include <string.h>
 
 #include "module_api.h"
 #include "skyvane_module.h"
@@ -17,7 +17,7 @@ int32_t acted_enable;
 void zero_record()
 {
     skyvane_stop(); // a child running now would otherwise be forgotten
-    std::memset(&skyvane_rec, 0, sizeof skyvane_rec);
+    memset(&skyvane_rec, 0, sizeof skyvane_rec);
 }
 
 void defaults() { zero_record(); }
@@ -40,12 +40,12 @@ int set_record(const skyvane_cfg *request)
 {
     if (!request)
         return -1;
-    if (std::memcmp(request, &skyvane_rec, sizeof skyvane_rec) == 0)
+    if (memcmp(request, &skyvane_rec, sizeof skyvane_rec) == 0)
         return 0;
     // At most 31 characters, read only inside the request's field.
     const size_t len = strnlen(request->quid, SKYVANE_QUID_SIZE - 1);
-    std::memset(skyvane_rec.quid, 0, SKYVANE_QUID_SIZE - 1);
-    std::memcpy(skyvane_rec.quid, request->quid, len);
+    memset(skyvane_rec.quid, 0, SKYVANE_QUID_SIZE - 1);
+    memcpy(skyvane_rec.quid, request->quid, len);
     const bool was_on = skyvane_rec.enable != 0;
     skyvane_rec.enable = request->enable;
     if (skyvane_rec.enable == 0)
@@ -62,7 +62,7 @@ int get_record(skyvane_cfg *out)
 {
     if (!out)
         return -1;
-    std::memcpy(out, &skyvane_rec, sizeof skyvane_rec);
+    memcpy(out, &skyvane_rec, sizeof skyvane_rec);
     return 0;
 }
 
@@ -79,7 +79,7 @@ void loaded()
 uint32_t word_at(const uint8_t *message, uint32_t offset)
 {
     uint32_t w;
-    std::memcpy(&w, message + offset, sizeof w);
+    memcpy(&w, message + offset, sizeof w);
     return w;
 }
 

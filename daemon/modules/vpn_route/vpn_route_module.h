@@ -2,7 +2,7 @@
 // the module table. The module has no event handler.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "orvane/vpn_route_cfg.h"
 
