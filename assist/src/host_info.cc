@@ -1,8 +1,8 @@
 // The LAN hosts the platform counts as alive, reshaped for the app. The
 // platform's table (104 KiB) comes from the heap, so that a host calling
 // from a thread with a small stack is safe.
-#include <cstdlib>
-#include <cstring>
+#include <stdlib.h>
+#include <string.h>
 
 #include "assist.h"
 #include "results.h"
@@ -30,13 +30,13 @@ const char *kind_text(int32_t kind)
 
 void fill(const lan_host_entry &e, ass_host_info *out)
 {
-    std::memset(out, 0, sizeof *out);
+    memset(out, 0, sizeof *out);
     // The name comes from a LAN client: up to its first NUL, and room kept
     // for one, so the field always ends.
-    std::memcpy(out->name, e.name, strnlen(e.name, sizeof out->name - 1));
+    memcpy(out->name, e.name, strnlen(e.name, sizeof out->name - 1));
     const char *type = kind_text(e.kind);
-    std::memcpy(out->dev_type, type, std::strlen(type));
-    std::memcpy(out->mac, e.mac, sizeof out->mac);
+    memcpy(out->dev_type, type, strlen(type));
+    memcpy(out->mac, e.mac, sizeof out->mac);
     out->ip = e.ip;
     out->flag4 = (e.state_bits >> 4) & 1u;
     out->aux = e.aux;
@@ -50,12 +50,12 @@ extern "C" int get_ass_host_info(ass_host_info *hosts, int count)
     using namespace get_ass_host_info_result;
     if (!hosts || count <= 0)
         return BAD_ARGUMENT;
-    auto *area = static_cast<lan_host_entry *>(std::calloc(LAN_HOST_MAX, sizeof(lan_host_entry)));
+    auto *area = static_cast<lan_host_entry *>(calloc(LAN_HOST_MAX, sizeof(lan_host_entry)));
     if (!area)
         return NO_MEMORY;
     int found = dump_host_alive(area);
     if (found <= 0) {
-        std::free(area);
+        free(area);
         return NO_HOST;
     }
     if (found > LAN_HOST_MAX) // never read past the area
@@ -63,6 +63,6 @@ extern "C" int get_ass_host_info(ass_host_info *hosts, int count)
     const int m = count < found ? count : found;
     for (int i = 0; i < m; ++i)
         fill(area[i], &hosts[i]);
-    std::free(area);
+    free(area);
     return m;
 }

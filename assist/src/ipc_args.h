@@ -2,7 +2,7 @@
 // local server with three of them.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "tavrin_ipc.h"
 

@@ -1,7 +1,7 @@
 // The LED mode and the LED schedule, kept by the daemon in its LED record.
 // The record is read, only its schedule entries are changed, and the whole
 // record is written back.
-#include <cstring>
+#include <string.h>
 
 #include "assist.h"
 #include "bands.h"
@@ -45,7 +45,7 @@ int led_record_call(uint32_t command, led_ctrl_cfg *record)
 void clear_schedule(led_ctrl_cfg &record)
 {
     for (led_timer_entry &entry : record.timers) {
-        std::memset(&entry, 0, sizeof entry);
+        memset(&entry, 0, sizeof entry);
         entry.slot = LED_SLOT_NONE;
     }
 }
@@ -72,7 +72,7 @@ extern "C" int set_ass_switch_conf_led(const ass_switch_conf *conf)
     if (mode == mode_kind::unknown)
         return UNKNOWN_MODE;
     led_ctrl_cfg record;
-    std::memset(&record, 0, sizeof record);
+    memset(&record, 0, sizeof record);
     if (led_record_call(LED_CMD_GET, &record) != 0)
         return READ_FAILED;
     clear_schedule(record);
@@ -82,7 +82,7 @@ extern "C" int set_ass_switch_conf_led(const ass_switch_conf *conf)
         return led_record_call(LED_CMD_SET, &record) == 0 ? 0 : WRITE_FAILED;
 
     time_union slots[TIMER_SLOTS_MAX];
-    std::memset(slots, 0, sizeof slots);
+    memset(slots, 0, sizeof slots);
     const int windows = items_to_slots(conf->led_timer_num, conf->led_timer, slots);
     if (windows < 0)
         return BAD_POINT;
@@ -96,7 +96,7 @@ extern "C" int get_ass_led_timer(ass_switch_conf *conf)
     if (!conf)
         return get_ass_led_timer_result::NULL_ARGUMENT;
     led_ctrl_cfg record;
-    std::memset(&record, 0, sizeof record);
+    memset(&record, 0, sizeof record);
     if (led_record_call(LED_CMD_GET, &record) != 0)
         return get_ass_led_timer_result::READ_FAILED;
     int count = 0;

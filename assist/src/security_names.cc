@@ -1,6 +1,6 @@
 #include "security_names.h"
 
-#include <cstring>
+#include <string.h>
 
 #include "bands.h"
 
@@ -31,7 +31,7 @@ int find(const char *const *names, unsigned count, const char *name)
     if (!name)
         return assist::NOT_IN_TABLE;
     for (unsigned code = 0; code < count; ++code)
-        if (names[code] && std::strcmp(names[code], name) == 0)
+        if (names[code] && strcmp(names[code], name) == 0)
             return static_cast<int>(code);
     return assist::NOT_IN_TABLE;
 }

@@ -1,9 +1,9 @@
 #include "timer_slots.h"
 
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 timer_slots_allocator timer_slots_memory = {malloc, free};
 
@@ -56,13 +56,13 @@ bool append(const week_points &week, int **list, int *used, int minutes)
 // terminating NUL.
 void field_text(char (&out)[FIELD_SIZE + 1], const char *field)
 {
-    std::memcpy(out, field, FIELD_SIZE);
+    memcpy(out, field, FIELD_SIZE);
     out[FIELD_SIZE] = '\0';
 }
 
 int number_of(const char *text)
 {
-    const long v = std::strtol(text, nullptr, 10);
+    const long v = strtol(text, nullptr, 10);
     if (v > INT_MAX)
         return INT_MAX;
     if (v < INT_MIN)
@@ -85,7 +85,7 @@ int collect(int count, const ass_timer_item *items, week_points &week)
             return SLOTS_BAD_DAY;
         field_text(text, items[i].time);
         // A text that does not parse keeps the previous item's values.
-        std::sscanf(text, "%02d:%02d", &hour, &minute);
+        sscanf(text, "%02d:%02d", &hour, &minute);
         const int minutes = hour * 60 + minute;
         if (minutes < 0)
             return SLOTS_NEGATIVE_TIME;
@@ -147,9 +147,9 @@ bool append_item(ass_timer_item *items, int *count, int day, uint8_t hour, uint8
     if (*count >= TIMER_ITEMS_MAX)
         return false;
     ass_timer_item &item = items[*count];
-    std::snprintf(item.day, sizeof item.day, "%d", day);
-    std::snprintf(item.time, sizeof item.time, "%02d:%02d", hour, minute);
-    std::snprintf(item.onoff, sizeof item.onoff, "%s", onoff);
+    snprintf(item.day, sizeof item.day, "%d", day);
+    snprintf(item.time, sizeof item.time, "%02d:%02d", hour, minute);
+    snprintf(item.onoff, sizeof item.onoff, "%s", onoff);
     ++*count;
     return *count < TIMER_ITEMS_MAX;
 }

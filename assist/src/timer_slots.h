@@ -2,8 +2,8 @@
 // time, off or on) and the services' weekly windows (time_union).
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 #include "assist.h"
 #include "tavrin_time.h"

@@ -1,6 +1,6 @@
 // Advanced radio settings: the channel and bandwidth of each band, read from
 // and written to the wireless service's wl_radio_cfg.
-#include <cstring>
+#include <string.h>
 
 #include "assist.h"
 #include "bands.h"
@@ -39,7 +39,7 @@ const char *bandwidth_text(uint8_t code)
 int bandwidth_code(const char (&field)[16])
 {
     for (const bandwidth_name &b : BANDWIDTHS)
-        if (std::strncmp(field, b.text, sizeof field) == 0)
+        if (strncmp(field, b.text, sizeof field) == 0)
             return b.code;
     return -1;
 }
@@ -107,11 +107,11 @@ extern "C" ASS_API int set_ass_wifi_adv_conf(const ass_wifi_adv_conf *conf)
         return UNKNOWN_BAND;
 
     ass_wifi_adv_conf current;
-    std::memset(&current, 0, sizeof current);
+    memset(&current, 0, sizeof current);
     if (get_ass_wifi_adv_conf_by_mode(&current, conf->band) != 0)
         return CURRENT_UNREADABLE;
     current.aux_value = conf->aux_value; // never counts as a change
-    if (std::memcmp(&current, conf, sizeof current) == 0)
+    if (memcmp(&current, conf, sizeof current) == 0)
         return UNCHANGED;
 
     assist::radio_block block;

@@ -1,5 +1,5 @@
 // The Wi-Fi schedule, kept by the platform's AP timer service.
-#include <cstring>
+#include <string.h>
 
 #include "assist.h"
 #include "ipc_args.h"
@@ -21,7 +21,7 @@ int ap_timer_call(uint32_t command, ipc_arg a1, ipc_arg a2)
 ap_timer_entry entry_of(const time_union &window)
 {
     ap_timer_entry entry;
-    std::memset(&entry, 0, sizeof entry);
+    memset(&entry, 0, sizeof entry);
     entry.enable = 1;
     for (int day = 0; day < 7; ++day)
         entry.days[day] = (window.week_mask >> ((day + 1) % 7)) & 1u;
@@ -42,7 +42,7 @@ extern "C" int set_ass_switch_conf_wtimer(const ass_switch_conf *conf)
     if (ap_timer_call(AP_TIMER_CMD_CLEAR, int_arg(0), int_arg(0)) != 0)
         return CLEAR_FAILED;
     time_union slots[TIMER_SLOTS_MAX];
-    std::memset(slots, 0, sizeof slots);
+    memset(slots, 0, sizeof slots);
     const int windows = items_to_slots(conf->wifi_timer_num, conf->wifi_timer, slots);
     if (windows < 0)
         return BAD_POINT;
@@ -61,7 +61,7 @@ extern "C" int get_ass_wifi_timer(ass_switch_conf *conf)
     if (!conf)
         return NOT_READ;
     ap_timer_table table;
-    std::memset(&table, 0, sizeof table);
+    memset(&table, 0, sizeof table);
     if (ap_timer_call(AP_TIMER_CMD_READ, int_arg(0), buffer_arg(&table, sizeof table)) != 0)
         return NOT_READ;
     int count = 0;

@@ -1,6 +1,6 @@
 #include "wireless_service.h"
 
-#include <cstring>
+#include <string.h>
 
 #include "ipc_args.h"
 
@@ -29,7 +29,7 @@ int band_query(int band)
 
 int radio_read(int band, wl_radio_cfg *block)
 {
-    std::memset(block, 0, sizeof *block);
+    memset(block, 0, sizeof *block);
     return block_call(WL_CMD_RADIO_READ, band, block);
 }
 

@@ -1,7 +1,7 @@
 // Calls to the platform's wireless service (ipc_clientcall, service 1).
 #pragma once
 
-#include <cstdlib>
+#include <stdlib.h>
 
 #include "services/wl_radio_cfg.h"
 
@@ -19,8 +19,8 @@ int radio_write(int band, wl_radio_cfg *block);
 // of scope, on every path. get() is null when the allocation failed.
 class radio_block {
 public:
-    radio_block() : block_(static_cast<wl_radio_cfg *>(std::malloc(sizeof(wl_radio_cfg)))) {}
-    ~radio_block() { std::free(block_); }
+    radio_block() : block_(static_cast<wl_radio_cfg *>(malloc(sizeof(wl_radio_cfg)))) {}
+    ~radio_block() { free(block_); }
     radio_block(const radio_block &) = delete;
     radio_block &operator=(const radio_block &) = delete;
     wl_radio_cfg *get() const { return block_; }

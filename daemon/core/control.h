@@ -1,7 +1,7 @@
 // The module table and the delivery of control types and module commands.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "module_api.h"
 

@@ -4,11 +4,11 @@
 #include <sys/select.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
+#include <errno.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
 
 #include "control.h"
 #include "orvane/orvane_rules.h"
@@ -43,7 +43,7 @@ void daemon_shutdown()
 {
     control_entry(CTRL_STOP, nullptr, 0, 0);
     control_entry(CTRL_SAVE, nullptr, 0, 0);
-    std::exit(0);
+    exit(0);
 }
 
 int stop_signals_catch()
@@ -93,7 +93,7 @@ int event_dispatch(const uint8_t *message)
 
 void event_intake(nlk_handle *events, uint8_t *buffer)
 {
-    std::memset(buffer, 0, EVENT_BUFFER_SIZE);
+    memset(buffer, 0, EVENT_BUFFER_SIZE);
     nlk_msg_recv(events, buffer, EVENT_BUFFER_SIZE); // a failed read goes on as a zeroed message
     if (event_word(buffer, NLK_GROUP_OFFSET) == NLK_GROUP_SYSTEM &&
         event_word(buffer, 0) == SYSTEM_EVENT_SHUTDOWN)
@@ -108,24 +108,24 @@ int daemon_start(nlk_handle *events)
     control_entry(CTRL_LOAD, nullptr, 0, 0);
     control_entry(CTRL_START, nullptr, 0, 0);
     nlk_start_msg(2, 0);
-    std::memset(events, 0, sizeof *events);
+    memset(events, 0, sizeof *events);
     events->fd = -1;
     errno = 0;
     if (__nlk_msg_init(events, EVENT_GROUPS, 0, 0) != 0 || events->fd < 0) {
         console_printf("orvane: cannot open the event socket (groups 5, 6, 8): %s\n",
-                       errno ? std::strerror(errno) : "the platform refused");
+                       errno ? strerror(errno) : "the platform refused");
         return -1;
     }
     errno = 0;
     if (kw_ipcserver_init2(IPC_PATH, control_entry) != 0 || g_ipcserver_sock < 0) {
         console_printf("orvane: cannot open the IPC socket %s: %s\n", IPC_PATH,
-                       errno ? std::strerror(errno) : "the platform refused");
+                       errno ? strerror(errno) : "the platform refused");
         return -1;
     }
     if (ipc_server_set_rules) // optional in the platform library
         ipc_server_set_rules(orvane_command_rules, ORVANE_COMMAND_RULE_COUNT);
     if (stop_signals_catch() != 0) {
-        console_printf("orvane: cannot catch SIGTERM and SIGINT: %s\n", std::strerror(errno));
+        console_printf("orvane: cannot catch SIGTERM and SIGINT: %s\n", strerror(errno));
         return -1;
     }
     return 0;
@@ -161,7 +161,7 @@ void daemon_main()
     static nlk_handle events;
     static uint8_t buffer[EVENT_BUFFER_SIZE];
     if (daemon_start(&events) != 0)
-        std::exit(1); // daemon_start said which socket and why
+        exit(1); // daemon_start said which socket and why
 
     for (;;)
         daemon_pass(&events, buffer);

@@ -19,7 +19,7 @@
 //   changes in quick succession are written together.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "module_api.h"
 #include "orvane/orvane_ipc.h"

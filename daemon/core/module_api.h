@@ -3,8 +3,8 @@
 // scripts/check-layers refuses the others).
 #pragma once
 
-#include <cstdint>
-#include <cstring>
+#include <stdint.h>
+#include <string.h>
 
 #include "orvane/orvane_ipc.h"
 #include "tavrin_param.h" // txt_list, txt_head_add, txt_add: CTRL_SCHEMA's registration
@@ -53,7 +53,7 @@ inline void config_changed() { config_dirty += 1; }
 inline uint32_t event_word(const uint8_t *message, uint32_t offset)
 {
     uint32_t word;
-    std::memcpy(&word, message + offset, sizeof word);
+    memcpy(&word, message + offset, sizeof word);
     return word;
 }
 

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <stdio.h>
 
 #include "config_check.h"
 #include "control.h"

@@ -1,7 +1,7 @@
 // The parameter file: one file for the settings of every module.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "module_api.h"
 #include "orvane/orvane_ipc.h"

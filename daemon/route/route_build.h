@@ -2,7 +2,7 @@
 // order; null when it cannot be built (the adapter printed why).
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "igd_libnl.h"
 

@@ -2,10 +2,10 @@
 // the gateway of a named interface into table 40. The routes of a load go to
 // the kernel many requests at a time; each keeps its own result, its event
 // and its message, in the order of the list.
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include <arpa/inet.h>
 
@@ -51,7 +51,7 @@ void install_later(const static_route_rec &rec)
         collect_pending();
     int index = igd_route_batch_queue(route_nl_handle, route);
     if (index >= 0)
-        std::memcpy(g_pending.payloads[index], payload, sizeof payload);
+        memcpy(g_pending.payloads[index], payload, sizeof payload);
     else if (igd_route_add(route_nl_handle, route, 0) == 0) // not batchable: one request
         msg_send_once(STATIC_ROUTE_EVENT_ADD, payload, sizeof payload);
     igd_route_put(route);
@@ -68,7 +68,7 @@ bool read_bits(const char *text, long *bits)
     if (*p < '0' || *p > '9')
         return false;
     errno = 0;
-    *bits = std::strtol(text, nullptr, 10);
+    *bits = strtol(text, nullptr, 10);
     return errno == 0;
 }
 
@@ -78,19 +78,19 @@ bool read_bits(const char *text, long *bits)
 bool next_line(FILE *file, char *line, size_t size, bool *too_long)
 {
     *too_long = false;
-    if (!std::fgets(line, static_cast<int>(size), file))
+    if (!fgets(line, static_cast<int>(size), file))
         return false;
-    char *newline = std::strchr(line, '\n');
+    char *newline = strchr(line, '\n');
     if (newline) {
         *newline = '\0';
         return true;
     }
-    int c = std::getc(file);
+    int c = getc(file);
     if (c == EOF || c == '\n')
         return true;
     *too_long = true;
     while (c != EOF && c != '\n')
-        c = std::getc(file);
+        c = getc(file);
     return true;
 }
 
@@ -105,8 +105,8 @@ extern "C" int mask_bits_to_str(int bits, char *out)
     for (int part = 0; part < 4; ++part) {
         const int left = bits - 8 * part;
         const char *text = byte_text[left >= 8 ? 8 : (left <= 0 ? 0 : left)];
-        const size_t n = std::strlen(text);
-        std::memcpy(out, text, n);
+        const size_t n = strlen(text);
+        memcpy(out, text, n);
         out += n;
         *out++ = part < 3 ? '.' : '\0';
     }
@@ -118,16 +118,16 @@ extern "C" int domestic_line_parse(const char *line, char *addr, char *bits, cha
     if (!line || !addr || !bits || !mask)
         return -1;
     addr[0] = bits[0] = mask[0] = '\0';
-    const char *slash = std::strchr(line, '/');
+    const char *slash = strchr(line, '/');
     if (slash) {
-        size_t a = static_cast<size_t>(slash - line), b = std::strlen(slash + 1);
+        size_t a = static_cast<size_t>(slash - line), b = strlen(slash + 1);
         if (a >= PART_MAX || b >= PART_MAX) {
-            std::snprintf(addr, PART_MAX, "%.*s", static_cast<int>(PART_MAX - 1), line);
+            snprintf(addr, PART_MAX, "%.*s", static_cast<int>(PART_MAX - 1), line);
             return 1; // a part this long cannot be valid
         }
-        std::memcpy(addr, line, a);
+        memcpy(addr, line, a);
         addr[a] = '\0';
-        std::memcpy(bits, slash + 1, b + 1);
+        memcpy(bits, slash + 1, b + 1);
     }
     if (ip_check_valid(addr) != 0)
         return 1;
@@ -159,9 +159,9 @@ extern "C" int static_route_table_add(const char *ifname)
     char gw[INET_ADDRSTRLEN] = {};
     const uint32_t gateway = ifc->gateway;
     inet_ntop(AF_INET, &gateway, gw, sizeof gw);
-    FILE *file = std::fopen(DOMESTIC_LIST_PATH, "re");
+    FILE *file = fopen(DOMESTIC_LIST_PATH, "re");
     if (!file) {
-        console_printf("ROUTE_DEBUG:[%s:%d] open %s failed: %s\n", __func__, __LINE__, DOMESTIC_LIST_PATH, std::strerror(errno));
+        console_printf("ROUTE_DEBUG:[%s:%d] open %s failed: %s\n", __func__, __LINE__, DOMESTIC_LIST_PATH, strerror(errno));
         return -1;
     }
     char line[DOMESTIC_LINE_MAX + 2];
@@ -173,7 +173,7 @@ extern "C" int static_route_table_add(const char *ifname)
         // its tail is no line of its own.
         int parsed = too_long ? 1 : domestic_line_parse(line, addr, bits, mask);
         if (too_long)
-            std::snprintf(addr, sizeof addr, "%.*s", static_cast<int>(sizeof addr - 1), line);
+            snprintf(addr, sizeof addr, "%.*s", static_cast<int>(sizeof addr - 1), line);
         if (parsed != 0) {
             collect_pending(); // earlier lines' messages come first
             if (parsed == 1)
@@ -183,18 +183,18 @@ extern "C" int static_route_table_add(const char *ifname)
             continue;
         }
         static_route_rec rec;
-        std::memset(&rec, 0, sizeof rec);
+        memset(&rec, 0, sizeof rec);
         rec.used = 1;
-        std::strcpy(rec.type, "NET");
+        strcpy(rec.type, "NET");
         // Checked dotted quads: at most 15 characters each.
-        std::memcpy(rec.dst, addr, strnlen(addr, sizeof rec.dst - 1));
-        std::memcpy(rec.mask, mask, strnlen(mask, sizeof rec.mask - 1));
-        std::memcpy(rec.gw, gw, strnlen(gw, sizeof rec.gw - 1));
+        memcpy(rec.dst, addr, strnlen(addr, sizeof rec.dst - 1));
+        memcpy(rec.mask, mask, strnlen(mask, sizeof rec.mask - 1));
+        memcpy(rec.gw, gw, strnlen(gw, sizeof rec.gw - 1));
         install_later(rec);
         ++count; // whatever the kernel answers
     }
     collect_pending();
-    std::fclose(file);
+    fclose(file);
     console_printf("ROUTE_DEBUG:[%s:%d] vpn static route add num=%d\n", __func__, __LINE__, count);
     return 0;
 }

@@ -3,10 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include "static_route.h"
 #include "tavrin_console.h"
@@ -16,7 +16,7 @@
 extern "C" int lock_whole_file(int fd)
 {
     struct flock lock;
-    std::memset(&lock, 0, sizeof lock);
+    memset(&lock, 0, sizeof lock);
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
@@ -30,8 +30,8 @@ extern "C" int already_running(const char *path)
     // starts, so that only this process holds the lock.
     int fd = path ? open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644) : -1;
     if (fd < 0) {
-        console_printf("ROUTE_DEBUG:[%s:%d] can't open %s: %s\n", __func__, __LINE__, path ? path : "", std::strerror(errno));
-        std::exit(1);
+        console_printf("ROUTE_DEBUG:[%s:%d] can't open %s: %s\n", __func__, __LINE__, path ? path : "", strerror(errno));
+        exit(1);
     }
     if (lock_whole_file(fd) != 0) {
         if (errno == EACCES || errno == EAGAIN) {
@@ -39,14 +39,14 @@ extern "C" int already_running(const char *path)
             close(fd);
             return 1;
         }
-        console_printf("ROUTE_DEBUG:[%s:%d] can't lock %s: %s\n", __func__, __LINE__, path, std::strerror(errno));
-        std::exit(1);
+        console_printf("ROUTE_DEBUG:[%s:%d] can't lock %s: %s\n", __func__, __LINE__, path, strerror(errno));
+        exit(1);
     }
     char text[24];
-    int n = std::snprintf(text, sizeof text, "%ld", static_cast<long>(getpid()));
+    int n = snprintf(text, sizeof text, "%ld", static_cast<long>(getpid()));
     if (ftruncate(fd, 0) != 0 || pwrite(fd, text, static_cast<size_t>(n) + 1, 0) != n + 1) {
-        console_printf("ROUTE_DEBUG:[%s:%d] can't lock %s: %s\n", __func__, __LINE__, path, std::strerror(errno));
-        std::exit(1);
+        console_printf("ROUTE_DEBUG:[%s:%d] can't lock %s: %s\n", __func__, __LINE__, path, strerror(errno));
+        exit(1);
     }
     return 0;
 }

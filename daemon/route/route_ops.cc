@@ -1,5 +1,5 @@
 // Installing and removing one route of table 40, reported as events 29 and 30.
-#include <cstring>
+#include <string.h>
 
 #include "igd_libnl.h"
 #include "route_build.h"
@@ -8,7 +8,7 @@
 
 namespace {
 
-bool text_in_field(const char *field, size_t width) { return std::memchr(field, '\0', width) != nullptr; }
+bool text_in_field(const char *field, size_t width) { return memchr(field, '\0', width) != nullptr; }
 
 bool address_in_field(const char *field, size_t width, uint32_t *out)
 {

@@ -1,6 +1,6 @@
 // The table of static routes: 1000 slots searched from slot 0, a route's
 // identity its (dst, mask) texts.
-#include <cstring>
+#include <string.h>
 
 #include "static_route.h"
 #include "tavrin_util.h"
@@ -11,7 +11,7 @@ namespace {
 
 // Texts compared within their fields, so a record without a NUL is read no
 // further than its field.
-bool same_text(const char *a, const char *b, size_t width) { return std::strncmp(a, b, width) == 0; }
+bool same_text(const char *a, const char *b, size_t width) { return strncmp(a, b, width) == 0; }
 
 bool same_dst(const static_route_rec &a, const static_route_rec &b) { return same_text(a.dst, b.dst, sizeof a.dst); }
 
@@ -60,7 +60,7 @@ extern "C" int route_slot_del(const static_route_rec *rec)
     int slot = slot_of(*rec);
     if (slot < 0)
         return -11;
-    std::memset(&route_slots[slot], 0, sizeof route_slots[slot]);
+    memset(&route_slots[slot], 0, sizeof route_slots[slot]);
     return 0;
 }
 
@@ -99,7 +99,7 @@ extern "C" int route_host_check(const static_route_rec *rec)
     if (!same_text(rec->type, "HOST", sizeof rec->type))
         return 0;
     char dst[sizeof rec->dst + 1] = {};
-    std::memcpy(dst, rec->dst, sizeof rec->dst);
+    memcpy(dst, rec->dst, sizeof rec->dst);
     return ip_mask_check(str2ip(dst), str2ip("255.255.255.0")) != 0 ? -13 : 0;
 }
 

@@ -9,8 +9,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include <cerrno>
-#include <cstring>
+#include <errno.h>
+#include <string.h>
 
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
@@ -71,7 +71,7 @@ uint8_t *put_attr(uint8_t *at, uint16_t type, const void *data, uint16_t size)
     rtattr *a = reinterpret_cast<rtattr *>(at);
     a->rta_type = type;
     a->rta_len = static_cast<uint16_t>(RTA_LENGTH(size));
-    std::memcpy(RTA_DATA(a), data, size);
+    memcpy(RTA_DATA(a), data, size);
     return at + RTA_SPACE(size);
 }
 
@@ -95,7 +95,7 @@ extern "C" int igd_route_batch_queue(struct nl_sock *handle, struct rtnl_route *
     if (g_batch.used + length > sizeof g_batch.bytes)
         return -1;
     uint8_t *at = g_batch.bytes + g_batch.used;
-    std::memset(at, 0, length);
+    memset(at, 0, length);
     nlmsghdr *h = reinterpret_cast<nlmsghdr *>(at);
     h->nlmsg_len = static_cast<uint32_t>(length);
     h->nlmsg_type = RTM_NEWROUTE;

@@ -1,8 +1,8 @@
 // The module's control handler, its commands, its event handler and its
 // record's section of the parameter file: "boa_deny_control" with "enable"
 // and "ip"; ugrp_id is no key, so a load leaves it.
-#include <cstddef>
-#include <cstring>
+#include <stddef.h>
+#include <string.h>
 
 #include "boa_deny_module.h"
 #include "boa_deny_state.h"

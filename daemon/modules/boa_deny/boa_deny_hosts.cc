@@ -3,8 +3,8 @@
 // they were last seen; and the user group of every listed host but the one
 // at `ip`, on the web administration's deny list. Each rebuild replaces the
 // group: the old one goes off the list before the new one is registered.
-#include <cstdlib>
-#include <cstring>
+#include <stdlib.h>
+#include <string.h>
 
 #include "boa_deny_module.h"
 #include "boa_deny_state.h"
@@ -47,7 +47,7 @@ boa_deny_host *find_host(uint32_t ip)
 bool host_is_active(uint32_t ip)
 {
     lan_host_entry entry;
-    std::memset(&entry, 0, sizeof entry);
+    memset(&entry, 0, sizeof entry);
     if (dump_host_info(ip, &entry) < 0)
         return false;
     return (entry.state_bits & (BIT3 | BIT5 | BIT8)) != 0;
@@ -65,7 +65,7 @@ void touch_host(uint32_t ip)
     }
     if (deny_state.host_num >= BOA_DENY_HOSTS_MAX && purge_hosts() == 0)
         return;
-    auto *n = static_cast<boa_deny_host *>(std::malloc(sizeof(boa_deny_host)));
+    auto *n = static_cast<boa_deny_host *>(malloc(sizeof(boa_deny_host)));
     if (!n)
         return;
     n->ip = ip;
@@ -86,7 +86,7 @@ int purge_hosts()
         if (!full && uptime_now - n->last_seen < BOA_DENY_IDLE_AGE)
             continue;
         unlink_node(n);
-        std::free(n);
+        free(n);
         --deny_state.host_num;
         ++dropped;
     }
@@ -96,7 +96,7 @@ int purge_hosts()
 void seed_hosts()
 {
     // Too big for the stack; needed once, at start.
-    auto *area = static_cast<lan_host_entry *>(std::calloc(LAN_HOST_MAX, sizeof(lan_host_entry)));
+    auto *area = static_cast<lan_host_entry *>(calloc(LAN_HOST_MAX, sizeof(lan_host_entry)));
     if (!area)
         return;
     const int count = dump_host_alive(area);
@@ -104,7 +104,7 @@ void seed_hosts()
         for (int i = 0; i < count; ++i)
             if (area[i].state_bits & (BIT3 | BIT5))
                 touch_host(area[i].ip);
-    std::free(area);
+    free(area);
 }
 
 void periodic_purge()
@@ -121,7 +121,7 @@ void clear_hosts()
 {
     while (boa_deny_host *n = deny_state.head) {
         unlink_node(n);
-        std::free(n);
+        free(n);
     }
     deny_state.host_num = 0;
 }
@@ -142,7 +142,7 @@ int rebuild_deny_group()
     deny_state.rebuild_failed = false;
     if (deny_state.cfg.enable == 0 || deny_state.cfg.ip == 0)
         return 0;
-    std::memset(group_entries, 0, sizeof group_entries);
+    memset(group_entries, 0, sizeof group_entries);
     int count = 0;
     for (const boa_deny_host *n = deny_state.head; n && count < UGRP_ENTRY_MAX; n = n->next)
         if (n->ip != deny_state.cfg.ip)

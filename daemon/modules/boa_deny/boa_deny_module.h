@@ -2,7 +2,7 @@
 // the module table.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 // Control types and the commands BOA_DENY_CMD_SET and BOA_DENY_CMD_GET.
 int boa_deny_handler(uint32_t type, void *data, int32_t arg2, int32_t arg3);

@@ -3,7 +3,7 @@
 // and the user group built from it (boa_deny_hosts.cc).
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "orvane/boa_deny_cfg.h"
 

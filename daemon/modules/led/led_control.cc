@@ -2,8 +2,8 @@
 // normalisation, the move of the legacy window) and the record's section of
 // the parameter file: "led_control" with the schedule entries as its child
 // "led_timer".
-#include <cstddef>
-#include <cstring>
+#include <stddef.h>
+#include <string.h>
 
 #include "led_module.h"
 #include "led_state.h"
@@ -71,7 +71,7 @@ void normalise()
 void migrate_legacy()
 {
     const time_union none{};
-    if (std::memcmp(&led_state.cfg.legacy_timer, &none, sizeof none) == 0)
+    if (memcmp(&led_state.cfg.legacy_timer, &none, sizeof none) == 0)
         return;
     led_state.cfg.timers[0].window = led_state.cfg.legacy_timer;
     led_state.cfg.timers[0].slot = 0;
@@ -82,10 +82,10 @@ int set_record(const void *data)
 {
     if (!data)
         return -1;
-    if (std::memcmp(data, &led_state.cfg, sizeof led_state.cfg) == 0)
+    if (memcmp(data, &led_state.cfg, sizeof led_state.cfg) == 0)
         return 0; // the same record: nothing changes, nothing is counted
     // The whole record, state fields included: a client sends back what it read.
-    std::memcpy(&led_state.cfg, data, sizeof led_state.cfg);
+    memcpy(&led_state.cfg, data, sizeof led_state.cfg);
     normalise();
     led_evaluate();
     config_changed();
@@ -97,7 +97,7 @@ int get_record(void *data)
     if (!data)
         return -1;
     normalise();
-    std::memcpy(data, &led_state.cfg, sizeof led_state.cfg);
+    memcpy(data, &led_state.cfg, sizeof led_state.cfg);
     return 0;
 }
 
@@ -106,7 +106,7 @@ int get_wired(void *data)
     if (!data)
         return -1;
     const int32_t lit = led_state.cfg.close_wired == 0 ? 1 : 0;
-    std::memcpy(data, &lit, sizeof lit);
+    memcpy(data, &lit, sizeof lit);
     return 0;
 }
 
@@ -114,7 +114,7 @@ int get_wired(void *data)
 
 void led_defaults()
 {
-    std::memset(led_state.cfg.timers, 0, sizeof led_state.cfg.timers);
+    memset(led_state.cfg.timers, 0, sizeof led_state.cfg.timers);
     led_state.cfg.enable = 0;
     led_state.cfg.leds_off = 0;
     led_state.cfg.changed_at = 0;
@@ -132,7 +132,7 @@ int led_ctrl_handler(uint32_t type, void *data, int32_t, int32_t)
 {
     switch (type) {
     case CTRL_INIT:
-        std::memset(&led_state.cfg, 0, sizeof led_state.cfg);
+        memset(&led_state.cfg, 0, sizeof led_state.cfg);
         led_defaults();
         return 0;
     case CTRL_START:

@@ -2,7 +2,7 @@
 // table.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 // Control types and the commands LED_CMD_SET .. LED_CMD_WIRED_SET.
 int led_ctrl_handler(uint32_t type, void *data, int32_t arg2, int32_t arg3);

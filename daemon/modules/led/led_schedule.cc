@@ -2,8 +2,8 @@
 // platform LED sequences that darken and release them. Each sequence
 // collects its settings in a set of its own, zeroed, so that no setting of
 // an earlier one leaks into it.
-#include <cstring>
-#include <ctime>
+#include <string.h>
+#include <time.h>
 
 #include "led_state.h"
 #include "module_api.h"
@@ -46,7 +46,7 @@ void send(led_set &set, bool hold)
 void whole_router_step(bool dark)
 {
     led_set set;
-    std::memset(&set, 0, sizeof set);
+    memset(&set, 0, sizeof set);
     led_add_set(&set, LED_ALL, dark ? VALUE_DARK : VALUE_NORMAL, 0, GROUP_ALL);
     send(set, dark);
     led_state.cfg.leds_off = dark ? 1 : 0;
@@ -94,7 +94,7 @@ void led_release_all() { whole_router_step(false); }
 void led_wired_step(int32_t dark)
 {
     led_set set;
-    std::memset(&set, 0, sizeof set);
+    memset(&set, 0, sizeof set);
     for (int led : WIRED_LEDS)
         led_add_set(&set, led, VALUE_DARK, 0, GROUP_WIRED);
     send(set, dark != 0);

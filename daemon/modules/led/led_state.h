@@ -3,7 +3,7 @@
 // LED sequences (led_schedule.cc).
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "orvane/led_ctrl_cfg.h"
 

@@ -5,8 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <climits>
+#include <errno.h>
+#include <limits.h>
 
 #include "skyvane_state.h"
 

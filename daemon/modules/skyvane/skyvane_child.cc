@@ -8,8 +8,8 @@
 // is one of the arguments because the peer takes it there (anyone on the
 // router can read it in the process list); the daemon keeps no other copy of
 // it.
-#include <cstring>
-#include <ctime>
+#include <string.h>
+#include <time.h>
 
 #include "module_api.h"
 #include "secret_wipe.h"
@@ -25,7 +25,7 @@ constexpr int KILL_SIGNAL = 9;
 void put(sl_snd_args *area, int *n, const char *text, size_t field)
 {
     const size_t len = strnlen(text, field < SL_SND_ARG_SIZE - 1 ? field : SL_SND_ARG_SIZE - 1);
-    std::memcpy(area->slot[*n], text, len);
+    memcpy(area->slot[*n], text, len);
     area->slot[*n][len] = '\0';
     ++*n;
 }
@@ -47,7 +47,7 @@ void remember_killed(int pid)
         timespec ms{0, 1000000L};
         nanosleep(&ms, nullptr);
     }
-    std::memmove(killed, killed + 1, sizeof killed - sizeof killed[0]);
+    memmove(killed, killed + 1, sizeof killed - sizeof killed[0]);
     killed[SKYVANE_KILLED_SLOTS - 1] = pid;
 }
 
@@ -61,7 +61,7 @@ void collect_killed()
 int launch()
 {
     sl_snd_args &area = skyvane_state.area;
-    std::memset(&area, 0, sizeof area);
+    memset(&area, 0, sizeof area);
     if (build_sl_snd_args(&area) != 0)
         return -1;
     char *argv[SL_SND_ARG_SLOTS + 1];
@@ -144,7 +144,7 @@ int build_sl_snd_args(sl_snd_args *area)
     if (!area)
         return -1;
     wl_ssid_cfg ssid;
-    std::memset(&ssid, 0, sizeof ssid);
+    memset(&ssid, 0, sizeof ssid);
     ssid.size = WL_SSID_CFG_SIZE;
     if (wl_get_ssid(0, 0, &ssid) < 0) {
         skyvane_wipe(&ssid, sizeof ssid);

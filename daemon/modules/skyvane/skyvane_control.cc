@@ -1,6 +1,6 @@
 // The module's control and event handlers, its two commands and its record's
 // section of the parameter file, "skyvane_control".
-#include <cstring>
+#include <string.h>
 
 #include "module_api.h"
 #include "skyvane_module.h"
@@ -14,7 +14,7 @@ namespace {
 void zero_record()
 {
     skyvane_stop(); // a child running now would otherwise be forgotten
-    std::memset(&skyvane_state.rec, 0, sizeof skyvane_state.rec);
+    memset(&skyvane_state.rec, 0, sizeof skyvane_state.rec);
 }
 
 void defaults() { zero_record(); }
@@ -30,12 +30,12 @@ int set_record(const skyvane_cfg *request)
 {
     if (!request)
         return -1;
-    if (std::memcmp(request, &skyvane_state.rec, sizeof skyvane_state.rec) == 0)
+    if (memcmp(request, &skyvane_state.rec, sizeof skyvane_state.rec) == 0)
         return 0;
     // At most 31 characters, read only inside the request's field.
     const size_t len = strnlen(request->quid, SKYVANE_QUID_SIZE - 1);
-    std::memset(skyvane_state.rec.quid, 0, SKYVANE_QUID_SIZE - 1);
-    std::memcpy(skyvane_state.rec.quid, request->quid, len);
+    memset(skyvane_state.rec.quid, 0, SKYVANE_QUID_SIZE - 1);
+    memcpy(skyvane_state.rec.quid, request->quid, len);
     const bool was_on = skyvane_state.rec.enable != 0;
     skyvane_state.rec.enable = request->enable;
     if (skyvane_state.rec.enable == 0)
@@ -52,7 +52,7 @@ int get_record(skyvane_cfg *out)
 {
     if (!out)
         return -1;
-    std::memcpy(out, &skyvane_state.rec, sizeof skyvane_state.rec);
+    memcpy(out, &skyvane_state.rec, sizeof skyvane_state.rec);
     return 0;
 }
 

@@ -2,7 +2,7 @@
 // the module table.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 // Control types and the commands SKYVANE_CMD_SET and SKYVANE_CMD_GET.
 int skyvane_ctrl_handler(uint32_t type, void *data, int32_t arg2, int32_t arg3);

@@ -4,7 +4,7 @@
 // processes behind the seam (child_process.cc).
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "orvane/skyvane_cfg.h"
 

@@ -2,8 +2,8 @@
 // and handed to their VPN clients' CGI programs after every load and on
 // every change. What a program makes of it, or whether it ran, is the VPN
 // client's: call_cgi's result is not used.
-#include <cstdio>
-#include <cstring>
+#include <stdio.h>
+#include <string.h>
 
 #include "module_api.h"
 #include "orvane/vpn_route_cfg.h"
@@ -21,8 +21,8 @@ const char *const L2TP_PROGRAM = "/app/l2tp_client/l2tp_client_set_total_policy_
 void hand_over(const char *program, int32_t value)
 {
     char text[128];
-    std::memset(text, 0, sizeof text);
-    std::snprintf(text, sizeof text, "total_policy_route_enable=%d", static_cast<int>(value));
+    memset(text, 0, sizeof text);
+    snprintf(text, sizeof text, "total_policy_route_enable=%d", static_cast<int>(value));
     call_cgi(program, text, 0);
 }
 
@@ -30,7 +30,7 @@ void apply_pptp_route(int32_t value) { hand_over(PPTP_PROGRAM, value); }
 
 void apply_l2tp_route(int32_t value) { hand_over(L2TP_PROGRAM, value); }
 
-void defaults() { std::memset(&vpn_route_rec, 0, sizeof vpn_route_rec); }
+void defaults() { memset(&vpn_route_rec, 0, sizeof vpn_route_rec); }
 
 const config_key keys[] = {
     {"pptp_route_enable", TXT_TYPE_INT, 4, offsetof(vpn_route_cfg, pptp_route_enable)},
@@ -60,7 +60,7 @@ int get_record(vpn_route_cfg *out)
 {
     if (!out)
         return -1;
-    std::memcpy(out, &vpn_route_rec, sizeof vpn_route_rec);
+    memcpy(out, &vpn_route_rec, sizeof vpn_route_rec);
     out->reserved = 0;
     return 0;
 }
