@@ -57,6 +57,7 @@ DESTDIR=$stage/sdk cmake --install "$build" --prefix /usr --component sdk >/dev/
 DESTDIR=$sysroot cmake --install "$build" --prefix /usr --component sdk >/dev/null
 
 # Exactly the README's line, with the compiler of this build.
+# shellcheck disable=SC2016 # the line as the README shows it, expanded by eval below
 line='$CC -o hello hello.c $(pkg-config --cflags --libs libassist)'
 grep -qF "$line" "$source/README.md" || fail "the README does not show the line tested here: $line"
 cp "$source/tests/install/uses_assist.c" "$stage/hello.c"
