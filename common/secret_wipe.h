@@ -11,7 +11,10 @@
 static inline void secret_wipe(void *p, size_t n)
 {
     memset(p, 0, n);
-    __asm__ __volatile__("" : : "r"(p) : "memory");
+    __asm__ __volatile__(""
+                         :
+                         : "r"(p)
+                         : "memory");
 }
 
 #endif

@@ -43,6 +43,7 @@ void daemon_shutdown()
 {
     control_entry(CTRL_STOP, nullptr, 0, 0);
     control_entry(CTRL_SAVE, nullptr, 0, 0);
+    console_printf("orvane: stopped\n");
     exit(0);
 }
 
@@ -162,6 +163,7 @@ void daemon_main()
     static uint8_t buffer[EVENT_BUFFER_SIZE];
     if (daemon_start(&events) != 0)
         exit(1); // daemon_start said which socket and why
+    console_printf("orvane: ready on %s\n", IPC_PATH);
 
     for (;;)
         daemon_pass(&events, buffer);

@@ -58,8 +58,8 @@ void event_intake(nlk_handle *events, uint8_t *buffer);
 // The daemon's one way out: the platform's shutdown event, SIGTERM and SIGINT
 // all end here, so every module's CTRL_STOP work runs whichever way the
 // daemon is asked to stop. Stops every module (CTRL_STOP: LEDs released,
-// children ended), writes the parameter file (CTRL_SAVE) and exits 0, also
-// when the save failed.
+// children ended), writes the parameter file (CTRL_SAVE), prints
+// "orvane: stopped" and exits 0, also when the save failed.
 [[noreturn]] void daemon_shutdown();
 
 // Catches SIGTERM and SIGINT: the handler only makes `stop_signal_fd`
@@ -67,5 +67,6 @@ void event_intake(nlk_handle *events, uint8_t *buffer);
 int stop_signals_catch();
 extern int stop_signal_fd; // the read end the loop watches; -1 until caught
 
-// The whole daemon: start, then loop for ever.
+// The whole daemon: start, print "orvane: ready on /tmp/.orvane.ipc", then
+// loop for ever.
 [[noreturn]] void daemon_main();

@@ -8,7 +8,8 @@
 # machine's staging tree) and maker (the "host" component: our simulated
 # platform library standing in for the maker's on the router). The program
 # runs with rootfs and maker, in a sandbox, under EMULATOR on a cross build;
-# not on a sanitizer build, whose libraries need their runtime first.
+# not on a sanitizer build, whose libraries need their runtime first. The
+# installed orvane runs too, for --version, on every build.
 # It runs outside the sandbox (an install writes its manifest into the build
 # tree) and writes only below STAGE_DIR, its temporary files included.
 set -eu
@@ -57,6 +58,7 @@ DESTDIR=$stage/sdk cmake --install "$build" --prefix /usr --component sdk >/dev/
 DESTDIR=$sysroot cmake --install "$build" --prefix /usr --component sdk >/dev/null
 
 # Exactly the README's line, with the compiler of this build.
+# shellcheck disable=SC2016 # the line as the README shows it, expanded by eval below
 line='$CC -o hello hello.c $(pkg-config --cflags --libs libassist)'
 grep -qF "$line" "$source/README.md" || fail "the README does not show the line tested here: $line"
 cp "$source/tests/install/uses_assist.c" "$stage/hello.c"
@@ -70,27 +72,44 @@ needed=$(readelf -d "$stage/hello" | grep NEEDED)
 case "$needed" in *'[libassist.so.1]'*) ;; *) fail "the program does not depend on libassist.so.1" ;; esac
 case "$needed" in *libtavrin*) fail "the program depends on libtavrin.so, which it does not call" ;; esac
 
+# Runs a target program in a sandbox, under the emulator when there is one,
+# with the libraries of the folders in $1 (a :-list) first; what it printed
+# in $out, false when it failed. The emulator may set the target's library
+# path itself (-E LD_LIBRARY_PATH=...): ours go in front of its own.
+run_target() {
+    libs=$1
+    shift
+    run=""
+    for word in $emulator; do
+        case "$word" in LD_LIBRARY_PATH=*) word="LD_LIBRARY_PATH=$libs:${word#LD_LIBRARY_PATH=}" libs="" ;; esac
+        run="$run '$word'"
+    done
+    for word in "$@"; do
+        run="$run '$word'"
+    done
+    out=$(eval "LD_LIBRARY_PATH=\$libs \"\$source/scripts/sandbox\" -- $run" 2>&1)
+}
+emulator="$*"
+
+# The installed daemon loads with its C library and answers --version
+# without starting, so without calling the (here link-only) platform library.
+run_target "$rootfs/usr/lib:$sysroot/usr/lib" "$rootfs/usr/sbin/orvane" --version ||
+    fail "the installed orvane does not run: $out"
+case "$out" in "orvane "[0-9]*) ;; *) fail "orvane --version printed something else: $out" ;; esac
+
 DESTDIR=$stage/maker cmake --install "$build" --prefix /usr --component host >/dev/null
 if [ ! -e "$stage/maker/usr/lib/libtavrin.so" ]; then
-    echo "install test: ok (built; not run: this build has no platform library to run it with)"
+    echo "install test: ok (program built; not run: this build has no platform library to run it with)"
     exit 0
 fi
-if [ $# -eq 0 ] && readelf -d "$rootfs/usr/lib/libassist.so.1" | grep -q 'NEEDED.*libasan'; then
-    echo "install test: ok (built; not run: a sanitizer build)"
+if [ -z "$emulator" ] && readelf -d "$rootfs/usr/lib/libassist.so.1" | grep -q 'NEEDED.*libasan'; then
+    echo "install test: ok (program built; not run: a sanitizer build)"
     exit 0
 fi
-libs=$rootfs/usr/lib:$stage/maker/usr/lib
-# The emulator may set the target's library path itself (-E
-# LD_LIBRARY_PATH=...): ours go in front of its own.
-run=""
-for word in "$@"; do
-    case "$word" in LD_LIBRARY_PATH=*) word="LD_LIBRARY_PATH=$libs:${word#LD_LIBRARY_PATH=}" libs="" ;; esac
-    run="$run '$word'"
-done
-out=$(eval "LD_LIBRARY_PATH=\$libs \"\$source/scripts/sandbox\" -- $run \"\$stage/hello\"" 2>&1) ||
+run_target "$rootfs/usr/lib:$stage/maker/usr/lib" "$stage/hello" ||
     fail "the program does not run with the installed files: $out"
 case "$out" in
 "100 "*"get_ass_led_timer "*) ;;
 *) fail "the program printed something else: $out" ;;
 esac
-echo "install test: ok (built and run)"
+echo "install test: ok (program built and run)"

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "daemon_fixture.h"
 #include "tavrin_host.h"
@@ -91,6 +92,47 @@ TEST_F(RunningDaemon, OnlyTheShutdownCodeOfTheSystemGroupEndsIt)
 
     ASSERT_EQ(post(8, 3), 1);
     EXPECT_EQ(live::wait_exit(daemon, 10000), 0) << daemon.output();
+}
+
+size_t count(const std::string &text, const std::string &part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(RunningDaemon, SaysOnceThatItIsReadyAndOnceThatItStopped)
+{
+    EXPECT_EQ(count(daemon.output(), "orvane: ready on /tmp/.orvane.ipc\n"), 1u) << daemon.output();
+    EXPECT_EQ(count(daemon.output(), "orvane: stopped"), 0u) << daemon.output();
+    ASSERT_EQ(kill(daemon.pid, SIGTERM), 0);
+    EXPECT_EQ(live::wait_exit(daemon, 10000), 0) << daemon.output();
+    const std::string out = daemon.output();
+    EXPECT_EQ(count(out, "orvane: stopped\n"), 1u) << out;
+    EXPECT_LT(out.find("orvane: ready"), out.find("orvane: stopped")) << out;
+}
+
+TEST(DaemonArguments, HelpAndVersionPrintAndExitAnythingElseIsRefused)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char *printed;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "usage: orvane [--help | --version]\nThe router's assistant daemon"},
+        {{"--version"}, 0, "orvane 1."},
+        {{"-d"}, 2, "usage: orvane [--help | --version]\n"},
+        {{"--help", "--version"}, 2, "usage: orvane"},
+        {{""}, 2, "usage: orvane"},
+    };
+    for (const Case &c : cases) {
+        const live::Outcome o = live::run_built("daemon/orvane", c.args);
+        EXPECT_EQ(o.status, c.status) << c.args[0] << ": " << o.out;
+        EXPECT_TRUE(o.has(c.printed)) << c.args[0] << ": " << o.out;
+        EXPECT_FALSE(o.has("orvane: ready")) << c.args[0] << ": it started: " << o.out;
+    }
 }
 
 } // namespace
