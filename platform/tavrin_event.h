@@ -71,8 +71,8 @@ int __nlk_msg_init(struct nlk_handle *handle, uint32_t group_mask, int a, int b)
 
 /* Reads one message into `buffer` (at most `size` bytes). Returns its length,
  * negative on failure. Blocks until a message arrives unless the caller
- * waited for readability first. Only the handle's fd is read: a caller that
- * kept the descriptor alone may pass a zeroed handle holding it. */
+ * waited for readability first. A zeroed handle holding only the
+ * descriptor reads the same: a caller may keep the descriptor alone. */
 int nlk_msg_recv(struct nlk_handle *handle, void *buffer, uint32_t size);
 
 /* Closes the event socket of `handle`. 0 = success. A socket closed with
