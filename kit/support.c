@@ -18,6 +18,9 @@
 #include "runner.h"
 
 static enum verdict say(struct outcome *out, enum verdict verdict, const char *format, va_list args)
+    __attribute__((format(printf, 3, 0)));
+
+static enum verdict say(struct outcome *out, enum verdict verdict, const char *format, va_list args)
 {
     out->verdict = verdict;
     out->reason[0] = '\0';
