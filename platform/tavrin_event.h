@@ -71,10 +71,13 @@ int __nlk_msg_init(struct nlk_handle *handle, uint32_t group_mask, int a, int b)
 
 /* Reads one message into `buffer` (at most `size` bytes). Returns its length,
  * negative on failure. Blocks until a message arrives unless the caller
- * waited for readability first. */
+ * waited for readability first. A zeroed handle holding only the
+ * descriptor reads the same: a caller may keep the descriptor alone. */
 int nlk_msg_recv(struct nlk_handle *handle, void *buffer, uint32_t size);
 
-/* Closes the event socket of `handle`. 0 = success. */
+/* Closes the event socket of `handle`. 0 = success. A socket closed with
+ * close() instead (a caller that kept only the descriptor) leaves nothing
+ * behind that keeps later sockets from opening or receiving. */
 int nlk_msg_close(struct nlk_handle *handle);
 
 TAVRIN_END_DECLS

@@ -52,7 +52,9 @@ TAVRIN_CHECK_SIZE(struct ipc_arg, 16);
  * (the platform's callers always pass 3; unused ones are {4, 4, 0}).
  * Returns the handler's result: 0 means success. A transport failure (no
  * server, refused, timed out, malformed reply) returns a negative value. On
- * success every kind-5 buffer holds the server's reply. */
+ * success every kind-5 buffer holds the server's reply. A call waits at most
+ * 5 s for its answer, and never raises SIGPIPE in the calling process (a
+ * library calls it from inside its host). */
 int qv_ipc(const char *path, uint32_t command, int argc,
            struct ipc_arg *arg1, struct ipc_arg *arg2, struct ipc_arg *arg3);
 
@@ -78,7 +80,8 @@ int kw_ipcserver_init2(const char *path, ipc_handler handler);
 /* Serves one request when g_ipcserver_sock is readable: accepts, reads the
  * request, calls the handler, sends the reply and closes. A client that
  * stalls, sends a malformed request or goes away is dropped within a
- * bounded time (see the wire document). 0 = a request was served. */
+ * bounded time (see the wire document), and one that goes away before its
+ * reply raises no SIGPIPE in the server. 0 = a request was served. */
 int ipc_server_accept2(void);
 
 /* What one command takes: for each of its three arguments the kind and the

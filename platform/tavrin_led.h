@@ -34,7 +34,8 @@ TAVRIN_CHECK_OFFSET(struct led_set, items, 8);
 int led_add_set(struct led_set *set, int led, int value, int arg, int group);
 /* Applies the set's settings. 0 = success. */
 int zel_set_led(struct led_set *set);
-/* Withdraws the set's settings: those LEDs return to normal. 0 = success. */
+/* Withdraws the set's settings: those LEDs return to normal. 0 = success,
+ * also for settings that were never applied. */
 int zel_del_led_set(struct led_set *set);
 
 TAVRIN_END_DECLS

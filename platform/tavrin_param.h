@@ -68,7 +68,8 @@ static inline void txt_head_set_default(struct txt_head *head, txt_default_fn fn
 #define TXT_TYPE_INT 2u  /* signed 32-bit integer, native order */
 
 /* Appends a section of `count` elements of `size` bytes, element i at
- * base + data_offset + i * size (data_offset starts at 0), to `parent`.
+ * base + data_offset + i * size (data_offset starts at 0; a caller may set
+ * it after the add, and reads and writes use its value then), to `parent`.
  * `base` may be null only when count is 0. Names are 1 to TXT_NAME_MAX - 1
  * letters, digits, '_', '-' or '.'. Returns the section, or null on a null
  * list or name, a bad name or one a sibling has, a null base with elements,
@@ -96,7 +97,7 @@ int txt_add(struct txt_list *keys, const char *name, uint32_t width, uint32_t ty
 int igd_time_union_param_init(struct txt_list *keys, struct time_union *entry, uint32_t offset);
 
 /* Opens a parameter file for reading; null when it cannot be opened or is
- * not a regular file. */
+ * not a regular file. Never blocks (a FIFO at the path gives null). */
 FILE *load_openparamefile(const char *path);
 
 /* Reads every section of `root` from `stream`. The whole file is checked

@@ -38,7 +38,8 @@ TAVRIN_CHECK_OFFSET(struct time_union, reserved, 6);
 
 #define TIME_UNION_ENABLED 0x01u
 
-/* Runs the platform timers that are due. Returns the number run. */
+/* Runs the platform timers that are due, without waiting for any. Returns
+ * the number run. */
 int process_timer(void);
 
 /* Seconds since boot; monotonic, never set back. */

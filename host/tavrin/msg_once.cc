@@ -16,6 +16,7 @@
 
 #include "fake_hooks.h"
 #include "tavrin_event.h"
+#include "tavrin_host.h"
 #include "tavrin_util.h"
 
 namespace {
@@ -35,6 +36,7 @@ struct bus_view {
     timespec changed{};
     ino_t inode = 0;
     int count = 0;
+    bool overflow = false; // the bus had more subscribers than entries holds
     subscriber entries[MAX_SUBSCRIBERS];
     int fd = -1;
     int dir_fd = -1; // the bus directory, watched with fstat
@@ -51,9 +53,14 @@ void list_bus(const struct stat &st)
     DIR *dir = opendir(BUS_DIR);
     if (!dir)
         return;
+    g_view.overflow = false;
     while (dirent *entry = readdir(dir)) {
-        if (std::strncmp(entry->d_name, "sub.", 4) != 0 || g_view.count == MAX_SUBSCRIBERS)
+        if (std::strncmp(entry->d_name, "sub.", 4) != 0)
             continue;
+        if (g_view.count == MAX_SUBSCRIBERS) {
+            g_view.overflow = true;
+            continue;
+        }
         char *end = nullptr;
         unsigned long mask = std::strtoul(entry->d_name + 4, &end, 16);
         if (!end || *end != '.' || mask == 0)
@@ -122,6 +129,13 @@ extern "C" int msg_send_once(int type, const void *payload, int length)
     const size_t size = MSG_ONCE_PAYLOAD_OFFSET + static_cast<size_t>(length);
 
     refresh_view();
+    // More subscribers (or sockets their owners closed without
+    // nlk_msg_close) than the view holds: every one of them is reached by
+    // a walk of the bus, which also removes the stale ones.
+    if (g_view.overflow) {
+        g_view.listed = false;
+        return tavrin_host::event_post(message, static_cast<uint32_t>(size));
+    }
     const uint32_t bit = NLK_GROUP_BIT(static_cast<uint32_t>(type));
     int reached = 0;
     bool gone = false;

@@ -121,9 +121,12 @@ extern "C" int wireless_mac_filter_set(int op, int band, int ssid, int kind, con
         return scripted;
     if (!mac || !valid_band(band) || !valid_ssid(ssid) || op < 0 || op > 0xff || kind < 0 || kind > 0xff)
         return FAILURE;
-    const int result = service_call(WL_SSID_CMD_FILTER, int_arg(static_cast<uint32_t>(band)),
-                                    int_arg(WL_SSID_SELECT(ssid, kind, op)), buffer_arg(mac, 6));
-    return result;
+    // The service's answer travels back into the buffer sent: a copy, since
+    // the caller's address may be read-only.
+    uint8_t address[6];
+    std::memcpy(address, mac, sizeof address);
+    return service_call(WL_SSID_CMD_FILTER, int_arg(static_cast<uint32_t>(band)),
+                        int_arg(WL_SSID_SELECT(ssid, kind, op)), buffer_arg(address, sizeof address));
 }
 
 extern "C" int zel_hostname_action(host_name_query *query)
