@@ -10,7 +10,6 @@
 #include <arpa/inet.h>
 
 #include "igd_libnl.h"
-#include "route_build.h"
 #include "route_list_file.h"
 #include "static_route.h"
 #include "tavrin_console.h"
@@ -42,18 +41,16 @@ void collect_pending()
 void install_later(uint32_t dst, int bits, uint32_t gw)
 {
     const uint32_t mask = bits == 0 ? 0 : htonl(~0u << (32 - bits));
-    rtnl_route *route = route_build(dst, mask, gw);
-    if (!route)
-        return;
-    if (igd_route_batch_pending() == IGD_ROUTE_BATCH_MAX)
+    if (igd_route_batch_room(route_nl_handle) == 0)
         collect_pending();
-    const uint32_t payload[3] = {dst, mask, gw};
-    const int index = igd_route_batch_queue(route_nl_handle, route);
-    if (index >= 0)
-        std::memcpy(g_payloads[index], payload, sizeof payload);
-    else if (igd_route_add(route_nl_handle, route, 0) == 0) // not batchable: one request
-        msg_send_once(STATIC_ROUTE_EVENT_ADD, payload, sizeof payload);
-    igd_route_put(route);
+    const int index = igd_route_batch_add(route_nl_handle, dst & mask, bits, gw, STATIC_ROUTE_TABLE);
+    if (index < 0) {
+        console_printf("ROUTE_DEBUG:[%s:%d] route add failed\n", "igd_route_add", __LINE__);
+        return;
+    }
+    g_payloads[index][0] = dst;
+    g_payloads[index][1] = mask;
+    g_payloads[index][2] = gw;
 }
 
 // strtol's reading of the mask-bit text (leading blanks, one sign, digits up
