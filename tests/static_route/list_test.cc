@@ -245,13 +245,13 @@ TEST_F(list_test, ANulEndsTheTextOfItsLineNotTheLine)
     write_list("1.2.3.0/24\0x\n5.6.0.0/16\n\0"
                "1.2.4.0/24\n1.2.5.0/2\0"
                "4\n1.2.6.0/24\0"s +
-               std::string(150, 'y') +
-               "\n1.2.7.0/24\n");
+               std::string(150, 'y') + "\n" + std::string(40000, 'z') + "\n1.2.7.0/24\n");
     EXPECT_EQ(static_route_table_add("wan0"), 0);
     EXPECT_EQ(table40(), (strings{"0.0.0.0/2 via 192.0.2.254", "1.2.3.0/24 via 192.0.2.254",
                                   "1.2.7.0/24 via 192.0.2.254", "5.6.0.0/16 via 192.0.2.254"}));
-    EXPECT_TRUE(has("] ip: error!\n"));           // the text of the third line is empty
-    EXPECT_TRUE(has("] ip:1.2.6.0/24 error!\n")); // 161 bytes: too long, named by its text
+    EXPECT_TRUE(has("] ip: error!\n"));                             // the text of the third line is empty
+    EXPECT_TRUE(has("] ip:1.2.6.0/24 error!\n"));                   // 161 bytes: too long, named by its text
+    EXPECT_TRUE(has("] ip:" + std::string(63, 'z') + " error!\n")); // longer than one read
     EXPECT_TRUE(has("] vpn static route add num=4\n")) << console();
 }
 
