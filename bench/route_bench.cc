@@ -1,8 +1,12 @@
 // route_bench: how fast the domestic list fills table 40. A deterministic
 // list of 8,000 networks is installed by static_route_table_add and, as the
-// same routes, by `ip -batch` in the same network namespace, table 40
-// flushed between; several runs each, medians compared. The last line is
-// "ratio X": the facility's median over ip's (lower is faster).
+// same routes in the same network namespace, by `ip -batch` and by
+// route_raw (the raw-netlink limit: every request in large writes, one
+// acknowledgement, timed by itself from opening the list to that answer).
+// The three take turns within each run, in a rotating order, table 40
+// flushed between, so a busy machine slows them alike; medians compared.
+// The last two lines are the facility's median over ip's and over the raw
+// limit's (lower is faster).
 //
 // The event bus holds a subscriber of the daemon's groups (5, 6, 8), which
 // the route events do not concern; with --listener a second one reads every
@@ -13,11 +17,13 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -130,6 +136,90 @@ struct listener {
     }
 };
 
+// One raw-netlink load by route_raw, a program of its own: its own time of
+// the load in seconds, or a negative value when it failed.
+double raw_load()
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execl(ROUTE_RAW_PATH, "route_raw", DOMESTIC_LIST_PATH, "192.0.2.254", "40", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    char answer[128] = {};
+    size_t got = 0;
+    for (ssize_t n; child > 0 && got < sizeof answer - 1 &&
+                    (n = read(out[0], answer + got, sizeof answer - 1 - got)) != 0;)
+        if (n > 0)
+            got += static_cast<size_t>(n);
+        else if (errno != EINTR)
+            break;
+    close(out[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    unsigned routes = 0;
+    int failed = 0;
+    long long ns = 0;
+    if (std::sscanf(answer, "raw %u routes %d failed %lld ns", &routes, &failed, &ns) != 3 ||
+        routes != static_cast<unsigned>(ROUTES) || failed != 0) {
+        std::fprintf(stderr, "route_bench: route_raw answered: %s\n", answer);
+        return -1;
+    }
+    return static_cast<double>(ns) / 1e9;
+}
+
+struct runs {
+    std::vector<double> facility, ip, raw, facility_cpu, ip_cpu;
+};
+
+// Each run loads the list three ways, table 40 emptied before each and
+// checked full after; the order turns from run to run.
+bool interleaved_runs(runs *all)
+{
+    for (int run = 0; run < RUNS; ++run) {
+        for (int turn = 0; turn < 3; ++turn) {
+            sh("ip route flush table 40 2>/dev/null");
+            const int who = (run + turn) % 3;
+            const double t0 = now_s();
+            if (who == 0) {
+                const double c0 = cpu_s(RUSAGE_SELF);
+                if (static_route_table_add("wan0") != 0)
+                    return false;
+                all->facility.push_back(now_s() - t0);
+                all->facility_cpu.push_back(cpu_s(RUSAGE_SELF) - c0);
+            } else if (who == 1) {
+                const double c0 = cpu_s(RUSAGE_CHILDREN);
+                if (sh(std::string("ip -batch ") + BATCH_PATH) != 0) {
+                    std::fprintf(stderr, "route_bench: ip -batch failed\n");
+                    return false;
+                }
+                all->ip.push_back(now_s() - t0);
+                all->ip_cpu.push_back(cpu_s(RUSAGE_CHILDREN) - c0);
+            } else {
+                const double t = raw_load();
+                if (t < 0) {
+                    std::fprintf(stderr, "route_bench: route_raw failed\n");
+                    return false;
+                }
+                all->raw.push_back(t);
+            }
+            if (!check_full(who == 0 ? "static_route_table_add" : who == 1 ? "ip -batch"
+                                                                           : "route_raw"))
+                return false;
+        }
+        std::printf("run %d: static_route_table_add %.4f s, ip -batch %.4f s, raw netlink %.4f s\n", run + 1,
+                    all->facility.back(), all->ip.back(), all->raw.back());
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -167,41 +257,22 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::vector<double> facility, ip, facility_cpu, ip_cpu;
-    for (int run = 0; run < RUNS; ++run) {
-        sh("ip route flush table 40 2>/dev/null");
-        double t0 = now_s(), c0 = cpu_s(RUSAGE_SELF);
-        if (static_route_table_add("wan0") != 0)
-            return 1;
-        facility.push_back(now_s() - t0);
-        facility_cpu.push_back(cpu_s(RUSAGE_SELF) - c0);
-        if (!check_full("static_route_table_add"))
-            return 1;
-
-        sh("ip route flush table 40");
-        t0 = now_s();
-        c0 = cpu_s(RUSAGE_CHILDREN);
-        if (sh(std::string("ip -batch ") + BATCH_PATH) != 0) {
-            std::fprintf(stderr, "route_bench: ip -batch failed\n");
-            return 1;
-        }
-        ip.push_back(now_s() - t0);
-        ip_cpu.push_back(cpu_s(RUSAGE_CHILDREN) - c0);
-        if (!check_full("ip -batch"))
-            return 1;
-        std::printf("run %d: static_route_table_add %.3f s, ip -batch %.3f s\n", run + 1, facility.back(), ip.back());
-    }
+    runs all;
+    if (!interleaved_runs(&all))
+        return 1;
     sh("ip route flush table 40");
     nlk_msg_close(&daemon_like);
     if (with_listener) {
         events.finish();
         std::printf("listener: %ld of %d events 29 read\n", events.events.load(), ROUTES * RUNS);
     }
-    const double f = median(facility), i = median(ip);
-    std::printf("routes %d, runs %d: median static_route_table_add %.3f s (%.0f routes/s), ip -batch %.3f s\n",
-                ROUTES, RUNS, f, ROUTES / f, i);
-    std::printf("CPU time (user + system): static_route_table_add %.3f s, ip -batch %.3f s, ratio %.2f\n",
-                median(facility_cpu), median(ip_cpu), median(facility_cpu) / median(ip_cpu));
-    std::printf("ratio %.2f\n", f / i);
+    const double f = median(all.facility), i = median(all.ip), r = median(all.raw);
+    std::printf("routes %d, runs %d: median static_route_table_add %.4f s (%.0f routes/s), ip -batch %.4f s, "
+                "raw netlink %.4f s\n",
+                ROUTES, RUNS, f, ROUTES / f, i, r);
+    std::printf("CPU time (user + system): static_route_table_add %.4f s, ip -batch %.4f s, ratio %.2f\n",
+                median(all.facility_cpu), median(all.ip_cpu), median(all.facility_cpu) / median(all.ip_cpu));
+    std::printf("ratio to ip -batch %.2f\n", f / i);
+    std::printf("ratio to raw netlink %.2f\n", f / r);
     return 0;
 }

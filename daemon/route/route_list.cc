@@ -1,16 +1,16 @@
 // The domestic list: one network per line ("1.2.3.0/24"), each routed through
-// the gateway of a named interface into table 40. The routes of a load go to
-// the kernel many requests at a time; each keeps its own result, its event
+// the gateway of a named interface into table 40. A line is read once into
+// the addresses of its route and of its event; the routes of a load go to the
+// kernel many requests at a time, and each keeps its own result, its event
 // and its message, in the order of the list.
 #include <errno.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <arpa/inet.h>
 
 #include "igd_libnl.h"
-#include "route_build.h"
+#include "route_list_file.h"
 #include "static_route.h"
 #include "tavrin_console.h"
 #include "tavrin_netif.h"
@@ -20,78 +20,66 @@ int route_nl_tried = 0;
 
 namespace {
 
-constexpr size_t PART_MAX = 64; // address and mask-bit parts, with their NUL
+constexpr size_t PART_MAX = sizeof(domestic_line::addr); // each part with its NUL
 
-// Routes of the load sent but not yet acknowledged, and their events.
-struct pending_load {
-    uint32_t payloads[IGD_ROUTE_BATCH_MAX][3];
-    int results[IGD_ROUTE_BATCH_MAX];
-};
-
-pending_load g_pending;
+// The event payloads of the routes sent but not yet acknowledged.
+uint32_t g_payloads[IGD_ROUTE_BATCH_MAX][3];
+int g_results[IGD_ROUTE_BATCH_MAX];
+list_file g_list;
+domestic_line g_line;
 
 void collect_pending()
 {
-    int n = igd_route_batch_collect(route_nl_handle, g_pending.results, IGD_ROUTE_BATCH_MAX);
+    const int n = igd_route_batch_collect(route_nl_handle, g_results, IGD_ROUTE_BATCH_MAX);
     for (int i = 0; i < n; ++i)
-        if (g_pending.results[i] == 0)
-            msg_send_once(STATIC_ROUTE_EVENT_ADD, g_pending.payloads[i], sizeof g_pending.payloads[i]);
+        if (g_results[i] == 0)
+            msg_send_once(STATIC_ROUTE_EVENT_ADD, g_payloads[i], sizeof g_payloads[i]);
 }
 
-// static_route_add of one list route, its acknowledgement collected later.
-void install_later(const static_route_rec &rec)
+// static_route_add of one list route, its acknowledgement collected later:
+// the route is the network under the mask, the event the line's address.
+void install_later(uint32_t dst, int bits, uint32_t gw)
 {
-    uint32_t payload[3];
-    if (static_route_rec_read(&rec, &payload[0], &payload[1], &payload[2]) != 0)
-        return;
-    rtnl_route *route = route_build(payload[0], payload[1], payload[2]);
-    if (!route)
-        return;
-    if (igd_route_batch_pending() == IGD_ROUTE_BATCH_MAX)
+    const uint32_t mask = bits == 0 ? 0 : htonl(~0u << (32 - bits));
+    if (igd_route_batch_room(route_nl_handle) == 0)
         collect_pending();
-    int index = igd_route_batch_queue(route_nl_handle, route);
-    if (index >= 0)
-        memcpy(g_pending.payloads[index], payload, sizeof payload);
-    else if (igd_route_add(route_nl_handle, route, 0) == 0) // not batchable: one request
-        msg_send_once(STATIC_ROUTE_EVENT_ADD, payload, sizeof payload);
-    igd_route_put(route);
+    const int index = igd_route_batch_add(route_nl_handle, dst & mask, bits, gw, STATIC_ROUTE_TABLE);
+    if (index < 0) {
+        console_printf("ROUTE_DEBUG:[%s:%d] route add failed\n", "igd_route_add", __LINE__);
+        return;
+    }
+    g_payloads[index][0] = dst;
+    g_payloads[index][1] = mask;
+    g_payloads[index][2] = gw;
 }
 
-// strtol's reading of the mask-bit text, refusing a text with no digit.
+// strtol's reading of the mask-bit text (leading blanks, one sign, digits up
+// to the first other character), refusing a text with no digit.
 bool read_bits(const char *text, long *bits)
 {
     const char *p = text;
     while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
         ++p;
+    const bool negative = *p == '-';
     if (*p == '+' || *p == '-')
         ++p;
     if (*p < '0' || *p > '9')
         return false;
-    errno = 0;
-    *bits = strtol(text, nullptr, 10);
-    return errno == 0;
+    long n = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (n <= 1000) // past any count of bits: only "too large" matters
+            n = n * 10 + (*p - '0');
+    *bits = negative ? -n : n;
+    return true;
 }
 
-// Reads one line of at most DOMESTIC_LINE_MAX characters into `line`
-// (without its newline). False at the end of the file; *too_long when the
-// line was longer, in which case all of it was read.
-bool next_line(FILE *file, char *line, size_t size, bool *too_long)
+// Copies at most PART_MAX - 1 bytes of a part, with its NUL.
+void copy_part(char *to, const char *from, size_t n)
 {
-    *too_long = false;
-    if (!fgets(line, static_cast<int>(size), file))
-        return false;
-    char *newline = strchr(line, '\n');
-    if (newline) {
-        *newline = '\0';
-        return true;
-    }
-    int c = getc(file);
-    if (c == EOF || c == '\n')
-        return true;
-    *too_long = true;
-    while (c != EOF && c != '\n')
-        c = getc(file);
-    return true;
+    if (n > PART_MAX - 1)
+        n = PART_MAX - 1;
+    memcpy(to, from, n);
+    to[n] = '\0';
 }
 
 } // namespace
@@ -113,27 +101,33 @@ extern "C" int mask_bits_to_str(int bits, char *out)
     return 0;
 }
 
-extern "C" int domestic_line_parse(const char *line, char *addr, char *bits, char *mask)
+extern "C" int domestic_line_parse(const char *line, size_t length, domestic_line *out)
 {
-    if (!line || !addr || !bits || !mask)
+    if ((!line && length > 0) || !out)
         return -1;
-    addr[0] = bits[0] = mask[0] = '\0';
-    const char *slash = strchr(line, '/');
-    if (slash) {
-        size_t a = static_cast<size_t>(slash - line), b = strlen(slash + 1);
-        if (a >= PART_MAX || b >= PART_MAX) {
-            snprintf(addr, PART_MAX, "%.*s", static_cast<int>(PART_MAX - 1), line);
-            return 1; // a part this long cannot be valid
-        }
-        memcpy(addr, line, a);
-        addr[a] = '\0';
-        memcpy(bits, slash + 1, b + 1);
+    out->addr[0] = out->bits[0] = '\0';
+    out->dst = 0;
+    out->mask_bits = -1;
+    // The text is the line up to a NUL, if it holds one.
+    const char *nul = length > 0 ? static_cast<const char *>(memchr(line, '\0', length)) : nullptr;
+    const size_t text = nul ? static_cast<size_t>(nul - line) : length;
+    const char *slash = text > 0 ? static_cast<const char *>(memchr(line, '/', text)) : nullptr;
+    const size_t a = slash ? static_cast<size_t>(slash - line) : 0, b = slash ? text - a - 1 : 0;
+    if (length > DOMESTIC_LINE_MAX || a >= PART_MAX || b >= PART_MAX) {
+        copy_part(out->addr, line, text); // no part this long is valid: named by its start
+        return 1;
     }
-    if (ip_check_valid(addr) != 0)
+    if (slash) {
+        copy_part(out->addr, line, a);
+        copy_part(out->bits, slash + 1, b);
+    }
+    if (ip_check_valid(out->addr) != 0)
         return 1;
     long n = -1;
-    if (!read_bits(bits, &n) || n < 0 || n > 32 || mask_bits_to_str(static_cast<int>(n), mask) != 0)
+    if (!read_bits(out->bits, &n) || n < 0 || n > 32)
         return 2;
+    out->dst = str2ip(out->addr);
+    out->mask_bits = static_cast<int32_t>(n);
     return 0;
 }
 
@@ -156,45 +150,47 @@ extern "C" int static_route_table_add(const char *ifname)
         console_printf("ROUTE_DEBUG:[%s:%d] ifc[%s]'s gw is null!\n", __func__, __LINE__, ifname);
         return -1;
     }
-    char gw[INET_ADDRSTRLEN] = {};
+    char gw_text[INET_ADDRSTRLEN] = {};
     const uint32_t gateway = ifc->gateway;
-    inet_ntop(AF_INET, &gateway, gw, sizeof gw);
-    FILE *file = fopen(DOMESTIC_LIST_PATH, "re");
-    if (!file) {
-        console_printf("ROUTE_DEBUG:[%s:%d] open %s failed: %s\n", __func__, __LINE__, DOMESTIC_LIST_PATH, strerror(errno));
+    inet_ntop(AF_INET, &gateway, gw_text, sizeof gw_text);
+    const uint32_t gw = str2ip(gw_text); // every route's gateway, converted once
+
+    const int opened = list_file_open(&g_list, DOMESTIC_LIST_PATH);
+    if (opened == LIST_FILE_NO_OPEN || opened == LIST_FILE_NOT_REGULAR) {
+        console_printf("ROUTE_DEBUG:[%s:%d] open %s failed: %s\n", __func__, __LINE__, DOMESTIC_LIST_PATH,
+                       opened == LIST_FILE_NO_OPEN ? strerror(errno) : "not a regular file");
         return -1;
     }
-    char line[DOMESTIC_LINE_MAX + 2];
-    char addr[PART_MAX], bits[PART_MAX], mask[PART_MAX];
+    if (opened == LIST_FILE_TOO_LARGE) {
+        console_printf("ROUTE_DEBUG:[%s:%d] %s is larger than %d bytes\n", __func__, __LINE__, DOMESTIC_LIST_PATH,
+                       DOMESTIC_LIST_MAX);
+        return -1;
+    }
+    const char *line = nullptr;
+    size_t length = 0;
     int count = 0;
-    bool too_long = false;
-    while (next_line(file, line, DOMESTIC_LINE_MAX + 1, &too_long)) {
-        // A line longer than a read is skipped whole, named by its start:
-        // its tail is no line of its own.
-        int parsed = too_long ? 1 : domestic_line_parse(line, addr, bits, mask);
-        if (too_long)
-            snprintf(addr, sizeof addr, "%.*s", static_cast<int>(sizeof addr - 1), line);
+    while (list_file_line(&g_list, &line, &length)) {
+        const int parsed = domestic_line_parse(line, length, &g_line);
         if (parsed != 0) {
             collect_pending(); // earlier lines' messages come first
             if (parsed == 1)
-                console_printf("ROUTE_DEBUG:[%s:%d] ip:%s error!\n", __func__, __LINE__, addr);
+                console_printf("ROUTE_DEBUG:[%s:%d] ip:%s error!\n", __func__, __LINE__, g_line.addr);
             else
-                console_printf("ROUTE_DEBUG:[%s:%d] mask_bits:%s error!\n", __func__, __LINE__, bits);
+                console_printf("ROUTE_DEBUG:[%s:%d] mask_bits:%s error!\n", __func__, __LINE__, g_line.bits);
             continue;
         }
-        static_route_rec rec;
-        memset(&rec, 0, sizeof rec);
-        rec.used = 1;
-        strcpy(rec.type, "NET");
-        // Checked dotted quads: at most 15 characters each.
-        memcpy(rec.dst, addr, strnlen(addr, sizeof rec.dst - 1));
-        memcpy(rec.mask, mask, strnlen(mask, sizeof rec.mask - 1));
-        memcpy(rec.gw, gw, strnlen(gw, sizeof rec.gw - 1));
-        install_later(rec);
+        install_later(g_line.dst, g_line.mask_bits, gw);
         ++count; // whatever the kernel answers
     }
     collect_pending();
-    fclose(file);
+    const bool whole = !g_list.past_bound && g_list.read_error == 0;
+    if (g_list.past_bound)
+        console_printf("ROUTE_DEBUG:[%s:%d] %s is larger than %d bytes\n", __func__, __LINE__, DOMESTIC_LIST_PATH,
+                       DOMESTIC_LIST_MAX);
+    else if (g_list.read_error != 0)
+        console_printf("ROUTE_DEBUG:[%s:%d] read %s failed: %s\n", __func__, __LINE__, DOMESTIC_LIST_PATH,
+                       strerror(g_list.read_error));
+    list_file_close(&g_list);
     console_printf("ROUTE_DEBUG:[%s:%d] vpn static route add num=%d\n", __func__, __LINE__, count);
-    return 0;
+    return whole ? 0 : -1;
 }

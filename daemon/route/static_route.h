@@ -13,7 +13,8 @@ TAVRIN_BEGIN_DECLS
 #define STATIC_ROUTE_EVENT_DEL 30
 #define STATIC_ROUTE_EVENT_SIZE 12 /* str2ip of dst, mask, gw */
 #define DOMESTIC_LIST_PATH "/app/orvane/bin/domestic_url.txt"
-#define DOMESTIC_LINE_MAX 126 /* characters of one list line */
+#define DOMESTIC_LINE_MAX 126     /* characters of one list line */
+#define DOMESTIC_LIST_MAX 4194304 /* bytes of the list read at most */
 
 struct static_route_rec {
     int32_t used;  /* 1 while a slot holds it */
@@ -54,11 +55,20 @@ int static_route_table_add(const char *ifname);
 int already_running(const char *path);
 int lock_whole_file(int fd);
 
-/* One domestic-list line (without its newline, at most DOMESTIC_LINE_MAX
- * characters) split and checked: 0 with the address and the dotted netmask
- * (each at least 64 bytes) filled; 1 the address is not one (the address
- * part in `addr`); 2 the mask bits are not 0-32 (their text in `bits`). */
-int domestic_line_parse(const char *line, char *addr, char *bits, char *mask);
+/* One domestic-list line split and checked. */
+struct domestic_line {
+    char addr[64];     /* the address part (a rejected line's start) */
+    char bits[64];     /* the mask-bit part */
+    uint32_t dst;      /* str2ip of the address */
+    int32_t mask_bits; /* 0-32 */
+};
+typedef struct domestic_line domestic_line;
+
+/* `line` is the `length` bytes before the newline; its text ends at a NUL
+ * if it holds one. 0 with every field filled; 1 the address is not one, or
+ * the line is longer than DOMESTIC_LINE_MAX (named in `addr`); 2 the mask
+ * bits are not 0-32 (their text in `bits`); -1 a null argument. */
+int domestic_line_parse(const char *line, size_t length, domestic_line *out);
 
 /* Checks a record's texts within their fields and converts them: 0, or -1
  * when `type` has no NUL or `dst`, `mask` or `gw` is not a dotted address. */

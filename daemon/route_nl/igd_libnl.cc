@@ -73,13 +73,18 @@ extern "C" int igd_libnl_init(void)
         nl_socket_free(handle);
         return -1;
     }
-    // Room for a whole batch of acknowledgements; a route request is small,
-    // so its message need not be a page that is cleared for every route.
+    // Room for a whole batch of answers (igd_route_batch_room); a route
+    // request is small, so its message need not be a page cleared per route.
+    // A process that may change routes may mostly pass the system's limit
+    // too; a smaller buffer only makes the batches smaller.
     nl_socket_set_buffer_size(handle, 1 << 20, 1 << 20);
+    const int fd = nl_socket_get_fd(handle);
+    const int room = 1 << 20;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &room, sizeof room);
     nlmsg_set_default_size(512);
     // Acknowledgements without a copy of the request: less to queue and read.
     int on = 1;
-    setsockopt(nl_socket_get_fd(handle), SOL_NETLINK, NETLINK_CAP_ACK, &on, sizeof on);
+    setsockopt(fd, SOL_NETLINK, NETLINK_CAP_ACK, &on, sizeof on);
     route_nl_handle = handle;
     route_link_cache = cache;
     return 0;

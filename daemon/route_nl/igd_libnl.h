@@ -34,14 +34,18 @@ void igd_route_set_place(struct rtnl_route *route, uint32_t table);
 int igd_route_add(struct nl_sock *handle, struct rtnl_route *route, int flags);
 int igd_route_del(struct nl_sock *handle, struct rtnl_route *route, int flags);
 
-/* Adds that are sent many to one write, each with its own result: queue each
- * route (the object may be released at once), then collect. */
+/* Adds that are sent many to one write, each with its own result: queue
+ * each route, then collect. A list route is a network, its prefix length
+ * and a gateway, all the request needs: no route object is built for it. */
 #define IGD_ROUTE_BATCH_MAX 256
-/* The queued route's index in the batch, or -1 (batch full: collect
- * first; the route cannot be put in a request; no connection). */
-int igd_route_batch_queue(struct nl_sock *handle, struct rtnl_route *route);
-/* Number of routes queued. */
-int igd_route_batch_pending(void);
+/* Queues the route to `dst`/`prefix` (network order) via `gw` in `table`,
+ * scope universe, protocol static: its index in the batch, or -1 (no
+ * connection, a prefix above 32, the batch full: collect first). */
+int igd_route_batch_add(struct nl_sock *handle, uint32_t dst, int prefix, uint32_t gw, uint32_t table);
+/* Routes that may still be queued before a collect: as many as the
+ * connection's receive buffer holds answers for, at most
+ * IGD_ROUTE_BATCH_MAX; 0 without a connection. */
+int igd_route_batch_room(struct nl_sock *handle);
 /* Sends the queued requests and collects the kernel's answers: results[i]
  * is 0 or -1 (with the add message printed, in queue order) for route i.
  * Returns the number of routes collected and empties the batch. */

@@ -16,25 +16,33 @@
 #include <linux/rtnetlink.h>
 #include <netlink/msg.h>
 #include <netlink/netlink.h>
-#include <netlink/route/route.h>
 #include <netlink/socket.h>
 
 #include "tavrin_console.h"
 
 namespace {
 
-constexpr size_t REQUEST_MAX = 256;        // bytes of one route request
+// One route request: the header, the route message, table, destination and
+// gateway; the same size on every target (netlink aligns to 4 bytes).
+constexpr size_t REQUEST_SIZE = NLMSG_SPACE(sizeof(rtmsg)) + 3 * RTA_SPACE(4);
+static_assert(REQUEST_SIZE == 52, "a route request is 52 bytes");
 constexpr uint32_t SEQ_BASE = 0x52000000u; // apart from libnl's own numbers
 constexpr int RECEIVE_BATCH = 32;
 constexpr size_t ANSWER_MAX = 512;
 constexpr int ANSWER_WAIT_MS = 5000;
+// Receive-buffer bytes the kernel counts for one answer, with room to spare
+// (about 830 on a 64-bit kernel, less on a 32-bit one). A batch is no larger
+// than the answers the buffer holds when every route fails: an answer that
+// does not fit is dropped, and with the last one every route's result.
+constexpr int ANSWER_ROOM = 1024;
 
 struct batch {
     int count = 0;
+    int limit = 0; // routes of this batch, set as it starts
     size_t used = 0;
     size_t last = 0; // offset of the latest request
     uint32_t seq = SEQ_BASE;
-    uint8_t bytes[IGD_ROUTE_BATCH_MAX * REQUEST_MAX];
+    alignas(nlmsghdr) uint8_t bytes[IGD_ROUTE_BATCH_MAX * REQUEST_SIZE];
 };
 
 batch g_batch;
@@ -77,49 +85,51 @@ uint8_t *put_attr(uint8_t *at, uint16_t type, const void *data, uint16_t size)
 
 } // namespace
 
-extern "C" int igd_route_batch_queue(struct nl_sock *handle, struct rtnl_route *route)
+extern "C" int igd_route_batch_room(struct nl_sock *handle)
 {
-    if (!handle || !route || g_batch.count >= IGD_ROUTE_BATCH_MAX)
-        return -1;
-    // The request is written from the route object directly: an IPv4
-    // destination and one nexthop with a gateway, which is all a list route
-    // has; anything else goes through libnl one request at a time.
-    nl_addr *dst = rtnl_route_get_dst(route);
-    rtnl_nexthop *nh = rtnl_route_get_nnexthops(route) == 1 ? rtnl_route_nexthop_n(route, 0) : nullptr;
-    nl_addr *gw = nh ? rtnl_route_nh_get_gateway(nh) : nullptr;
-    if (!dst || !gw || nl_addr_get_family(dst) != AF_INET || nl_addr_get_len(dst) != 4 ||
-        nl_addr_get_family(gw) != AF_INET || nl_addr_get_len(gw) != 4 || rtnl_route_nh_get_ifindex(nh) > 0)
-        return -1;
-    const size_t length = NLMSG_SPACE(sizeof(rtmsg)) + 3 * RTA_SPACE(4);
-    static_assert(length <= REQUEST_MAX, "a list route's request fits its room");
-    if (g_batch.used + length > sizeof g_batch.bytes)
+    if (!handle)
+        return 0;
+    if (g_batch.count == 0) {
+        int size = 0;
+        socklen_t length = sizeof size;
+        if (getsockopt(nl_socket_get_fd(handle), SOL_SOCKET, SO_RCVBUF, &size, &length) != 0)
+            size = 0;
+        g_batch.limit = size / ANSWER_ROOM;
+        if (g_batch.limit > IGD_ROUTE_BATCH_MAX)
+            g_batch.limit = IGD_ROUTE_BATCH_MAX;
+        if (g_batch.limit < 1)
+            g_batch.limit = 1;
+    }
+    return g_batch.limit - g_batch.count;
+}
+
+extern "C" int igd_route_batch_add(struct nl_sock *handle, uint32_t dst, int prefix, uint32_t gw, uint32_t table)
+{
+    if (prefix < 0 || prefix > 32 || igd_route_batch_room(handle) <= 0)
         return -1;
     uint8_t *at = g_batch.bytes + g_batch.used;
-    memset(at, 0, length);
+    memset(at, 0, REQUEST_SIZE);
     nlmsghdr *h = reinterpret_cast<nlmsghdr *>(at);
-    h->nlmsg_len = static_cast<uint32_t>(length);
+    h->nlmsg_len = static_cast<uint32_t>(REQUEST_SIZE);
     h->nlmsg_type = RTM_NEWROUTE;
     h->nlmsg_flags = NLM_F_REQUEST | NLM_F_CREATE;
     h->nlmsg_seq = g_batch.seq + static_cast<uint32_t>(g_batch.count);
     h->nlmsg_pid = nl_socket_get_local_port(handle);
     rtmsg *r = static_cast<rtmsg *>(NLMSG_DATA(h));
-    const uint32_t table = rtnl_route_get_table(route);
     r->rtm_family = AF_INET;
-    r->rtm_dst_len = static_cast<unsigned char>(nl_addr_get_prefixlen(dst));
+    r->rtm_dst_len = static_cast<unsigned char>(prefix);
     r->rtm_table = static_cast<unsigned char>(table < 256 ? table : 0u); // larger: RTA_TABLE only
-    r->rtm_protocol = static_cast<unsigned char>(rtnl_route_get_protocol(route));
-    r->rtm_scope = static_cast<unsigned char>(rtnl_route_get_scope(route));
-    r->rtm_type = static_cast<unsigned char>(rtnl_route_get_type(route));
+    r->rtm_protocol = RTPROT_STATIC;
+    r->rtm_scope = RT_SCOPE_UNIVERSE;
+    r->rtm_type = RTN_UNICAST;
     uint8_t *attr = at + NLMSG_SPACE(sizeof(rtmsg));
     attr = put_attr(attr, RTA_TABLE, &table, 4);
-    attr = put_attr(attr, RTA_DST, nl_addr_get_binary_addr(dst), 4);
-    put_attr(attr, RTA_GATEWAY, nl_addr_get_binary_addr(gw), 4);
+    attr = put_attr(attr, RTA_DST, &dst, 4);
+    put_attr(attr, RTA_GATEWAY, &gw, 4);
     g_batch.last = g_batch.used;
-    g_batch.used += length;
+    g_batch.used += REQUEST_SIZE;
     return g_batch.count++;
 }
-
-extern "C" int igd_route_batch_pending(void) { return g_batch.count; }
 
 extern "C" int igd_route_batch_collect(struct nl_sock *handle, int *results, int capacity)
 {

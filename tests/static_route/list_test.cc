@@ -1,13 +1,18 @@
 // The domestic list into table 40 through an interface's gateway.
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <arpa/inet.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "igd_libnl.h"
 #include "route_kernel.h"
@@ -44,6 +49,50 @@ void script_interfaces()
             return 0;
         },
         -1);
+}
+
+// static_route_table_add("wan0") in a child given 10 s: its result and
+// console, or `killed` when it had to be ended.
+struct child_load {
+    bool killed = false;
+    int result = 0;
+    std::string console;
+};
+
+child_load load_in_child()
+{
+    child_load out;
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0)
+        return out;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipe_fds[0]);
+        const int result = static_route_table_add("wan0");
+        const std::string text = tavrin_fake::console();
+        if (write(pipe_fds[1], text.data(), text.size()) < 0)
+            _exit(99);
+        _exit(result & 0xff);
+    }
+    close(pipe_fds[1]);
+    for (;;) {
+        pollfd p{pipe_fds[0], POLLIN, 0};
+        if (poll(&p, 1, 10000) <= 0) {
+            kill(child, SIGKILL);
+            out.killed = true;
+            break;
+        }
+        char buffer[4096];
+        ssize_t n = read(pipe_fds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        out.console.append(buffer, static_cast<size_t>(n));
+    }
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    out.result = WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : -128;
+    return out;
 }
 
 class list_test : public kernel_test {
@@ -146,6 +195,16 @@ TEST_F(list_test, ALongListKeepsEveryRoutesOwnResult)
         ++failed;
     EXPECT_EQ(failed, 3u);
     EXPECT_TRUE(has("] vpn static route add num=700\n"));
+
+    // Again: every request of every batch fails, and every answer is kept.
+    tavrin_fake::reset();
+    script_interfaces();
+    EXPECT_EQ(static_route_table_add("wan0"), 0);
+    failed = 0;
+    for (size_t at = 0; (at = console().find("] route add failed\n", at)) != std::string::npos; ++at)
+        ++failed;
+    EXPECT_EQ(failed, 700u);
+    EXPECT_TRUE(events(29).empty());
 }
 
 TEST_F(list_test, UnknownInterfaceNoGatewayOrNoFile)
@@ -176,4 +235,68 @@ TEST_F(list_test, NoConnectionIsAFailureNotALoad)
     EXPECT_FALSE(has("vpn static route add num="));
     EXPECT_TRUE(table40().empty());
     EXPECT_TRUE(events(29).empty());
+}
+
+TEST_F(list_test, ANulEndsTheTextOfItsLineNotTheLine)
+{
+    // Each line is the bytes up to its newline; a NUL cuts the text, and the
+    // next line is a line of its own.
+    using namespace std::string_literals;
+    write_list("1.2.3.0/24\0x\n5.6.0.0/16\n\0"
+               "1.2.4.0/24\n1.2.5.0/2\0"
+               "4\n1.2.6.0/24\0"s +
+               std::string(150, 'y') + "\n" + std::string(40000, 'z') + "\n1.2.7.0/24\n");
+    EXPECT_EQ(static_route_table_add("wan0"), 0);
+    EXPECT_EQ(table40(), (strings{"0.0.0.0/2 via 192.0.2.254", "1.2.3.0/24 via 192.0.2.254",
+                                  "1.2.7.0/24 via 192.0.2.254", "5.6.0.0/16 via 192.0.2.254"}));
+    EXPECT_TRUE(has("] ip: error!\n"));                             // the text of the third line is empty
+    EXPECT_TRUE(has("] ip:1.2.6.0/24 error!\n"));                   // 161 bytes: too long, named by its text
+    EXPECT_TRUE(has("] ip:" + std::string(63, 'z') + " error!\n")); // longer than one read
+    EXPECT_TRUE(has("] vpn static route add num=4\n")) << console();
+}
+
+TEST_F(list_test, OnlyARegularFileOrALinkToOneIsRead)
+{
+    mkdir("/app/orvane", 0755);
+    mkdir("/app/orvane/bin", 0755);
+    const std::string refused = "] open /app/orvane/bin/domestic_url.txt failed: not a regular file\n";
+    struct Case {
+        const char *what;
+        std::function<bool()> make;
+        int result;
+        std::string console;
+    } cases[] = {
+        {"a FIFO", [] { return mkfifo(DOMESTIC_LIST_PATH, 0600) == 0; }, -1, refused},
+        {"a link to /dev/zero", [] { return symlink("/dev/zero", DOMESTIC_LIST_PATH) == 0; }, -1, refused},
+        {"a directory", [] { return mkdir(DOMESTIC_LIST_PATH, 0755) == 0; }, -1, refused},
+        {"a link to a list",
+         [] {
+             std::ofstream("/app/orvane/bin/list") << "1.2.3.0/24\n";
+             return symlink("list", DOMESTIC_LIST_PATH) == 0;
+         },
+         0, "] vpn static route add num=1\n"},
+        {"a list past the bound",
+         [] {
+             std::ofstream(DOMESTIC_LIST_PATH) << "1.2.3.0/24\n";
+             return truncate(DOMESTIC_LIST_PATH, DOMESTIC_LIST_MAX + 1) == 0;
+         },
+         -1, "] /app/orvane/bin/domestic_url.txt is larger than 4194304 bytes\n"},
+        {"a list at the bound",
+         [] {
+             std::ofstream(DOMESTIC_LIST_PATH) << "1.2.3.0/24\n";
+             return truncate(DOMESTIC_LIST_PATH, DOMESTIC_LIST_MAX) == 0;
+         },
+         0, "] vpn static route add num=1\n"}, // the zeros after the line: one line, too long
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sh("rm -rf /app/orvane/bin/*");
+        sh("ip route flush table 40 2>/dev/null");
+        ASSERT_TRUE(c.make());
+        const child_load load = load_in_child();
+        EXPECT_FALSE(load.killed);
+        EXPECT_EQ(load.result, c.result);
+        EXPECT_NE(load.console.find(c.console), std::string::npos) << load.console;
+        EXPECT_EQ(table40(), c.result == 0 ? strings{"1.2.3.0/24 via 192.0.2.254"} : strings{});
+    }
 }
