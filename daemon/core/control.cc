@@ -39,6 +39,7 @@ int control_entry(uint32_t type, void *data, int32_t arg2, int32_t arg3)
 {
     switch (type) {
     case CTRL_INIT:
+        config_records_fresh();
         return control_dispatch(CTRL_INIT, nullptr, 0, 0);
     case CTRL_START:
         return control_dispatch(CTRL_START, &param_root, 0, 0);

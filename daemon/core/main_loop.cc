@@ -75,7 +75,7 @@ int daemon_tick()
     last_tick_second = second;
     uptime_now = get_run_time();
     if (config_dirty != 0 && static_cast<uint32_t>(uptime_now - last_save_uptime) >= 3u) {
-        config_save();
+        config_autosave(); // writes only what the file does not hold already
         last_save_uptime = uptime_now;
     }
     return control_dispatch(CTRL_TICK, nullptr, 0, 0);

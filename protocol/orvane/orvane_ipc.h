@@ -12,8 +12,12 @@
 
 #define ORVANE_IPC_PATH "/tmp/.orvane.ipc"
 #define ORVANE_CONFIG_PATH "/app/app_config/orvane/config"
-/* A parameter file that did not load, kept aside at start (owner-only). */
+/* Where the daemon keeps aside what it must not read or save over at the
+ * parameter file's path (a file that did not load, not a regular file, what
+ * a failed save left): the first name, or the second when the first cannot
+ * take it (docs/parameter-file.md). */
 #define ORVANE_CONFIG_BAD_PATH ORVANE_CONFIG_PATH ".bad"
+#define ORVANE_CONFIG_BAD_SECOND_PATH ORVANE_CONFIG_BAD_PATH ".1"
 
 #define ORVANE_COMMAND(module, n) (((module) << 8) | (n))
 

@@ -106,17 +106,38 @@ TEST_F(deny_module, SeedingTakesBits3And5NotBit8)
     EXPECT_EQ(listed(), ips({1, 2, 3})) << "bit 4 is not active";
 }
 
-TEST_F(deny_module, SeedingIgnoresAFailedOrOverlongTable)
+TEST_F(deny_module, SeedingIgnoresAFailedTable)
 {
     add_hosts(1, 3, ACTIVE);
-    for (int answer : {300, 257, -1}) {
-        SCOPED_TRACE(answer);
-        tavrin_fake::fail("dump_host_alive", answer);
-        start();
-        EXPECT_TRUE(listed().empty());
-    }
+    tavrin_fake::fail("dump_host_alive", -1);
+    start();
+    EXPECT_TRUE(listed().empty());
     start();
     EXPECT_EQ(listed(), ips({1, 2, 3}));
+}
+
+// A platform that counts more hosts than its area holds: the area's 256
+// entries are seeded, as get_ass_host_info lists them, and nothing past it
+// is read (the area is allocated to the byte, so the sanitizer would see it).
+TEST_F(deny_module, SeedingTakesTheFirst256EntriesOfAnOverlongTable)
+{
+    for (int answer : {257, 300}) {
+        SCOPED_TRACE(answer);
+        tavrin_fake::script(
+            "dump_host_alive",
+            [answer](tavrin_fake::fake_call &call) {
+                auto *area = static_cast<lan_host_entry *>(call.ptrs[0]);
+                for (int i = 0; i < LAN_HOST_MAX; ++i) {
+                    area[i].ip = htonl(0xc0a80000u + static_cast<uint32_t>(i + 1));
+                    area[i].state_bits = i == 0 || i == 100 || i == LAN_HOST_MAX - 1 ? ACTIVE : 0;
+                }
+                return answer;
+            },
+            1);
+        start();
+        EXPECT_EQ(listed(), (std::vector<uint32_t>{htonl(0xc0a80001u), htonl(0xc0a80065u), htonl(0xc0a80100u)}));
+        clear_hosts();
+    }
 }
 
 TEST_F(deny_module, FullListOfActiveHostsListsNothingNewButRebuilds)

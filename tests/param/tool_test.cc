@@ -1,6 +1,7 @@
 // `tavrin param`: prints the file and checks files against the daemon's own
 // sections without a daemon running.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "fixture.h"
 #include "live.h"
@@ -40,7 +41,26 @@ TEST(ParamTool, ChecksFiles)
     std::string out;
     EXPECT_EQ(tool({"check", "/tmp/tool/missing"}, &out), 1);
     EXPECT_NE(out.find("cannot be opened"), std::string::npos) << out;
-    EXPECT_EQ(tool({"check"}, &out), 2);
+    EXPECT_EQ(tool({"check", "a", "b"}, &out), 2);
+}
+
+TEST(ParamTool, WithoutAFileChecksTheDaemonsAndSaysWhatWasKeptAside)
+{
+    std::string out;
+    EXPECT_EQ(tool({"check"}, &out), 1) << "no file yet";
+    EXPECT_NE(out.find(kConfig + ": cannot be opened"), std::string::npos) << out;
+    EXPECT_EQ(out.find("kept aside"), std::string::npos) << out;
+
+    fixture::write_file(kConfig, "[orvane_parame]\n");
+    fixture::write_file(kConfig + ".bad", "[orvane_parame]\nnot a key\n");
+    EXPECT_EQ(tool({"check"}, &out), 0) << "the status is the daemon's file's";
+    EXPECT_NE(out.find(kConfig + ": ok"), std::string::npos) << out;
+    EXPECT_NE(out.find("kept aside by the daemon: " + kConfig + ".bad\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(kConfig + ".bad: line 2:"), std::string::npos) << out;
+    EXPECT_NE(out.find("tavrin ipc 4"), std::string::npos) << out;
+    EXPECT_EQ(out.find(".bad.1"), std::string::npos) << out;
+    unlink(kConfig.c_str());
+    unlink((kConfig + ".bad").c_str());
 }
 
 TEST(ParamTool, PrintsTheDaemonsFileAsItStands)

@@ -20,33 +20,33 @@ void alpha_defaults()
     std::snprintf(alpha.name, sizeof alpha.name, "%s", kAlphaDefaultName);
 }
 
+// The sections as the daemon's modules declare theirs: key tables that
+// config_register hands to the platform.
+const config_key alpha_keys[] = {
+    {"enable", TXT_TYPE_INT, 4, offsetof(alpha_cfg, enable)},
+    {"name", TXT_TYPE_TEXT, sizeof alpha.name, offsetof(alpha_cfg, name)},
+};
+const config_key alpha_item_keys[] = {{"window", CONFIG_WINDOW, sizeof(time_union), 0}};
+const config_section alpha_item_section = {"alpha_item", 2, sizeof(time_union), offsetof(alpha_cfg, items), 0,
+                                           nullptr, keys_of(alpha_item_keys), nullptr};
+const config_section alpha_section = {"alpha", 1, sizeof alpha, 0, 0, nullptr, keys_of(alpha_keys),
+                                      &alpha_item_section};
+
+const config_key beta_keys[] = {
+    {"level", TXT_TYPE_INT, 4, offsetof(beta_cfg, level)},
+    {"ip", TXT_TYPE_IPV4, 4, offsetof(beta_cfg, ip)},
+};
+const config_section beta_section = {"beta", 1, sizeof beta, 0, 0, nullptr, keys_of(beta_keys), nullptr};
+
 int alpha_schema(txt_list *list)
 {
-    txt_head *head = list ? txt_head_add(list, &alpha, "alpha", 1, sizeof alpha) : nullptr;
-    if (!head)
-        return -1;
-    txt_head *items = txt_head_add(&head->subheads, &alpha, "alpha_item", 2, sizeof(time_union));
-    if (!items)
-        return -1;
-    items->data_offset = offsetof(alpha_cfg, items);
-    if (txt_add(&head->keys, "enable", 4, TXT_TYPE_INT, offsetof(alpha_cfg, enable)) != 0 ||
-        txt_add(&head->keys, "name", sizeof alpha.name, TXT_TYPE_TEXT, offsetof(alpha_cfg, name)) != 0 ||
-        igd_time_union_param_init(&items->keys, &alpha.items[0], 0) != 0)
+    if (config_register(list, &alpha, alpha_section) != 0)
         return -1;
     config_dirty += 1;
     return 0;
 }
 
-int beta_schema(txt_list *list)
-{
-    txt_head *head = list ? txt_head_add(list, &beta, "beta", 1, sizeof beta) : nullptr;
-    if (!head)
-        return -1;
-    return txt_add(&head->keys, "level", 4, TXT_TYPE_INT, offsetof(beta_cfg, level)) == 0 &&
-                   txt_add(&head->keys, "ip", 4, TXT_TYPE_IPV4, offsetof(beta_cfg, ip)) == 0
-               ? 0
-               : -1;
-}
+int beta_schema(txt_list *list) { return config_register(list, &beta, beta_section); }
 
 int alpha_ctrl(uint32_t type, void *data, int32_t, int32_t)
 {

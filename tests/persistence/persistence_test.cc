@@ -1,7 +1,9 @@
 // The daemon's configuration persistence, in-process: the core's schema,
 // load and save steps and the tick's automatic save against small modules
 // that keep settings in the file, through the real parameter-file service.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -16,7 +18,27 @@
 
 namespace {
 
-bool file_exists() { return access(CONFIG_PATH, F_OK) == 0; }
+bool exists(const char *path)
+{
+    struct stat st {};
+    return lstat(path, &st) == 0;
+}
+
+bool file_exists() { return exists(CONFIG_PATH); }
+
+unsigned mode_of(const std::string &path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+ino_t inode_of(const char *path)
+{
+    struct stat st {};
+    return lstat(path, &st) == 0 ? st.st_ino : 0;
+}
+
+void write_file_at(const std::string &path, const std::string &text) { fixture::write_file(path, text); }
 
 std::string file_text() { return fixture::read_file(CONFIG_PATH); }
 
@@ -30,7 +52,8 @@ protected:
         reset_modules();
         uptime_now = last_tick_second = last_save_uptime = 0;
         config_dirty = 0;
-        unlink(CONFIG_PATH);
+        for (const char *path : {CONFIG_PATH, CONFIG_BAD_PATH, CONFIG_BAD_SECOND_PATH})
+            unlink(path);
         tavrin_host::clock_hold(true);
         tavrin_fake::script(
             "get_run_time", [this](tavrin_fake::fake_call &) { return uptime_; }, -1);
@@ -177,30 +200,201 @@ TEST_F(Persistence, AnUnparsableFileGivesDefaultsToEveryModuleAndIsRewritten)
     }
 }
 
-TEST_F(Persistence, AFailedSaveDeletesTheFileAndKeepsTheChangesInMemory)
+TEST_F(Persistence, AFailedSaveKeepsTheFileSavedBeforeAndTheChangesInMemory)
 {
     const char *failing[] = {"save_openparamefile", "txt_write_parame"};
     for (const char *call : failing) {
         SCOPED_TRACE(call);
+        unlink(CONFIG_PATH);
         start();
         ASSERT_EQ(control_entry(CTRL_SAVE, nullptr, 0, 0), 0);
-        ASSERT_TRUE(file_exists());
+        const std::string saved = file_text();
         alpha.enable = 12;
         ++config_dirty;
         tavrin_fake::clear_calls();
         tavrin_fake::fail(call, call[0] == 's' ? 0 : -3);
         tick_at(3);
-        EXPECT_FALSE(file_exists());
+        EXPECT_EQ(file_text(), saved) << "the file saved before stays whole at its path";
+        EXPECT_FALSE(exists(CONFIG_BAD_PATH)) << "nothing to keep aside";
         EXPECT_EQ(config_dirty, 0);
         EXPECT_EQ(alpha.enable, 12);
         EXPECT_EQ(tavrin_fake::calls_named("save_param").size(), 1u);
+        EXPECT_NE(tavrin_fake::console().find("saving the parameter file failed"), std::string::npos);
         EXPECT_EQ(control_entry(CTRL_SAVE, nullptr, 0, 0), 0) << "the next save works again";
         EXPECT_TRUE(has("enable=12"));
         tavrin_fake::fail(call, call[0] == 's' ? 0 : -3);
+        alpha.enable = 13;
         EXPECT_EQ(control_entry(CTRL_SAVE, nullptr, 0, 0), -1);
         start();
-        EXPECT_EQ(times(1, CTRL_DEFAULTS), 1) << "no file: defaults";
+        EXPECT_EQ(times(1, CTRL_DEFAULTS), 0) << "the next start reads the file saved last";
+        EXPECT_EQ(alpha.enable, 12);
     }
+}
+
+// A platform that rewrites the file in place may leave part of it at the
+// path when a save fails. That part is kept aside, neither read at the next
+// start as if it were whole nor deleted, and it never replaces a file kept
+// aside before.
+TEST_F(Persistence, WhatAFailedSaveLeavesAtThePathIsKeptAside)
+{
+    start();
+    ASSERT_EQ(control_entry(CTRL_SAVE, nullptr, 0, 0), 0);
+    const std::string kept_before = "[alpha]\nenable=many\n";
+    write_file_at(CONFIG_BAD_PATH, kept_before);
+    const std::string part = "[orvane_parame]\n\n[alpha]\nenable=1";
+    tavrin_fake::script(
+        "save_openparamefile", [](tavrin_fake::fake_call &) { return open(CONFIG_PATH, O_WRONLY | O_TRUNC | O_CLOEXEC); }, 1);
+    tavrin_fake::script(
+        "txt_write_parame", [&part](tavrin_fake::fake_call &call) {
+            return write(static_cast<int>(call.ints[0]), part.data(), part.size()) > 0 ? -3 : -4;
+        },
+        1);
+    alpha.enable = 14;
+    EXPECT_EQ(control_entry(CTRL_SAVE, nullptr, 0, 0), -1);
+    EXPECT_EQ(config_dirty, 0);
+    EXPECT_FALSE(file_exists());
+    EXPECT_EQ(fixture::read_file(CONFIG_BAD_SECOND_PATH), part);
+    EXPECT_EQ(mode_of(CONFIG_BAD_SECOND_PATH), 0600u);
+    EXPECT_EQ(fixture::read_file(CONFIG_BAD_PATH), kept_before);
+    EXPECT_NE(tavrin_fake::console().find(std::string("kept as ") + CONFIG_BAD_SECOND_PATH), std::string::npos);
+    EXPECT_EQ(control_entry(CTRL_SAVE, nullptr, 0, 0), 0);
+    EXPECT_TRUE(has("enable=14"));
+}
+
+// Whatever a link at the path points to, it is neither read nor changed: the
+// link moves aside as it is, and the file written next is a file of its own.
+TEST_F(Persistence, ALinkAtThePathIsKeptAsideWithoutTouchingWhatItPointsTo)
+{
+    const std::string target = "/app/elsewhere";
+    for (const char *text : {"not a parameter file\n", "[alpha]\nenable=44\n"}) {
+        SCOPED_TRACE(text);
+        fixture::write_file(target, text);
+        ASSERT_EQ(chmod(target.c_str(), 0644), 0);
+        write_file("");
+        unlink(CONFIG_PATH);
+        ASSERT_EQ(symlink(target.c_str(), CONFIG_PATH), 0);
+        start();
+        EXPECT_EQ(times(1, CTRL_DEFAULTS), 1) << "refused like a FIFO: defaults";
+        EXPECT_EQ(alpha.enable, kAlphaDefaultEnable);
+        struct stat st {};
+        ASSERT_EQ(lstat(CONFIG_BAD_PATH, &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link itself moved aside";
+        tick_at(3);
+        ASSERT_EQ(lstat(CONFIG_PATH, &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_TRUE(has("enable=7"));
+        EXPECT_EQ(mode_of(target), 0644u);
+        EXPECT_EQ(fixture::read_file(target), text);
+    }
+    EXPECT_NE(tavrin_fake::console().find("not a regular file"), std::string::npos);
+}
+
+TEST_F(Persistence, AFileThatDidNotLoadAndCannotBeKeptAsideIsNotSavedOver)
+{
+    const std::string bad = "[alpha]\nenable=many\n";
+    const std::string in_the_way[] = {CONFIG_BAD_PATH, CONFIG_BAD_SECOND_PATH};
+
+    // A directory where config.bad would go: the file takes the second name.
+    write_file_at(in_the_way[0] + "/something", "");
+    write_file(bad);
+    start();
+    EXPECT_FALSE(file_exists());
+    EXPECT_EQ(fixture::read_file(in_the_way[1]), bad);
+    unlink(in_the_way[1].c_str());
+
+    // No name can take it: it stays, and no save replaces it.
+    write_file_at(in_the_way[1] + "/something", "");
+    write_file(bad);
+    start();
+    EXPECT_EQ(times(1, CTRL_DEFAULTS), 1);
+    EXPECT_NE(tavrin_fake::console().find("cannot be kept aside"), std::string::npos);
+    tick_at(3);
+    alpha.enable = 5;
+    ++config_dirty;
+    tick_at(6);
+    EXPECT_EQ(file_text(), bad) << "neither the automatic saves";
+    EXPECT_EQ(control_entry(CTRL_SAVE, nullptr, 0, 0), -1) << "nor a request";
+    EXPECT_EQ(config_dirty, 0);
+    EXPECT_EQ(file_text(), bad);
+
+    // Once a person mends it and has it read again, saves go on.
+    write_file("[alpha]\nenable=8\n");
+    EXPECT_EQ(control_entry(CTRL_LOAD, nullptr, 0, 0), 0);
+    EXPECT_EQ(alpha.enable, 8);
+    alpha.enable = 9;
+    EXPECT_EQ(control_entry(CTRL_SAVE, nullptr, 0, 0), 0);
+    EXPECT_TRUE(has("enable=9"));
+    for (const std::string &dir : in_the_way) {
+        unlink((dir + "/something").c_str());
+        rmdir(dir.c_str());
+    }
+}
+
+TEST_F(Persistence, AStartWithAnUnchangedFileWritesNothing)
+{
+    start();
+    alpha.enable = 21;
+    ASSERT_EQ(control_entry(CTRL_SAVE, nullptr, 0, 0), 0);
+    const ino_t saved = inode_of(CONFIG_PATH);
+    start();
+    EXPECT_EQ(config_dirty, 1) << "the registration still counts as a change";
+    tavrin_fake::clear_calls();
+    for (int uptime = 1; uptime <= 10; ++uptime)
+        tick_at(uptime);
+    EXPECT_EQ(saves(), 0u);
+    EXPECT_EQ(config_dirty, 0) << "cleared all the same";
+    EXPECT_EQ(inode_of(CONFIG_PATH), saved);
+
+    alpha.enable = 22; // undone before the next automatic save
+    ++config_dirty;
+    alpha.enable = 21;
+    ++config_dirty;
+    tick_at(14);
+    EXPECT_EQ(saves(), 0u);
+    beta.level = 3;
+    ++config_dirty;
+    tick_at(18);
+    EXPECT_EQ(saves(), 1u);
+    EXPECT_TRUE(has("level=3"));
+
+    unlink(CONFIG_PATH); // behind the daemon's back: written again at the next change
+    ++config_dirty;
+    tick_at(22);
+    EXPECT_TRUE(has("level=3"));
+    EXPECT_EQ(control_entry(CTRL_SAVE, nullptr, 0, 0), 0);
+    EXPECT_EQ(saves(), 3u) << "a request writes at once, changed or not";
+}
+
+// Keys a file lacks keep what memory held before a reload: such a file
+// reads the same only into a fresh start's records, so the next change
+// after a reload is written.
+TEST_F(Persistence, AfterAReloadTheNextChangeIsWritten)
+{
+    start();
+    beta.level = 3;
+    ASSERT_EQ(control_entry(CTRL_SAVE, nullptr, 0, 0), 0);
+    write_file("[alpha]\nenable=7\n"); // what memory holds, without beta's keys
+    ASSERT_EQ(control_entry(CTRL_LOAD, nullptr, 0, 0), 0);
+    EXPECT_EQ(beta.level, 3);
+    ++config_dirty;
+    tick_at(5);
+    EXPECT_TRUE(has("level=3"));
+}
+
+// A section that is not declared through the key tables (config_register)
+// cannot be compared with the file: its changes are written all the same.
+TEST_F(Persistence, ASectionRegisteredByHandIsAlwaysSaved)
+{
+    start();
+    tick_at(3);
+    static int32_t extra = 0;
+    txt_head *head = txt_head_add(&param_root, &extra, "extra", 1, sizeof extra);
+    ASSERT_NE(head, nullptr);
+    ASSERT_EQ(txt_add(&head->keys, "value", 4, TXT_TYPE_INT, 0), 0);
+    extra = 5;
+    ++config_dirty;
+    tick_at(6);
+    EXPECT_TRUE(has("value=5"));
 }
 
 TEST_F(Persistence, ARepeatedSchemaRequestRegistersEverySectionOnce)

@@ -1,5 +1,7 @@
 // tavrin param: prints the daemon's parameter file, or checks a file against
 // the daemon's own sections without starting the daemon.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
@@ -46,10 +48,34 @@ int check(const std::string &path)
     return 0;
 }
 
+// The daemon's file, then each copy the daemon kept aside (docs/parameter-
+// file.md): a person who finds the daemon on defaults learns where the old
+// settings went and how to bring them back. The status is the file's.
+int check_daemon_file()
+{
+    const int status = check(ORVANE_CONFIG_PATH);
+    bool kept = false;
+    for (const char *path : {ORVANE_CONFIG_BAD_PATH, ORVANE_CONFIG_BAD_SECOND_PATH}) {
+        struct stat st {};
+        if (lstat(path, &st) != 0)
+            continue;
+        kept = true;
+        std::printf("kept aside by the daemon: %s\n", path);
+        check(path);
+    }
+    if (kept)
+        std::printf("to bring one back: mend it until `tavrin param check FILE` says ok, copy it to %s,\n"
+                    "then have the daemon read it (`tavrin ipc 4`)\n",
+                    ORVANE_CONFIG_PATH);
+    return status;
+}
+
 int run(const tool::arg_list &args)
 {
     if (args.size() == 2 && args[0] == "check")
         return check(args[1]);
+    if (args.size() == 1 && args[0] == "check")
+        return check_daemon_file();
     if (args.empty())
         return show(ORVANE_CONFIG_PATH);
     if (args.size() == 1 && args[0] != "show" && args[0] != "check")
@@ -61,7 +87,7 @@ int run(const tool::arg_list &args)
 
 const bool registered = tool::add({"param",
                                    "  param [show] [FILE]      print the parameter file (default: the daemon's)\n"
-                                   "  param check FILE         check a file against the daemon's sections\n",
+                                   "  param check [FILE]       check a file (default: the daemon's and what it kept aside)\n",
                                    run,
                                    "Prints a parameter file, or reads one into the daemon's own sections without\n"
                                    "starting the daemon and says the first thing it would reject.\n"});

@@ -99,11 +99,14 @@ void seed_hosts()
     auto *area = static_cast<lan_host_entry *>(calloc(LAN_HOST_MAX, sizeof(lan_host_entry)));
     if (!area)
         return;
-    const int count = dump_host_alive(area);
-    if (count >= 0 && count <= LAN_HOST_MAX)
-        for (int i = 0; i < count; ++i)
-            if (area[i].state_bits & (BIT3 | BIT5))
-                touch_host(area[i].ip);
+    int count = dump_host_alive(area);
+    // A count past the area's room is capped, as get_ass_host_info caps it:
+    // the entries that are there are seeded, nothing past the area is read.
+    if (count > LAN_HOST_MAX)
+        count = LAN_HOST_MAX;
+    for (int i = 0; i < count; ++i)
+        if (area[i].state_bits & (BIT3 | BIT5))
+            touch_host(area[i].ip);
     free(area);
 }
 
