@@ -1,3 +1,10 @@
+#include <csignal>
+
 #include "main_loop.h"
 
-int main() { daemon_main(); }
+// A console or peer that went away fails a write; it never ends the daemon.
+int main()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    daemon_main();
+}

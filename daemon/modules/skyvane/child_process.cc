@@ -1,6 +1,7 @@
 // The real seam: fork and exec with a clean child, kill, and waitpid for one
 // pid without waiting. SIGCHLD keeps its default; nothing here collects a
 // child by any other means.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,9 @@ namespace {
 
 // Between fork and exec only async-signal-safe calls. _exit, not exit: the
 // child must not flush the daemon's buffered output or run its exit handlers.
+// Its output goes to /dev/null, not to the daemon's console: a broadcaster
+// that writes for 180 s could fill a console pipe (and block the daemon's
+// next line) or a console file.
 [[noreturn]] void become(char *const argv[])
 {
     sigset_t none;
@@ -20,6 +24,11 @@ namespace {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig = 1; sig < NSIG; ++sig)
         signal(sig, SIG_DFL);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        dup2(null, 1);
+        dup2(null, 2);
+    }
     closefrom(3);
     execvp(argv[0], argv);
     _exit(127);
