@@ -12,6 +12,7 @@
 // them in time). The caller reads it afresh for every wait.
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -200,16 +201,23 @@ bool first_bytes_come(const server &s, const connection &c)
 // bytes beyond it are found without another call.
 outcome advance(server &s, connection &c)
 {
-    bool grace = !c.held;
+    // A fresh connection's client is often the process this one just woke
+    // on the same CPU, about to send: it is let run first, then waited for.
+    int grace = c.held ? 0 : 2;
     for (;;) {
         const size_t limit = c.total < 0 ? INLINE_BYTES : static_cast<size_t>(c.total) + 1;
         const ssize_t n = recv(c.fd, c.data() + c.got, limit - c.got, 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (grace == 2) {
+                --grace;
+                sched_yield();
+                continue;
+            }
             if (!grace || !first_bytes_come(s, c))
                 break;
-            grace = false;
+            grace = 0;
             continue;
         }
         if (n <= 0) {
