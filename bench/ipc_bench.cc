@@ -1,26 +1,28 @@
 // One IPC request served by the running daemon's loop (a control type with a
 // 324-byte kind-5 buffer) against a minimal raw AF_UNIX
-// connect-request-reply-close of the same bytes, in the same run.
+// connect-request-reply-close of the same bytes. The two are interleaved
+// request by request (their order alternating), so a machine whose load
+// changes during the run slows both alike; the last line gives the ratios of
+// their medians (p50) and of their 99th percentiles (p99).
 //
-// Run it in a sandbox: scripts/sandbox -- build/release/bench/ipc_bench
-#include <benchmark/benchmark.h>
-
-#include "median_reporter.h"
-#include "orvane/orvane_ipc.h"
+// Run it in a sandbox: scripts/sandbox -- build/release/bench/ipc_bench [ORVANE] [PAIRS]
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <ctime>
 #include <string>
+#include <vector>
 
+#include "orvane/orvane_ipc.h"
 #include "tavrin_ipc.h"
 
 namespace {
@@ -30,6 +32,7 @@ const char *const RAW_SOCKET = "/tmp/raw-bench.sock";
 constexpr size_t RECORD = 324;
 constexpr size_t REQUEST_BYTES = 64 + RECORD; // the daemon's request head and the buffer
 constexpr size_t REPLY_BYTES = 16 + RECORD;
+constexpr int WARM_UP = 500;
 
 pid_t g_daemon = -1;
 pid_t g_raw = -1;
@@ -105,65 +108,90 @@ void start_servers(const char *daemon_path)
     usleep(200000);
 }
 
-void BM_DaemonRequest(benchmark::State &state)
+double now_us()
 {
-    uint8_t record[RECORD] = {};
-    for (auto _ : state) {
-        ipc_arg a{IPC_KIND_BUFFER, RECORD, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(record))};
-        ipc_arg b{4, 4, 0}, c{4, 4, 0};
-        int r = qv_ipc(DAEMON_SOCKET, 257, 3, &a, &b, &c);
-        if (r != 0 && r != -1) {
-            state.SkipWithError("request failed");
-            break;
-        }
-        benchmark::DoNotOptimize(record);
-    }
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
 }
 
-void BM_RawRequest(benchmark::State &state)
+// One request to the daemon through the platform client; its time in µs, or
+// a negative value when it failed.
+double daemon_request()
 {
-    char buffer[REQUEST_BYTES] = {};
-    const sockaddr_un addr = address(RAW_SOCKET);
-    for (auto _ : state) {
-        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0 ||
-            !io_full(fd, buffer, REQUEST_BYTES, false) || !io_full(fd, buffer, REPLY_BYTES, true)) {
-            close(fd);
-            state.SkipWithError("raw request failed");
-            break;
-        }
-        close(fd);
-        benchmark::DoNotOptimize(buffer);
-    }
+    static uint8_t record[RECORD];
+    ipc_arg a{IPC_KIND_BUFFER, RECORD, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(record))};
+    ipc_arg b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
+    const double t0 = now_us();
+    const int r = qv_ipc(DAEMON_SOCKET, 257, 3, &a, &b, &c);
+    const double t = now_us() - t0;
+    return r == 0 || r == -1 ? t : -1;
 }
 
-// Medians of several runs: single runs swing with where the scheduler puts
-// the two processes.
-BENCHMARK(BM_DaemonRequest)->MinTime(1.0)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RawRequest)->MinTime(1.0)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
+double raw_request()
+{
+    static char buffer[REQUEST_BYTES];
+    static const sockaddr_un addr = address(RAW_SOCKET);
+    const double t0 = now_us();
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool ok = connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0 &&
+                    io_full(fd, buffer, REQUEST_BYTES, false) && io_full(fd, buffer, REPLY_BYTES, true);
+    close(fd);
+    const double t = now_us() - t0;
+    return ok ? t : -1;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1))];
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::string daemon = argc > 1 && argv[1][0] != '-' ? argv[1] : "";
+    std::string daemon = argc > 1 ? argv[1] : "";
     if (daemon.empty()) {
         const char *build = std::getenv("ORVANE_BUILD_DIR");
         daemon = std::string(build ? build : ".") + "/daemon/orvane";
     }
+    const int pairs = argc > 2 ? std::atoi(argv[2]) : 20000;
+    if (pairs < 100) {
+        std::fprintf(stderr, "usage: ipc_bench [ORVANE] [PAIRS (at least 100)]\n");
+        return 2;
+    }
     signal(SIGPIPE, SIG_IGN);
     start_servers(daemon.c_str());
-    benchmark::Initialize(&argc, argv);
-    median_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::vector<double> ours, raw;
+    ours.reserve(static_cast<size_t>(pairs));
+    raw.reserve(static_cast<size_t>(pairs));
+    int status = 0;
+    for (int i = -WARM_UP; i < pairs; ++i) {
+        const bool daemon_first = (i & 1) == 0;
+        const double first = daemon_first ? daemon_request() : raw_request();
+        const double second = daemon_first ? raw_request() : daemon_request();
+        const double d = daemon_first ? first : second, r = daemon_first ? second : first;
+        if (d < 0 || r < 0) {
+            std::fprintf(stderr, "ipc_bench: a %s request failed\n", d < 0 ? "daemon" : "raw");
+            status = 1;
+            break;
+        }
+        if (i >= 0) {
+            ours.push_back(d);
+            raw.push_back(r);
+        }
+    }
     kill(g_daemon, SIGTERM);
     kill(g_raw, SIGTERM);
     waitpid(g_daemon, nullptr, 0);
     waitpid(g_raw, nullptr, 0);
-    double daemon_ns = reporter.ns["BM_DaemonRequest"];
-    double raw_ns = reporter.ns["BM_RawRequest"];
-    if (daemon_ns > 0 && raw_ns > 0)
-        std::printf("median: daemon request %.1f us, raw request %.1f us, ratio %.2fx (goal: within 1.30x)\n",
-                    daemon_ns / 1000, raw_ns / 1000, daemon_ns / raw_ns);
+    if (status != 0)
+        return status;
+    const double d50 = percentile(ours, 0.50), r50 = percentile(raw, 0.50);
+    const double d99 = percentile(ours, 0.99), r99 = percentile(raw, 0.99);
+    std::printf("%d interleaved pairs: daemon p50 %.1f us p99 %.1f us, raw p50 %.1f us p99 %.1f us\n", pairs,
+                d50, d99, r50, r99);
+    std::printf("ratio p50 %.2fx p99 %.2fx (goal: within 1.10x)\n", d50 / r50, d99 / r99);
     return 0;
 }

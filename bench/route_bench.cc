@@ -35,6 +35,7 @@
 
 #include "static_route.h"
 #include "tavrin_event.h"
+#include "tavrin_host.h"
 #include "tavrin_host_lan.h"
 #include "tavrin_util.h"
 
@@ -107,11 +108,13 @@ bool check_full(const char *who)
     return true;
 }
 
-// Reads the events of one subscriber until told to stop; counts them.
+// Reads the events of one subscriber until told to stop; counts them, and
+// the messages the bus had to drop for it.
 struct listener {
     nlk_handle handle{};
     std::atomic<bool> stop{false};
     std::atomic<long> events{0};
+    uint32_t lost = 0;
     std::thread reader;
 
     bool start()
@@ -122,7 +125,7 @@ struct listener {
             uint8_t message[64];
             while (!stop) {
                 pollfd p{handle.fd, POLLIN, 0};
-                if (poll(&p, 1, 50) > 0 && recv(handle.fd, message, sizeof message, MSG_DONTWAIT) > 0)
+                if (poll(&p, 1, 50) > 0 && nlk_msg_recv(&handle, message, sizeof message) > 0)
                     ++events;
             }
         });
@@ -132,6 +135,7 @@ struct listener {
     {
         stop = true;
         reader.join();
+        lost = tavrin_host::event_missed(handle.fd);
         nlk_msg_close(&handle);
     }
 };
@@ -262,17 +266,19 @@ int main(int argc, char **argv)
         return 1;
     sh("ip route flush table 40");
     nlk_msg_close(&daemon_like);
-    if (with_listener) {
+    if (with_listener)
         events.finish();
-        std::printf("listener: %ld of %d events 29 read\n", events.events.load(), ROUTES * RUNS);
-    }
     const double f = median(all.facility), i = median(all.ip), r = median(all.raw);
     std::printf("routes %d, runs %d: median static_route_table_add %.4f s (%.0f routes/s), ip -batch %.4f s, "
                 "raw netlink %.4f s\n",
                 ROUTES, RUNS, f, ROUTES / f, i, r);
     std::printf("CPU time (user + system): static_route_table_add %.4f s, ip -batch %.4f s, ratio %.2f\n",
                 median(all.facility_cpu), median(all.ip_cpu), median(all.facility_cpu) / median(all.ip_cpu));
-    std::printf("ratio to ip -batch %.2f\n", f / i);
+    if (with_listener)
+        std::printf("ratio to ip -batch %.2f, listener received %ld of %d events 29 (%u dropped)\n", f / i,
+                    events.events.load(), ROUTES * RUNS, events.lost);
+    else
+        std::printf("ratio to ip -batch %.2f\n", f / i);
     std::printf("ratio to raw netlink %.2f\n", f / r);
     return 0;
 }

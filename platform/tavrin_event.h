@@ -69,10 +69,18 @@ int nlk_start_msg(int kind, int flags);
  * `group_mask`. 0 = success; the descriptor is then in handle->fd. */
 int __nlk_msg_init(struct nlk_handle *handle, uint32_t group_mask, int a, int b);
 
-/* Reads one message into `buffer` (at most `size` bytes). Returns its length,
- * negative on failure. Blocks until a message arrives unless the caller
- * waited for readability first. A zeroed handle holding only the
- * descriptor reads the same: a caller may keep the descriptor alone. */
+/* Messages that arrived while the subscriber's queue was full were dropped:
+ * nlk_msg_recv answers this once (as a netlink socket answers ENOBUFS), and
+ * the next calls read the messages that did fit, in order. */
+#define NLK_MSG_LOST (-2)
+
+/* Reads one message into `buffer` (at most `size` bytes). Returns its length
+ * (of what was copied), NLK_MSG_LOST once after messages were dropped, -1 on
+ * failure (a closed or unknown handle). Blocks until a message arrives
+ * unless the caller waited for readability first. A subscriber's queue holds
+ * a large burst (on the host 1 MiB of messages), so one that keeps reading
+ * loses nothing. A zeroed handle holding only the descriptor reads the
+ * same: a caller may keep the descriptor alone. */
 int nlk_msg_recv(struct nlk_handle *handle, void *buffer, uint32_t size);
 
 /* Closes the event socket of `handle`. 0 = success. A socket closed with

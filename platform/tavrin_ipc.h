@@ -70,18 +70,28 @@ int ipc_clientcall(int service, uint32_t command, int argc,
  * A non-zero result reaches the client as its call's result. */
 typedef int (*ipc_handler)(uint32_t command, void *arg1, int32_t arg2, int32_t arg3);
 
-/* Listening socket of this process's server, -1 before kw_ipcserver_init2. */
+/* The descriptor to wait on for this process's server, -1 before
+ * kw_ipcserver_init2: readable when a client connected, or when a held
+ * connection (below) sent bytes or reached its deadline. It may change
+ * after each ipc_server_accept2, so a caller reads it afresh for every wait
+ * (on the host it is the listening socket while no connection is held, an
+ * epoll descriptor over them all while some are). */
 extern int g_ipcserver_sock;
 
 /* Opens the listening socket at `path` (owner-only; a stale socket file is
  * replaced) and remembers `handler`. 0 = success. */
 int kw_ipcserver_init2(const char *path, ipc_handler handler);
 
-/* Serves one request when g_ipcserver_sock is readable: accepts, reads the
- * request, calls the handler, sends the reply and closes. A client that
- * stalls, sends a malformed request or goes away is dropped within a
- * bounded time (see the wire document), and one that goes away before its
- * reply raises no SIGPIPE in the server. 0 = a request was served. */
+/* One step of the server when g_ipcserver_sock is readable: accepts a new
+ * connection or reads a held one, and answers at most one request whose
+ * bytes are all there: calls the handler, sends the reply and closes. It
+ * never waits on one client while another is ready: a connection whose
+ * request is not complete is held with a buffer of its own (at most 32; a
+ * new one past them takes the place of one that sent nothing, else of the
+ * oldest) until its deadline, and a client that stalls, sends a malformed
+ * request or goes away is dropped within a bounded time (see the wire
+ * document); one that goes away before its reply raises no SIGPIPE in the
+ * server. 0 = a request was served, -1 = none this step. */
 int ipc_server_accept2(void);
 
 /* What one command takes: for each of its three arguments the kind and the

@@ -1,5 +1,6 @@
 // The daemon's program. It takes no options: --help and --version print and
 // exit without starting, anything else is refused with a usage line.
+#include <signal.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -33,8 +34,12 @@ int say(int fd, const char *text, size_t length)
 
 int main(int argc, char **argv)
 {
-    if (argc == 1)
+    if (argc == 1) {
+        // A console or peer that went away fails a write; it never ends the
+        // daemon.
+        signal(SIGPIPE, SIG_IGN);
         daemon_main();
+    }
     if (argc == 2 && strcmp(argv[1], "--help") == 0)
         return say(1, help, sizeof help - 1) == 0 ? 0 : 1;
     if (argc == 2 && strcmp(argv[1], "--version") == 0)

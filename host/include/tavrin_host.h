@@ -53,8 +53,15 @@ void clock_advance_uptime(uint32_t seconds);
 // ---- Events ---------------------------------------------------------------
 
 // Sends one message to every subscriber of the group in its word at byte 8.
-// Returns the number of subscribers reached, or -1.
+// Returns the number of subscribers that took it (one whose queue is full
+// does not: the message is dropped for it, counted, and its next
+// nlk_msg_recv answers NLK_MSG_LOST), or -1 for a malformed message.
 int event_post(const void *message, uint32_t length);
+// Messages dropped for the subscription of this process whose descriptor is
+// `fd`, in all; 0 for a descriptor that is none.
+uint32_t event_missed(int fd);
+// Messages dropped for any subscriber by any poster, in all.
+uint32_t event_dropped_all();
 
 // ---- Parameter file -------------------------------------------------------
 

@@ -58,27 +58,6 @@ bool wait_for(int fd, short events, int64_t deadline_ms)
 
 } // namespace
 
-bool read_at_least(int fd, void *buffer, size_t least, size_t most, size_t *got, int64_t deadline_ms)
-{
-    auto *p = static_cast<unsigned char *>(buffer);
-    size_t done = 0;
-    while (done < least) {
-        ssize_t n = recv(fd, p + done, most - done, MSG_DONTWAIT);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            continue;
-        }
-        if (n == 0)
-            return false;
-        if (errno == EINTR)
-            continue;
-        if ((errno != EAGAIN && errno != EWOULDBLOCK) || !wait_for(fd, POLLIN, deadline_ms))
-            return false;
-    }
-    *got = done;
-    return true;
-}
-
 bool write_parts(int fd, iovec *parts, int count, int64_t deadline_ms)
 {
     while (count > 0) {
@@ -126,23 +105,6 @@ bool read_blocking(int fd, void *buffer, size_t length, int64_t deadline_ms)
             return false;
     }
     return true;
-}
-
-bool bytes_waiting(int fd)
-{
-    char byte;
-    for (;;) {
-        const ssize_t n = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-        if (n < 0 && errno == EINTR)
-            continue;
-        return n > 0;
-    }
-}
-
-bool read_full(int fd, void *buffer, size_t length, int64_t deadline_ms)
-{
-    size_t got = 0;
-    return read_at_least(fd, buffer, length, length, &got, deadline_ms);
 }
 
 } // namespace tavrin_impl

@@ -52,19 +52,13 @@ constexpr int CALL_DEADLINE_MS = 5000;
 // total of kind-5 bytes. Returns that total, or -1.
 long request_payload(const wire_request &request);
 
-// Reads exactly `length` bytes before `deadline_ms` (CLOCK_MONOTONIC, ms).
-bool read_full(int fd, void *buffer, size_t length, int64_t deadline_ms);
-// Reads at least `least` and at most `most` bytes before the deadline; the
-// count read in *got. Lets a server take a small request in one read.
-bool read_at_least(int fd, void *buffer, size_t least, size_t most, size_t *got, int64_t deadline_ms);
 // Writes every part in order, as few writes as the socket allows; never
 // raises SIGPIPE.
 bool write_parts(int fd, iovec *parts, int count, int64_t deadline_ms);
 // Reads exactly `length` bytes with blocking reads, each bounded by the time
 // left before the deadline (for clients, which have nothing else to do).
 bool read_blocking(int fd, void *buffer, size_t length, int64_t deadline_ms);
+// CLOCK_MONOTONIC in ms, the clock of every deadline here.
 int64_t monotonic_ms();
-// Whether a byte is ready to read on `fd` now (without taking it).
-bool bytes_waiting(int fd);
 
 } // namespace tavrin_impl

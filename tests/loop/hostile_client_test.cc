@@ -2,12 +2,16 @@
 // while the daemon goes on ticking and serving others.
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "daemon_fixture.h"
+#include "orvane/orvane_ipc.h"
 #include "tavrin_host.h"
 #include "tavrin_ipc.h"
 
@@ -116,6 +120,100 @@ TEST_F(RunningDaemon, ClientLeavingBeforeTheReplyDoesNotHurtTheDaemon)
     live::sleep_ms(300);
     EXPECT_TRUE(live::running(daemon));
     EXPECT_EQ(request(9), 0);
+}
+
+} // namespace
+
+namespace {
+
+int64_t elapsed_ms(const timespec &since)
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - since.tv_sec) * 1000 + (now.tv_nsec - since.tv_nsec) / 1000000;
+}
+
+// Whether the daemon still holds `fd` (it has neither dropped nor answered it).
+bool still_held(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 0;
+}
+
+TEST_F(RunningDaemon, AGoodClientIsAnsweredBehind200ClientsThatSendNothing)
+{
+    std::vector<int> holders;
+    for (int i = 0; i < 200; ++i) {
+        const int fd = connect_raw();
+        ASSERT_GE(fd, 0) << i;
+        holders.push_back(fd);
+    }
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    EXPECT_EQ(request(ORVANE_REQ_TICK), 0);
+    EXPECT_LT(elapsed_ms(start), 1000) << "answered within 1 s behind the holders";
+    int held = 0;
+    for (int fd : holders)
+        held += still_held(fd) ? 1 : 0;
+    EXPECT_LE(held, 32) << "at most 32 connections are held; the others were dropped";
+    for (int fd : holders)
+        close(fd);
+}
+
+int connect_daemon()
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, live::DAEMON_SOCKET);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// 200 holders that connect again as soon as they are dropped, for `ms`.
+[[noreturn]] void hold_and_reconnect(int ms)
+{
+    std::vector<int> fds;
+    for (int i = 0; i < 200; ++i)
+        fds.push_back(connect_daemon());
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    while (elapsed_ms(start) < ms) {
+        std::vector<pollfd> p;
+        for (int fd : fds)
+            p.push_back(pollfd{fd, POLLIN, 0});
+        if (poll(p.data(), p.size(), 50) <= 0)
+            continue;
+        for (size_t i = 0; i < p.size(); ++i)
+            if (p[i].revents) {
+                close(fds[i]);
+                fds[i] = connect_daemon();
+            }
+    }
+    _exit(0);
+}
+
+TEST_F(RunningDaemon, AGoodClientIsAnsweredWhileHoldersReconnectAtOnce)
+{
+    const pid_t holders = fork();
+    if (holders == 0)
+        hold_and_reconnect(4000);
+    ASSERT_GT(holders, 0);
+    live::sleep_ms(300);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        timespec start{};
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        EXPECT_EQ(request(ORVANE_REQ_TICK), 0);
+        EXPECT_LT(elapsed_ms(start), 1000);
+        live::sleep_ms(200);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(holders, &status, 0), holders);
+    EXPECT_TRUE(live::running(daemon));
 }
 
 } // namespace

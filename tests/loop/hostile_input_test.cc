@@ -132,3 +132,52 @@ TEST_F(RunningDaemon, BytesPastTheAnnouncedOnesAreRefusedAtAnySize)
 }
 
 } // namespace
+
+// The head alone, then (a little later) the rest of the request and `extra`
+// bytes more in one write; true when the daemon replied with a result.
+bool served_with_late_trailing(int fd, uint32_t length, size_t extra)
+{
+    Head h{};
+    h.magic = 0x3151564f;
+    h.command = LED_CMD_GET;
+    h.argc = 3;
+    h.args[0] = {IPC_KIND_BUFFER, length, 0};
+    h.args[1] = {IPC_KIND_INT, 4, 0};
+    h.args[2] = {IPC_KIND_INT, 4, 0};
+    if (send(fd, &h, sizeof h, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof h))
+        return false;
+    live::sleep_ms(20);
+    std::vector<uint8_t> rest(length + extra, 0);
+    if (send(fd, rest.data(), rest.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(rest.size()))
+        return false;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 3000) <= 0)
+        return false;
+    uint8_t reply[16];
+    return recv(fd, reply, sizeof reply, MSG_WAITALL) == static_cast<ssize_t>(sizeof reply);
+}
+
+TEST_F(RunningDaemon, BytesPastTheAnnouncedOnesAreRefusedWhenTheyComeWithALaterPart)
+{
+    for (uint32_t length : {324u, 8192u}) {
+        SCOPED_TRACE(length);
+        int fd = connect_raw();
+        ASSERT_GE(fd, 0);
+        EXPECT_FALSE(served_with_late_trailing(fd, length, 1)) << "the rest of the request and one byte more";
+        close(fd);
+        fd = connect_raw();
+        ASSERT_GE(fd, 0);
+        EXPECT_TRUE(served_with_late_trailing(fd, length, 0)) << "the same request in two parts";
+        close(fd);
+    }
+    // A byte sent after the request was answered reaches a closed
+    // connection: the answer stands.
+    int fd = connect_raw();
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(served_with_trailing(fd, 324, 0));
+    live::sleep_ms(20);
+    const uint8_t late = 0;
+    send(fd, &late, 1, MSG_NOSIGNAL);
+    close(fd);
+    EXPECT_EQ(request(ORVANE_REQ_TICK), 0);
+}

@@ -1,4 +1,5 @@
 // The domestic list into table 40 through an interface's gateway.
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -145,7 +146,12 @@ TEST_F(list_test, GoodLinesReachTableFortyOthersAreSkippedWithTheirMessage)
     EXPECT_FALSE(has("route add failed"));
 
     uint8_t message[64] = {};
-    ASSERT_EQ(recv(watcher.fd, message, sizeof message, MSG_DONTWAIT), 24);
+    // What the subscriber has, read without waiting.
+    auto read_now = [&watcher, &message] {
+        pollfd p{watcher.fd, POLLIN, 0};
+        return poll(&p, 1, 0) == 1 ? nlk_msg_recv(&watcher, message, sizeof message) : -1;
+    };
+    ASSERT_EQ(read_now(), 24);
     uint32_t words[6];
     std::memcpy(words, message, sizeof words);
     EXPECT_EQ(words[0], 29u);
@@ -155,7 +161,7 @@ TEST_F(list_test, GoodLinesReachTableFortyOthersAreSkippedWithTheirMessage)
     EXPECT_EQ(words[4], str2ip("255.255.255.0"));
     EXPECT_EQ(words[5], str2ip(kGateway));
     int more = 0;
-    while (recv(watcher.fd, message, sizeof message, MSG_DONTWAIT) == 24)
+    while (read_now() == 24)
         ++more;
     EXPECT_EQ(more, 3);
     nlk_msg_close(&watcher);

@@ -8,6 +8,7 @@
 
 #include "command.h"
 #include "tavrin_event.h"
+#include "tavrin_host.h"
 #include "tavrin_util.h"
 
 namespace {
@@ -70,7 +71,11 @@ int run(const tool::arg_list &args)
         if (ready < 0)
             continue;
         int n = nlk_msg_recv(&handle, message, sizeof message);
-        if (n >= 12) {
+        if (n == NLK_MSG_LOST) {
+            std::printf("missed messages: the bus dropped %u in all while this watch fell behind\n",
+                        tavrin_host::event_missed(handle.fd));
+            std::fflush(stdout);
+        } else if (n >= 12) {
             print_message(message, n);
             ++seen;
         }
@@ -83,6 +88,8 @@ const bool registered = tool::add({"watch",
                                    "  watch GROUP... [--count N] [--seconds S]          print events of the groups (29, 30: routes)\n", run,
                                    "Subscribes to the platform's event bus for the groups (1-32) and prints each\n"
                                    "message as it comes, the route events 29 and 30 with their three addresses;\n"
-                                   "ends after N messages or S seconds without one.\n"});
+                                   "ends after N messages or S seconds without one. When the bus had to drop\n"
+                                   "messages for it (it fell a whole queue behind), it says so in a line\n"
+                                   "\"missed messages: ...\" before the messages that followed.\n"});
 
 } // namespace

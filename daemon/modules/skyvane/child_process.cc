@@ -1,6 +1,7 @@
 // The real seam: fork and exec with a clean child, kill, and waitpid for one
 // pid without waiting. SIGCHLD keeps its default; nothing here collects a
 // child by any other means.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +18,9 @@ namespace {
 // Every descriptor from 3 below `fd_limit` is closed (the platform library's
 // sockets may lack close-on-exec): a plain loop, since the C libraries of a
 // router do not all have closefrom, and closing a descriptor that is not
-// open costs one quick system call.
+// open costs one quick system call. Its output goes to /dev/null, not to
+// the daemon's console: a broadcaster that writes for 180 s could fill a
+// console pipe (and block the daemon's next line) or a console file.
 [[noreturn]] void become(char *const argv[], int fd_limit)
 {
     sigset_t none;
@@ -25,6 +28,11 @@ namespace {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig = 1; sig < NSIG; ++sig)
         signal(sig, SIG_DFL);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        dup2(null, 1);
+        dup2(null, 2);
+    }
     for (int fd = 3; fd < fd_limit; ++fd)
         close(fd);
     execvp(argv[0], argv);

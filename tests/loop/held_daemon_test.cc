@@ -1,0 +1,281 @@
+// The daemon held by what it starts or writes to: hanging VPN programs and
+// the clients waiting behind them, events that come meanwhile, and a
+// console that is a pipe nobody reads, a pipe whose reader ended, or a file.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "live.h"
+#include "orvane/boa_deny_cfg.h"
+#include "orvane/orvane_ipc.h"
+#include "orvane/vpn_route_cfg.h"
+#include "tavrin_cgi.h"
+#include "tavrin_host.h"
+#include "tavrin_host_lan.h"
+#include "tavrin_ipc.h"
+
+namespace {
+
+const std::string PPTP_MODE = "/app/sim/standin/pptp_client_set_total_policy_route.cgi.mode";
+const std::string L2TP_MODE = "/app/sim/standin/l2tp_client_set_total_policy_route.cgi.mode";
+
+void behave(const std::string &mode_file, const std::string &mode) { std::ofstream(mode_file) << mode << "\n"; }
+
+int64_t now_ms()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+template <typename Record>
+int record_call(uint32_t command, Record *record)
+{
+    ipc_arg a{IPC_KIND_BUFFER, sizeof *record, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(record))};
+    ipc_arg b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
+    return qv_ipc(live::DAEMON_SOCKET, command, 3, &a, &b, &c);
+}
+
+// The VPN programs started, "pptp" or "l2tp", in journal order.
+std::vector<std::string> programs_started()
+{
+    std::vector<std::string> out;
+    for (const std::string &line : live::standin_journal())
+        if (line.find(" pptp_client_") != std::string::npos)
+            out.emplace_back("pptp");
+        else if (line.find(" l2tp_client_") != std::string::npos)
+            out.emplace_back("l2tp");
+    return out;
+}
+
+// Waits (bounded) until `count` VPN programs were started.
+bool programs_reach(size_t count)
+{
+    for (int i = 0; i < 400; ++i) {
+        if (programs_started().size() >= count)
+            return true;
+        live::sleep_ms(10);
+    }
+    return false;
+}
+
+class HeldDaemon : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tavrin_host::router_reset();
+        unlink(ORVANE_CONFIG_PATH);
+    }
+    void TearDown() override
+    {
+        if (console_reader >= 0)
+            close(console_reader);
+        live::stop(daemon);
+    }
+
+    // Starts the daemon as start_daemon does; its console goes to
+    // `console_fd` (its errors to its log).
+    void start_with_console(int console_fd)
+    {
+        live::install_standins();
+        unlink(live::DAEMON_SOCKET);
+        daemon.log_path = "/tmp/held-daemon-" + std::to_string(getpid()) + ".log";
+        std::vector<std::string> argv;
+        std::istringstream emulator(std::getenv("ORVANE_EMULATOR") ? std::getenv("ORVANE_EMULATOR") : "");
+        for (std::string word; emulator >> word;)
+            argv.push_back(word);
+        argv.push_back(live::built("daemon/orvane"));
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int log = open(daemon.log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(console_fd, 1);
+            dup2(log, 2);
+            std::vector<char *> args;
+            for (std::string &s : argv)
+                args.push_back(s.data());
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+        daemon.pid = pid;
+        ASSERT_TRUE(live::wait_path(live::DAEMON_SOCKET, 30000));
+        for (int i = 0; i < 500 && live::daemon_request(ORVANE_REQ_TICK) != 0; ++i)
+            live::sleep_ms(20);
+        ASSERT_TRUE(live::running(daemon)) << daemon.output();
+        ASSERT_TRUE(programs_reach(2)) << "the start hands both switches over";
+    }
+
+    // Starts it with a console pipe whose read end stays with the test.
+    void start_with_console_pipe()
+    {
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+        start_with_console(ends[1]);
+        close(ends[1]);
+        console_reader = ends[0];
+    }
+
+    // An LED window that holds now: the daemon writes a console line at once.
+    static void console_line_from_the_daemon()
+    {
+        struct tm when {};
+        when.tm_year = 2026 - 1900;
+        when.tm_mon = 2;
+        when.tm_mday = 4; // a Wednesday
+        when.tm_hour = 23;
+        when.tm_min = 30;
+        tavrin_host::clock_set_local(when);
+        const live::Outcome r = live::run_built("tools/assist/assist", {"set-led-timer", "wed 23:00-01:00"});
+        ASSERT_EQ(r.status, 0) << r.out;
+    }
+
+    live::Process daemon;
+    int console_reader = -1;
+};
+
+TEST_F(HeldDaemon, TwoHangingProgramsStillGetTheClientItsAnswer)
+{
+    live::install_standins();
+    daemon = live::start_daemon();
+    ASSERT_TRUE(programs_reach(2));
+    behave(PPTP_MODE, "hang");
+    behave(L2TP_MODE, "hang");
+    vpn_route_cfg both{0, 1, 1};
+    int64_t start = now_ms();
+    EXPECT_EQ(record_call(VPN_ROUTE_CMD_SET, &both), 0) << "answered within the client's 5 s";
+    EXPECT_LE(now_ms() - start, CGI_REQUEST_LIMIT * 1000 + 500);
+    EXPECT_EQ(programs_started(), (std::vector<std::string>{"pptp", "l2tp", "pptp", "l2tp"})) << "PPTP first";
+    // A reload hands both over again, within the same bound.
+    start = now_ms();
+    EXPECT_EQ(live::daemon_request(4), 0);
+    EXPECT_LE(now_ms() - start, CGI_REQUEST_LIMIT * 1000 + 500);
+    EXPECT_EQ(programs_started().size(), 6u);
+    EXPECT_TRUE(live::children_of(daemon.pid).empty()) << "the hanging programs are gone";
+    vpn_route_cfg got{};
+    ASSERT_EQ(record_call(VPN_ROUTE_CMD_GET, &got), 0);
+    EXPECT_EQ(got.pptp_route_enable, 1);
+    EXPECT_EQ(got.l2tp_route_enable, 1);
+}
+
+// Adds a LAN host that is up; the platform posts its host event.
+void add_host(int n)
+{
+    tavrin_host::lan_host_record h;
+    h.name = "h" + std::to_string(n);
+    h.mac[0] = 2;
+    h.mac[4] = static_cast<uint8_t>(n >> 8);
+    h.mac[5] = static_cast<uint8_t>(n);
+    h.ip = htonl(0x0a000000u | static_cast<uint32_t>(n + 1)); // 10.0.x.y
+    h.state_bits = 1u << 3;
+    ASSERT_EQ(tavrin_host::lan_host_add(h), 0);
+}
+
+uint32_t host_ip(int n) { return htonl(0x0a000000u | static_cast<uint32_t>(n + 1)); }
+
+TEST_F(HeldDaemon, EventsThatComeWhileAProgramHangsAreAllTaken)
+{
+    live::install_standins();
+    daemon = live::start_daemon();
+    ASSERT_TRUE(programs_reach(2));
+    boa_deny_cfg on{1, 0, inet_addr("192.168.1.10")};
+    ASSERT_EQ(record_call(BOA_DENY_CMD_SET, &on), 0);
+    behave(PPTP_MODE, "hang");
+
+    // 100 hosts appear while the daemon waits for a hanging program.
+    live::Process set = live::start({live::built("tools/tavrin/tavrin"), "vpn", "set", "pptp=1"});
+    ASSERT_TRUE(programs_reach(3));
+    for (int n = 0; n < 100; ++n)
+        add_host(n);
+    EXPECT_EQ(live::wait_exit(set, 10000), 0) << set.output();
+    for (int n = 0; n < 100; ++n) {
+        bool refused = false;
+        for (int i = 0; i < 200 && !refused; ++i) {
+            refused = tavrin_host::web_admin_refuses(host_ip(n)) >= 0;
+            if (!refused)
+                live::sleep_ms(20);
+        }
+        EXPECT_TRUE(refused) << "host " << n << " was listed";
+    }
+
+    // Again, with more hosts and then the shutdown event.
+    const pid_t client = fork();
+    if (client == 0) {
+        vpn_route_cfg two{0, 2, 0};
+        _exit(record_call(VPN_ROUTE_CMD_SET, &two) == 0 ? 0 : 1);
+    }
+    ASSERT_TRUE(programs_reach(4));
+    for (int n = 100; n < 150; ++n)
+        add_host(n);
+    EXPECT_EQ(live::post_event(8, 3), 1);
+    int status = -1;
+    EXPECT_EQ(waitpid(client, &status, 0), client);
+    EXPECT_EQ(status, 0) << "the set was answered";
+    EXPECT_EQ(live::wait_exit(daemon, 20000), 0) << "stopped by the shutdown event\n"
+                                                 << daemon.output();
+    std::ifstream saved(ORVANE_CONFIG_PATH);
+    std::stringstream text;
+    text << saved.rdbuf();
+    EXPECT_NE(text.str().find("pptp_route_enable=2"), std::string::npos) << "saved at the shutdown:\n"
+                                                                         << text.str();
+}
+
+TEST_F(HeldDaemon, AConsolePipeWhoseReaderEndedDoesNotKillTheDaemon)
+{
+    start_with_console_pipe();
+    close(console_reader);
+    console_reader = -1;
+    console_line_from_the_daemon();
+    live::sleep_ms(200);
+    EXPECT_TRUE(live::running(daemon)) << "no SIGPIPE";
+    EXPECT_EQ(live::daemon_request(ORVANE_REQ_TICK), 0);
+}
+
+TEST_F(HeldDaemon, AConsolePipeNobodyReadsNeverBlocksTheDaemon)
+{
+    start_with_console_pipe();
+    behave(PPTP_MODE, "flood");
+    vpn_route_cfg set{0, 1, 0};
+    EXPECT_EQ(record_call(VPN_ROUTE_CMD_SET, &set), 0);
+    console_line_from_the_daemon(); // the pipe is full, or nearly
+    console_line_from_the_daemon();
+    const int64_t start = now_ms();
+    EXPECT_EQ(live::daemon_request(ORVANE_REQ_TICK), 0);
+    EXPECT_LT(now_ms() - start, 1000);
+}
+
+TEST_F(HeldDaemon, AFloodingProgramAddsABoundedAmountToAConsoleFile)
+{
+    const std::string console = "/tmp/held-console";
+    const int fd = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    start_with_console(fd);
+    close(fd);
+    struct stat before {};
+    ASSERT_EQ(stat(console.c_str(), &before), 0);
+    behave(PPTP_MODE, "flood");
+    vpn_route_cfg set{0, 1, 0};
+    EXPECT_EQ(record_call(VPN_ROUTE_CMD_SET, &set), 0);
+    struct stat after {};
+    ASSERT_EQ(stat(console.c_str(), &after), 0);
+    EXPECT_LE(after.st_size - before.st_size, static_cast<off_t>(CGI_OUTPUT_LIMIT + 256));
+    std::ifstream in(console);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("call_cgi: /app/pptp_client/pptp_client_set_total_policy_route.cgi wrote "),
+              std::string::npos)
+        << text.str().substr(0, 200);
+}
+
+} // namespace
