@@ -148,7 +148,7 @@ static enum verdict check_descriptors(struct outcome *out)
     row_path(seen_path, sizeof seen_path, "seen");
     snprintf(body, sizeof body,
              "{ if ( true <&%d ) 2>/dev/null; then echo open; else echo closed; fi\n"
-             "  sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status 2>/dev/null; } > '%s'\n",
+             "  sed -n 's/^SigIgn:[[:space:]]*//p' /proc/self/status 2>/dev/null; } > '%s'\n",
              PROBE_FD, seen_path);
     if (write_script(script, sizeof script, "fds.cgi", body) != 0)
         return fail(out, "the kit cannot write its program: %s", strerror(errno));

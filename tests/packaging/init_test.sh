@@ -12,9 +12,8 @@ source=$1
 build=$2
 kind=$3
 
-init=$source/packaging/orvane.init
 work=$(mktemp -d /tmp/init.XXXXXX)
-shell="sh"
+shell=$(command -v sh)
 init_path=$PATH
 if [ "$kind" = busybox ]; then
     busybox=$(command -v busybox) || { echo "init test: busybox is missing (apt-get install busybox)" >&2; exit 1; }
@@ -25,6 +24,13 @@ if [ "$kind" = busybox ]; then
     shell=$work/bin/sh
     init_path=$work/bin
 fi
+# Installed as a router installs it, under the daemon's own name and run
+# through its first line: the script's processes then bear the daemon's
+# name too.
+mkdir "$work/init.d"
+init=$work/init.d/orvane
+{ echo "#!$shell"; tail -n +2 "$source/packaging/orvane.init"; } >"$init"
+chmod 755 "$init"
 export PIDFILE="$work/orvane.pid" CONSOLE="$work/console" START_WAIT=2 STOP_WAIT=10
 
 failures=0
@@ -33,7 +39,7 @@ fail() { echo "init test ($kind): $*" >&2; failures=$((failures + 1)); }
 # Runs the init script: its exit status in $status, what it printed in $out.
 init() {
     status=0
-    out=$(PATH=$init_path "$shell" "$init" "$@" 2>&1) || status=$?
+    out=$(PATH=$init_path "$init" "$@" 2>&1) || status=$?
 }
 count() { grep -c "$1" "$CONSOLE" || true; }
 no_orvane() {
