@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include "secret_wipe.h"
 #include "tavrin_login.h"
 
 namespace assist {
@@ -16,7 +17,7 @@ login_entry *admin_entry(login_entry *entries, int count);
 class login_area {
 public:
     login_area() { memset(entries_, 0, sizeof entries_); }
-    ~login_area() { explicit_bzero(entries_, sizeof entries_); }
+    ~login_area() { secret_wipe(entries_, sizeof entries_); }
     login_area(const login_area &) = delete;
     login_area &operator=(const login_area &) = delete;
 

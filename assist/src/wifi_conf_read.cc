@@ -1,6 +1,6 @@
 // Wi-Fi settings read: each SSID's wl_ssid_cfg, its schedule hold (only for a
 // switched-off SSID) and its MAC filter with host names, as ass_wifi_conf.
-#include <cstring>
+#include <string.h>
 
 #include "assist.h"
 #include "bands.h"
@@ -25,7 +25,7 @@ struct read_scratch {
     host_name_query query;
 };
 
-void start(read_scratch &s) { std::memset(&s.timers, 0, sizeof s.timers); }
+void start(read_scratch &s) { memset(&s.timers, 0, sizeof s.timers); }
 
 // Whether the schedule holds SSID n of band b off (its hold byte is 1);
 // false when the schedule service failed.
@@ -42,18 +42,18 @@ bool ap_timer_held(read_scratch &s, int band, int n, bool *held)
 // which the caller zeroed, and ends the field at byte `max`.
 void copy_bounded(char *field, const char *text, size_t max)
 {
-    std::memcpy(field, text, strnlen(text, max));
+    memcpy(field, text, strnlen(text, max));
     field[max] = '\0';
 }
 
 void read_filter(read_scratch &s, int band, int n, ass_wifi_conf *out)
 {
     const char *mode = "black";
-    std::memset(s.list, 0, sizeof s.list);
+    memset(s.list, 0, sizeof s.list);
     int m = wireless_mac_filter_dump(band, n, WL_MAC_KIND_BLACK, WL_MAC_LIST_MAX, s.list);
     if (m < 1 || m > WL_MAC_LIST_MAX) {
         mode = "white";
-        std::memset(s.list, 0, sizeof s.list);
+        memset(s.list, 0, sizeof s.list);
         m = wireless_mac_filter_dump(band, n, WL_MAC_KIND_WHITE, WL_MAC_LIST_MAX, s.list);
     }
     if (m < 1 || m > WL_MAC_LIST_MAX) {
@@ -63,12 +63,12 @@ void read_filter(read_scratch &s, int band, int n, ass_wifi_conf *out)
     out->mac_num = m;
     put_text(out->mac_filter_mode, mode);
     for (int i = 0; i < m; ++i) {
-        std::memcpy(out->mac_list[i], s.list + 6 * i, 6);
-        std::memset(&s.query, 0, sizeof s.query);
+        memcpy(out->mac_list[i], s.list + 6 * i, 6);
+        memset(&s.query, 0, sizeof s.query);
         s.query.action = HOST_NAME_ACTION_BY_MAC;
-        std::memcpy(s.query.mac, s.list + 6 * i, 6);
+        memcpy(s.query.mac, s.list + 6 * i, 6);
         zel_hostname_action(&s.query);
-        std::memcpy(out->host_names[i], s.query.name, sizeof s.query.name);
+        memcpy(out->host_names[i], s.query.name, sizeof s.query.name);
         out->host_names[i][32] = '\0'; // a 32-byte name still ends in its slot
     }
 }
@@ -77,7 +77,7 @@ void read_filter(read_scratch &s, int band, int n, ass_wifi_conf *out)
 // read (nothing written), or `ap_failure` when the schedule service failed.
 int fill_one(read_scratch &s, int band, int n, ass_wifi_conf *out, int ap_failure)
 {
-    std::memset(&s.cfg, 0, sizeof s.cfg);
+    memset(&s.cfg, 0, sizeof s.cfg);
     s.cfg.size = WL_SSID_CFG_SIZE;
     if (wl_get_ssid(band, n, &s.cfg) != 0)
         return SKIPPED;
@@ -86,14 +86,14 @@ int fill_one(read_scratch &s, int band, int n, ass_wifi_conf *out, int ap_failur
     put_text(out->band, assist::band_text(band));
     out->ssid_index = n;
     // The platform's field may hold no NUL: the name ends at byte 32.
-    std::memset(out->ssid, 0, sizeof out->ssid);
-    std::memcpy(out->ssid, cfg.ssid, sizeof out->ssid);
+    memset(out->ssid, 0, sizeof out->ssid);
+    memcpy(out->ssid, cfg.ssid, sizeof out->ssid);
     out->ssid[sizeof out->ssid - 1] = '\0';
     code_to_security(cfg.security, out->security);
     code_to_cipher(cfg.cipher, out->cipher);
     if (cfg.security >= 6 && cfg.security <= 8) {
         if (cfg.key[0] != '\0') {
-            std::memset(out->key, 0, sizeof out->key);
+            memset(out->key, 0, sizeof out->key);
             copy_bounded(out->key, cfg.key, sizeof out->key - 1);
         } else {
             put_text(out->security, "open");
@@ -113,7 +113,7 @@ int fill_one(read_scratch &s, int band, int n, ass_wifi_conf *out, int ap_failur
         put_text(out->flag_plain_text, cfg.flag_plain == 1 ? "yes" : "no");
     if (cfg.flag_inverse <= 1)
         put_text(out->flag_inverse_text, cfg.flag_inverse == 0 ? "yes" : "no");
-    std::memcpy(out->hw_addr, cfg.hw_addr, sizeof out->hw_addr);
+    memcpy(out->hw_addr, cfg.hw_addr, sizeof out->hw_addr);
     read_filter(s, band, n, out);
     put_text(out->fixed_text, "no");
     out->fixed_value = 1;

@@ -1,6 +1,6 @@
 // Wi-Fi settings write: one ass_wifi_conf applied to the SSID it names
 // through wl_set_ssid, the MAC filter calls and the quick-setup mark.
-#include <cstring>
+#include <string.h>
 
 #include "assist.h"
 #include "bands.h"
@@ -25,7 +25,7 @@ bool psk_mode(uint8_t code) { return code >= 6 && code <= 8; }
 // perhaps without a NUL) into the zeroed `field` and ends it at byte `max`.
 void copy_bounded(char *field, const char *text, size_t max)
 {
-    std::memcpy(field, text, strnlen(text, max));
+    memcpy(field, text, strnlen(text, max));
     field[max] = '\0';
 }
 
@@ -51,7 +51,7 @@ void apply_switches(const ass_wifi_conf &conf, wl_ssid_cfg &cfg)
 // scratch list holds, whatever count the dump answers.
 void clear_list(int band, int n, int kind, uint8_t *list)
 {
-    std::memset(list, 0, WL_MAC_LIST_BYTES);
+    memset(list, 0, WL_MAC_LIST_BYTES);
     int m = wireless_mac_filter_dump(band, n, kind, WL_MAC_LIST_MAX, list);
     if (m > WL_MAC_LIST_MAX)
         m = WL_MAC_LIST_MAX;
@@ -71,7 +71,7 @@ int replace_list(const ass_wifi_conf &conf, int band, int kind, uint8_t *list, i
 int switch_filter_off(int band, int n)
 {
     mac_filter_block block;
-    std::memset(&block, 0, sizeof block);
+    memset(&block, 0, sizeof block);
     block.mode = MAC_FILTER_OFF_MODE;
     ipc_arg a1 = assist::int_arg(static_cast<uint32_t>(band));
     ipc_arg a2 = assist::int_arg(static_cast<uint32_t>(n));
@@ -103,12 +103,12 @@ int apply_filter(const ass_wifi_conf &conf, int band)
 bool changes_something(const ass_wifi_conf &conf, bool *changed)
 {
     ass_wifi_conf current;
-    std::memset(&current, 0, sizeof current);
+    memset(&current, 0, sizeof current);
     if (get_ass_wifi_conf_by_id(&current, conf.ssid_index, conf.band) != 0)
         return false;
     current.ext_valid = conf.ext_valid;
-    std::memcpy(current.hw_addr, conf.hw_addr, sizeof current.hw_addr);
-    *changed = std::memcmp(&conf, &current, conf.ext_valid == 1 ? sizeof current : BASE_BYTES) != 0;
+    memcpy(current.hw_addr, conf.hw_addr, sizeof current.hw_addr);
+    *changed = memcmp(&conf, &current, conf.ext_valid == 1 ? sizeof current : BASE_BYTES) != 0;
     return true;
 }
 
@@ -130,20 +130,20 @@ extern "C" ASS_API int set_ass_wifi_conf(const ass_wifi_conf *conf)
         return UNCHANGED;
 
     wl_ssid_cfg cfg;
-    std::memset(&cfg, 0, sizeof cfg);
+    memset(&cfg, 0, sizeof cfg);
     cfg.size = WL_SSID_CFG_SIZE;
     if (wl_get_ssid(band, conf->ssid_index, &cfg) != 0)
         return SSID_UNREADABLE;
     // At most 32 characters and a NUL at record byte 39, whatever the host
     // put in the field.
-    std::memset(cfg.ssid, 0, sizeof cfg.ssid);
+    memset(cfg.ssid, 0, sizeof cfg.ssid);
     copy_bounded(cfg.ssid, conf->ssid, sizeof cfg.ssid - 1);
     if (conf->key[0] != '\0') {
         cfg.security = static_cast<uint8_t>(security_to_code(conf->security));
         cfg.cipher = static_cast<uint8_t>(cipher_to_code(conf->cipher)); // 255 when unknown: the platform judges
         if (!psk_mode(cfg.security))
             return KEY_WITHOUT_PSK;
-        std::memset(cfg.key, 0, sizeof cfg.key);
+        memset(cfg.key, 0, sizeof cfg.key);
         copy_bounded(cfg.key, conf->key, sizeof cfg.key - 1);
         cfg.key_interval = 3600;
     } else {

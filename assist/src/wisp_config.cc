@@ -2,7 +2,7 @@
 // read back from the WISP service's configuration file.
 #include "wisp_config.h"
 
-#include <cstring>
+#include <string.h>
 
 #include "assist.h"
 #include "results.h"
@@ -32,16 +32,16 @@ int hex_digit(char c)
 
 bool wisp_conf_item(const char *line, const char *marker, char *value)
 {
-    std::memset(value, 0, WISP_VALUE_MAX + 1);
-    const char *start = std::strstr(line, marker);
+    memset(value, 0, WISP_VALUE_MAX + 1);
+    const char *start = strstr(line, marker);
     if (!start)
         return false;
-    start += std::strlen(marker);
-    const char *end = std::strstr(start, ";;");
+    start += strlen(marker);
+    const char *end = strstr(start, ";;");
     if (!end)
         return false;
     const size_t length = static_cast<size_t>(end - start);
-    std::memcpy(value, start, length < WISP_VALUE_MAX ? length : WISP_VALUE_MAX);
+    memcpy(value, start, length < WISP_VALUE_MAX ? length : WISP_VALUE_MAX);
     return true;
 }
 
@@ -80,7 +80,7 @@ bool wisp_parse_bssid(const char *text, size_t size, uint8_t *out)
     }
     if (at != length)
         return false;
-    std::memcpy(out, bytes, sizeof bytes);
+    memcpy(out, bytes, sizeof bytes);
     return true;
 }
 
@@ -90,11 +90,11 @@ int wisp_bssid_from(FILE *in, uint8_t *out)
     char value[WISP_VALUE_MAX + 1];
     char bssid[BSSID_TEXT] = {};
     bool enabled = false;
-    while (std::fgets(line, sizeof line, in)) {
+    while (fgets(line, sizeof line, in)) {
         if (wisp_conf_item(line, "enable=", value))
             enabled = wisp_enable_is_one(value);
         if (wisp_conf_item(line, "bssid=", value)) {
-            std::memcpy(bssid, value, sizeof bssid);
+            memcpy(bssid, value, sizeof bssid);
             break;
         }
     }
@@ -112,10 +112,10 @@ extern "C" ASS_API int get_ass_wisp_bssid(uint8_t *out)
 {
     if (!out)
         return get_ass_wisp_bssid_result::NULL_ARGUMENT;
-    FILE *in = std::fopen(WISP_CONFIG_PATH, "r");
+    FILE *in = fopen(WISP_CONFIG_PATH, "r");
     if (!in)
         return get_ass_wisp_bssid_result::NO_FILE;
     const int result = assist::wisp_bssid_from(in, out);
-    std::fclose(in);
+    fclose(in);
     return result;
 }

@@ -3,9 +3,9 @@
 // target call these directly.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
 
 namespace assist {
 

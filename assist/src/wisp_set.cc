@@ -1,6 +1,6 @@
 // WISP uplink, the sending half: the app's record becomes the WISP service's
 // two records, sent with one request.
-#include <cstring>
+#include <string.h>
 
 #include "assist.h"
 #include "ipc_args.h"
@@ -22,14 +22,14 @@ const bandwidth_name BANDWIDTHS[] = {{"20", 20}, {"40", 40}, {"80", 80}, {"20/40
 uint16_t bandwidth_mhz(const char *field)
 {
     for (const bandwidth_name &b : BANDWIDTHS)
-        if (std::strncmp(field, b.text, std::strlen(b.text) + 1) == 0)
+        if (strncmp(field, b.text, strlen(b.text) + 1) == 0)
             return b.mhz;
     return 0;
 }
 
 // Copies at most `max` characters of `text` (a field of max + 1 bytes that
 // may lack its NUL) into `out`, which is already zero.
-void copy_bounded(char *out, const char *text, size_t max) { std::memcpy(out, text, strnlen(text, max)); }
+void copy_bounded(char *out, const char *text, size_t max) { memcpy(out, text, strnlen(text, max)); }
 
 } // namespace
 
@@ -39,9 +39,9 @@ extern "C" ASS_API int set_ass_wisp_conf(const ass_wisp_conf *conf)
     if (!conf)
         return NULL_ARGUMENT;
     wisp_radio_rec radio;
-    std::memset(&radio, 0, sizeof radio);
+    memset(&radio, 0, sizeof radio);
     radio.size = sizeof radio;
-    std::memcpy(radio.bssid, conf->bssid, sizeof radio.bssid);
+    memcpy(radio.bssid, conf->bssid, sizeof radio.bssid);
     radio.channel = static_cast<uint16_t>(static_cast<uint32_t>(conf->channel));
     radio.bandwidth = bandwidth_mhz(conf->bandwidth);
     // Unknown names travel as the byte 255: the service is the judge.
@@ -49,7 +49,7 @@ extern "C" ASS_API int set_ass_wisp_conf(const ass_wisp_conf *conf)
     radio.cipher = static_cast<uint8_t>(cipher_to_code(conf->cipher));
 
     wisp_ssid_rec ssid;
-    std::memset(&ssid, 0, sizeof ssid);
+    memset(&ssid, 0, sizeof ssid);
     copy_bounded(ssid.ssid, conf->ssid, sizeof ssid.ssid);
     copy_bounded(ssid.key, conf->key, sizeof ssid.key);
     const int result = assist::local_call(WISP_PATH, WISP_CMD_SET, assist::buffer_arg(&ssid, sizeof ssid),
