@@ -160,7 +160,7 @@ extern "C" ASS_API int get_ass_wisp_bssid(uint8_t *out)
     if (fd < 0)
         return NO_FILE;
     assist::wisp_reader reader;
-    char run[1024];
+    char run[4096]; // as much as a stdio buffer: fewer reads
     size_t total = 0;
     bool failed = false;
     while (total < assist::WISP_FILE_MAX) {
