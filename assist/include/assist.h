@@ -303,7 +303,8 @@ ASS_API int set_ass_wisp_conf(const ass_wisp_conf *conf);
 
 /* Reads the configured upstream network's BSSID from the WISP service's
  * configuration file into out[0..5], only while WISP is enabled there.
- * 0 success; -1 `out` null; -2 the file cannot be opened; -3 WISP is not
+ * 0 success; -1 `out` null; -2 the file cannot be opened or read, or is
+ * not a regular file (a FIFO, a device, a directory); -3 WISP is not
  * enabled; -4 no BSSID, or an empty one; -5 the BSSID is not six
  * hexadecimal bytes of one or two digits separated by ":". `out` is left
  * untouched on every failure. */

@@ -9,6 +9,7 @@
 #include "security_names.h"
 #include "services/ap_timer_table.h"
 #include "tavrin_wireless.h"
+#include "wiped.h"
 
 namespace {
 
@@ -17,15 +18,15 @@ using assist::put_text;
 constexpr int SSIDS = 5;
 constexpr int SKIPPED = 1; // wl_get_ssid failed for this SSID
 
-// Everything one exported call works with; nothing outlives the call.
+// Everything one exported call works with; nothing outlives the call. It is
+// zeroed once per call (the table is not zeroed again before each request)
+// and wiped at its end: the record holds the SSID's key.
 struct read_scratch {
     wl_ssid_cfg cfg;
-    ap_timer_table timers; // zeroed once per call, not before each request
+    ap_timer_table timers;
     uint8_t list[WL_MAC_LIST_BYTES];
     host_name_query query;
 };
-
-void start(read_scratch &s) { memset(&s.timers, 0, sizeof s.timers); }
 
 // Whether the schedule holds SSID n of band b off (its hold byte is 1);
 // false when the schedule service failed.
@@ -124,11 +125,10 @@ int fill_one(read_scratch &s, int band, int n, ass_wifi_conf *out, int ap_failur
 // filling out[] without gaps until `count` records are filled.
 int fill_list(ass_wifi_conf *out, int count, int first, int last, int ap_failure)
 {
-    read_scratch s;
-    start(s);
+    assist::wiped<read_scratch> s;
     int filled = 0;
     for (int at = first; at < last && filled < count; ++at) {
-        const int result = fill_one(s, at / SSIDS, at % SSIDS, &out[filled], ap_failure);
+        const int result = fill_one(s.value, at / SSIDS, at % SSIDS, &out[filled], ap_failure);
         if (result == SKIPPED)
             continue;
         if (result != 0)
@@ -150,9 +150,8 @@ extern "C" ASS_API int get_ass_wifi_conf_by_id(ass_wifi_conf *out, int ssid_inde
         return UNKNOWN_BAND;
     if (ssid_index >= SSIDS)
         return BAD_SSID;
-    read_scratch s;
-    start(s);
-    const int result = fill_one(s, b, ssid_index, out, AP_TIMER_FAILED);
+    assist::wiped<read_scratch> s;
+    const int result = fill_one(s.value, b, ssid_index, out, AP_TIMER_FAILED);
     return result == SKIPPED ? SSID_UNREADABLE : result;
 }
 

@@ -10,6 +10,7 @@
 #include "services/wl_ssid_service.h"
 #include "tavrin_setup.h"
 #include "tavrin_wireless.h"
+#include "wiped.h"
 
 namespace {
 
@@ -102,8 +103,8 @@ int apply_filter(const ass_wifi_conf &conf, int band)
 // when the read failed.
 bool changes_something(const ass_wifi_conf &conf, bool *changed)
 {
-    ass_wifi_conf current;
-    memset(&current, 0, sizeof current);
+    assist::wiped<ass_wifi_conf> read; // holds the current key
+    ass_wifi_conf &current = read.value;
     if (get_ass_wifi_conf_by_id(&current, conf.ssid_index, conf.band) != 0)
         return false;
     current.ext_valid = conf.ext_valid;
@@ -129,8 +130,8 @@ extern "C" ASS_API int set_ass_wifi_conf(const ass_wifi_conf *conf)
     if (!changed)
         return UNCHANGED;
 
-    wl_ssid_cfg cfg;
-    memset(&cfg, 0, sizeof cfg);
+    assist::wiped<wl_ssid_cfg> record; // the old key, then the new one
+    wl_ssid_cfg &cfg = record.value;
     cfg.size = WL_SSID_CFG_SIZE;
     if (wl_get_ssid(band, conf->ssid_index, &cfg) != 0)
         return SSID_UNREADABLE;

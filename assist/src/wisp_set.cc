@@ -7,6 +7,7 @@
 #include "results.h"
 #include "security_names.h"
 #include "services/wisp.h"
+#include "wiped.h"
 
 namespace {
 
@@ -48,8 +49,8 @@ extern "C" ASS_API int set_ass_wisp_conf(const ass_wisp_conf *conf)
     radio.security = static_cast<uint8_t>(security_to_code(conf->security));
     radio.cipher = static_cast<uint8_t>(cipher_to_code(conf->cipher));
 
-    wisp_ssid_rec ssid;
-    memset(&ssid, 0, sizeof ssid);
+    assist::wiped<wisp_ssid_rec> record; // holds the key
+    wisp_ssid_rec &ssid = record.value;
     copy_bounded(ssid.ssid, conf->ssid, sizeof ssid.ssid);
     copy_bounded(ssid.key, conf->key, sizeof ssid.key);
     const int result = assist::local_call(WISP_PATH, WISP_CMD_SET, assist::buffer_arg(&ssid, sizeof ssid),

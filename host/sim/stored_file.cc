@@ -26,38 +26,33 @@ void make_parents(const std::string &path)
 
 bool read_stored(const std::string &path, void *data, size_t size)
 {
-    FILE *in = std::fopen(path.c_str(), "rb");
-    if (!in)
+    // Read without a stdio buffer, through a staging area that is wiped: a
+    // store may hold passwords or keys, and a freed buffer would keep them.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
     std::vector<unsigned char> content(size + 1); // one more byte shows a longer file
-    const size_t n = std::fread(content.data(), 1, content.size(), in);
-    std::fclose(in);
-    if (n != size)
-        return false;
-    std::memcpy(data, content.data(), size);
-    return true;
+    size_t n = 0;
+    while (n < content.size()) {
+        const ssize_t got = read(fd, content.data() + n, content.size() - n);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        n += static_cast<size_t>(got);
+    }
+    close(fd);
+    if (n == size)
+        std::memcpy(data, content.data(), size);
+    explicit_bzero(content.data(), content.size());
+    return n == size;
 }
 
 bool write_stored(const std::string &path, const void *data, size_t size)
 {
-    make_parents(path);
-    const std::string temp = path + ".new";
-    // Owner-only: some stored state holds Wi-Fi keys.
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    fchmod(fd, 0600); // an old temporary file keeps its mode through O_CREAT
-    FILE *out = fdopen(fd, "wb");
-    if (!out) {
-        close(fd);
-        std::remove(temp.c_str());
-        return false;
-    }
-    const bool written = std::fwrite(data, 1, size, out) == size;
-    if (std::fclose(out) == 0 && written && std::rename(temp.c_str(), path.c_str()) == 0)
-        return true;
-    std::remove(temp.c_str());
-    return false;
+    // The same way as a secret: some stored state holds Wi-Fi keys, and a
+    // stdio buffer would keep a copy after the write.
+    return write_private(path, data, size);
 }
 
 bool write_private(const std::string &path, const void *data, size_t size)

@@ -19,7 +19,8 @@ int find(const account_store &store, const std::string &name)
 
 // Wipes the loaded copy on every path.
 struct loaded_accounts {
-    account_store store = tavrin_sim::accounts_load();
+    account_store store;
+    loaded_accounts() { tavrin_sim::accounts_load(store); }
     ~loaded_accounts() { tavrin_sim::accounts_wipe(store); }
 };
 

@@ -37,13 +37,10 @@ bool plausible(const account_store &store) { return store.count >= 0 && store.co
 
 } // namespace
 
-account_store accounts_load()
+void accounts_load(account_store &store)
 {
-    account_store store;
-    std::memset(&store, 0, sizeof store);
     if (!read_stored(path_of("accounts"), &store, sizeof store) || !plausible(store))
         accounts_wipe(store);
-    return store;
 }
 
 bool accounts_save(const account_store &store)

@@ -98,15 +98,19 @@ int call_over_socket(const char *path, uint32_t command, int argc, ipc_arg *cons
     unsigned char *staging = expected <= sizeof small ? small : static_cast<unsigned char *>(std::malloc(expected));
     ok = ok && staging && tavrin_impl::read_blocking(fd, staging, expected, deadline);
     close(fd);
-    // Frees a heap staging area on every way out.
+    // Wipes the staging area on every way out, since a reply may carry a key
+    // or a password, and frees it when it came from the heap.
     struct release {
         unsigned char *area, *small;
+        size_t size;
         ~release()
         {
+            if (area)
+                explicit_bzero(area, size);
             if (area != small)
                 std::free(area);
         }
-    } release{staging, small};
+    } release{staging, small, expected};
     wire_reply reply{};
     if (ok)
         std::memcpy(&reply, staging, sizeof reply);

@@ -27,7 +27,8 @@ extern "C" int get_login_config(void *area)
     int result = 0;
     if (tavrin_sim::system_take_failure(tavrin_sim::CALL_GET_LOGIN, &result))
         return result;
-    tavrin_sim::account_store store = tavrin_sim::accounts_load();
+    tavrin_sim::account_store store;
+    tavrin_sim::accounts_load(store);
     const int count = store.count;
     std::memcpy(area, store.entries, sizeof(login_entry) * static_cast<size_t>(count));
     tavrin_sim::accounts_wipe(store);
@@ -52,7 +53,8 @@ extern "C" int mod_login_config(const login_entry *entry)
     int result = 0;
     if (tavrin_sim::system_take_failure(tavrin_sim::CALL_MOD_LOGIN, &result))
         return result;
-    tavrin_sim::account_store store = tavrin_sim::accounts_load();
+    tavrin_sim::account_store store;
+    tavrin_sim::accounts_load(store);
     int updated = -1;
     for (int i = 0; i < store.count; ++i)
         if (same_name(store.entries[i], *entry)) {

@@ -69,6 +69,7 @@ extern "C" int wl_get_ssid(int band, int ssid, wl_ssid_cfg *cfg)
     const int result = ssid_call(WL_SSID_CMD_GET, band, ssid, &copy);
     if (result == 0)
         std::memcpy(cfg, &copy, sizeof copy);
+    explicit_bzero(&copy, sizeof copy); // it holds the key
     return result;
 }
 

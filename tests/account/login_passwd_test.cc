@@ -48,9 +48,11 @@ TEST_F(LoginPasswd, TheOtherStoredEntriesStayByteIdentical)
 {
     for (const char *name : {"guest", "operator", "admin", "admin2", "Admin"})
         ASSERT_TRUE(tavrin_host::account_set(name, std::string("pw-of-") + name));
-    tavrin_sim::account_store before = tavrin_sim::accounts_load();
+    tavrin_sim::account_store before;
+    tavrin_sim::accounts_load(before);
     ASSERT_EQ(set_login_passwd(SECRET), 0);
-    tavrin_sim::account_store after = tavrin_sim::accounts_load();
+    tavrin_sim::account_store after;
+    tavrin_sim::accounts_load(after);
 
     ASSERT_EQ(after.count, 5);
     for (int i = 0; i < 5; ++i) {

@@ -152,7 +152,8 @@ TEST_F(WispEndToEnd, SetReadBackSwitchOffRefuseAndNoKeyAnywhere)
 
     ASSERT_EQ(kept(tavrin({"wisp", "reset"})).status, 0);
     EXPECT_EQ(kept(assist({"get-wisp-bssid"})).out,
-              "result -2: the WISP configuration file cannot be opened (/app/app_config/igd_wisp/config)\n");
+              "result -2: the WISP configuration file cannot be read or is not a regular file "
+              "(/app/app_config/igd_wisp/config)\n");
 
     outputs += service.output();
     EXPECT_EQ(outputs.find(KEY), std::string::npos) << "the key appeared in an output";

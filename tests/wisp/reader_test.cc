@@ -1,18 +1,25 @@
 // How get_ass_wisp_bssid reads the WISP service's configuration file: one
-// table of small files written straight into this sandbox's /app, and a
-// seeded loop of random and cut files.
+// table of small files written straight into this sandbox's /app, what is
+// not a regular file, the bound on what is read, and a seeded loop of random
+// and cut files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 
 #include "assist.h"
 #include "services/wisp.h"
+#include "wisp_config.h"
 
 namespace {
 
@@ -22,6 +29,7 @@ void write_config(const std::string &content)
 {
     mkdir("/app/app_config", 0700);
     mkdir("/app/app_config/igd_wisp", 0700);
+    std::remove(WISP_CONFIG_PATH); // whatever an earlier case left there
     FILE *out = std::fopen(WISP_CONFIG_PATH, "wb");
     ASSERT_NE(out, nullptr);
     ASSERT_EQ(std::fwrite(content.data(), 1, content.size(), out), content.size());
@@ -82,6 +90,10 @@ TEST(WispConfigReader, TableOfFiles)
          "enable=1;;" + long_run(3000) + "bssid=00:11:22:33:44:55;;\n", 0, "00:11:22:33:44:55"},
         {"a marker cut by the 1023-character piece",
          "enable=1;;" + long_run(1023 - 10 - 3) + "bssid=00:11:22:33:44:55;;\n", -4, nullptr},
+        {"a NUL ends what is read of its line",
+         std::string("enable=1;;\0bssid=00:11:22:33:44:55;;\n", 37) + "bssid=66:77:88:99:aa:bb;;\n", 0,
+         "66:77:88:99:aa:bb"},
+        {"the last line without a line end", "enable=1;;\nbssid=00:11:22:33:44:55;;", 0, "00:11:22:33:44:55"},
         {"empty file", "", -3, nullptr},
     };
     for (const auto &c : cases) {
@@ -110,6 +122,144 @@ TEST(WispConfigReader, MissingFileAndNull)
     for (uint8_t b : out)
         EXPECT_EQ(b, PATTERN);
     EXPECT_EQ(get_ass_wisp_bssid(nullptr), -1);
+}
+
+// get_ass_wisp_bssid in a child process, so that a reader that hangs fails
+// the test instead of holding it: the child's result and bytes, or false
+// when it did not answer within 20 s (it is then killed and collected).
+bool bssid_in_child(int *result, uint8_t *out)
+{
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0)
+        return false;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipe_fds[0]);
+        unsigned char answer[sizeof(int) + 6];
+        std::memcpy(answer + sizeof(int), out, 6);
+        const int r = get_ass_wisp_bssid(answer + sizeof(int));
+        std::memcpy(answer, &r, sizeof r);
+        _exit(write(pipe_fds[1], answer, sizeof answer) == static_cast<ssize_t>(sizeof answer) ? 0 : 1);
+    }
+    close(pipe_fds[1]);
+    unsigned char answer[sizeof(int) + 6];
+    pollfd p{pipe_fds[0], POLLIN, 0};
+    const bool answered = pid > 0 && poll(&p, 1, 20000) == 1 &&
+                          read(pipe_fds[0], answer, sizeof answer) == static_cast<ssize_t>(sizeof answer);
+    close(pipe_fds[0]);
+    if (pid > 0) {
+        if (!answered)
+            kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    if (answered) {
+        std::memcpy(result, answer, sizeof *result);
+        std::memcpy(out, answer + sizeof(int), 6);
+    }
+    return answered;
+}
+
+void make_config_dir()
+{
+    mkdir("/app/app_config", 0700);
+    mkdir("/app/app_config/igd_wisp", 0700);
+}
+
+// The path names something other than a regular file: the reader neither
+// waits nor reads without end, and refuses it as a file it cannot read.
+TEST(WispConfigReader, RefusesAnythingButARegularFile)
+{
+    const std::string good = "enable=1;;bssid=00:11:22:33:44:55;;\n";
+    const char *const regular = "/app/app_config/igd_wisp/regular";
+    make_config_dir();
+    {
+        FILE *f = std::fopen(regular, "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(good.c_str(), f);
+        std::fclose(f);
+    }
+    int writer = -1; // holds the FIFO open with a good line waiting in it
+    const struct {
+        const char *name;
+        std::function<void()> make;
+        int result;
+    } cases[] = {
+        {"a FIFO nobody writes to", [] { ASSERT_EQ(mkfifo(WISP_CONFIG_PATH, 0600), 0); }, -2},
+        {"a FIFO with a good line in it and its writer still there",
+         [&] {
+             ASSERT_EQ(mkfifo(WISP_CONFIG_PATH, 0600), 0);
+             writer = open(WISP_CONFIG_PATH, O_RDWR | O_CLOEXEC);
+             ASSERT_GE(writer, 0);
+             ASSERT_EQ(write(writer, good.data(), good.size()), static_cast<ssize_t>(good.size()));
+         },
+         -2},
+        {"a link to /dev/zero", [] { ASSERT_EQ(symlink("/dev/zero", WISP_CONFIG_PATH), 0); }, -2},
+        {"a directory", [] { ASSERT_EQ(mkdir(WISP_CONFIG_PATH, 0700), 0); }, -2},
+        {"a dangling link", [] { ASSERT_EQ(symlink("/app/nothing-here", WISP_CONFIG_PATH), 0); }, -2},
+        {"a link to a regular file is read", [&] { ASSERT_EQ(symlink(regular, WISP_CONFIG_PATH), 0); }, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(WISP_CONFIG_PATH);
+        c.make();
+        uint8_t out[6];
+        std::memset(out, PATTERN, sizeof out);
+        int result = 1;
+        EXPECT_TRUE(bssid_in_child(&result, out)) << "get_ass_wisp_bssid did not return within 20 s";
+        EXPECT_EQ(result, c.result);
+        if (c.result == 0)
+            EXPECT_EQ(hex(out), "00:11:22:33:44:55");
+        else
+            for (uint8_t b : out)
+                EXPECT_EQ(b, PATTERN);
+        if (writer >= 0)
+            close(writer);
+        writer = -1;
+    }
+    std::remove(WISP_CONFIG_PATH);
+}
+
+// The descriptor the reader works with is close-on-exec, so a host that
+// forks in another thread meanwhile passes nothing of it to its child.
+TEST(WispConfigReader, OpensTheFileCloseOnExec)
+{
+    write_config("enable=1;;\n");
+    const int fd = assist::wisp_config_open(WISP_CONFIG_PATH);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_EQ(fcntl(fd, F_GETFL) & O_ACCMODE, O_RDONLY);
+    close(fd);
+    EXPECT_EQ(assist::wisp_config_open("/dev/null"), -1);
+    EXPECT_EQ(assist::wisp_config_open("/app/nothing-here"), -1);
+}
+
+// At most WISP_FILE_MAX bytes are read, whatever the file holds: items that
+// lie past the bound are not found.
+TEST(WispConfigReader, ReadsNoMoreThanTheBound)
+{
+    const std::string head = "enable=1;;\n";
+    const std::string bssid = "bssid=00:11:22:33:44:55;;\n";
+    const auto filler = [](size_t n) { return std::string(n - 1, 'f') + "\n"; };
+    const size_t bound = assist::WISP_FILE_MAX;
+    const struct {
+        const char *name;
+        std::string content;
+        int result;
+    } cases[] = {
+        {"the BSSID line ends at the bound", head + filler(bound - head.size() - bssid.size()) + bssid, 0},
+        {"its last byte past the bound", head + filler(bound - head.size() - bssid.size() + 1) + bssid, 0},
+        {"its closing ;; past the bound", head + filler(bound - head.size() - bssid.size() + 3) + bssid, -4},
+        {"the BSSID line past the bound", head + filler(bound - head.size()) + bssid, -4},
+        {"the enable line past the bound", filler(bound) + head + bssid, -3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write_config(c.content);
+        uint8_t out[6];
+        std::memset(out, PATTERN, sizeof out);
+        EXPECT_EQ(get_ass_wisp_bssid(out), c.result);
+    }
 }
 
 // Every opened file is closed again: far more calls than a process may hold

@@ -40,8 +40,9 @@ struct system_settings {
     } failures[SYSTEM_CALLS];
 };
 
-// Loads the accounts (none when the file is missing or malformed).
-account_store accounts_load();
+// Loads the accounts into `store` (none when the file is missing or
+// malformed). Filled in place, so that no copy is left in a dead frame.
+void accounts_load(account_store &store);
 // Writes them owner-only (0600); false on failure.
 bool accounts_save(const account_store &store);
 // Wipes a copy that held passwords.
