@@ -14,16 +14,13 @@
 #include <string>
 
 #include "registry.h"
+#include "text_escape.h"
 
 namespace tool {
 
 // The text of a fixed field: the bytes up to its first NUL (all `size` bytes
 // when it has none).
 std::string field_text(const char *field, size_t size);
-
-// The contents of a JSON string for `text`: quotes, backslashes, controls
-// and bytes of no valid UTF-8 sequence escaped; valid UTF-8 unchanged.
-std::string json_string(const std::string &text);
 
 class output_sink {
 public:
