@@ -28,6 +28,11 @@ int control(uint32_t command, uint32_t a1, uint32_t a2, uint32_t a3)
 int run(const tool::arg_list &args)
 {
     long long result = 0, times = 1;
+    if (args.empty() || (args.size() == 1 && args[0] == "show")) {
+        // The uplink as `tavrin status wisp` shows it.
+        const tool::subcommand_desc *status = tool::find<tool::run_fn>("status");
+        return status->run({"wisp"});
+    }
     if (args.size() == 1 && args[0] == "on")
         return control(wisp_model::CTL_ENABLE, 1, 0, 0);
     if (args.size() == 1 && args[0] == "off")
@@ -43,6 +48,7 @@ int run(const tool::arg_list &args)
 
 const bool registered =
     tool::add({"wisp",
+               "  wisp [show]                       the WISP uplink: WAN mode, address, network (tavrin status wisp)\n"
                "  wisp on|off                       switch WISP on or off in the WISP service\n"
                "  wisp fail RESULT [TIMES]          its next TIMES requests (default 1; 0 = every one) answer RESULT\n"
                "  wisp reset                        its first state: no upstream network, WISP off\n",
