@@ -49,7 +49,7 @@ TEST(ToolFailures, SayWhatWentWrongAndExitNonZero)
         {"tavrin", {"ipc", "LED_CMD_GOT"}, 2, "'LED_CMD_GOT' is neither a number nor a command of the daemon", nullptr},
         {"tavrin", {"ipc", "257", "buf:x"}, 2, "argument 1 buf:SIZE: 'x' is not a number (0-262144)", nullptr},
         {"tavrin", {"clock", "set", "tomorrow"}, 2, "usage:\n  tavrin clock", nullptr},
-        {"tavrin", {"event", "x"}, 2, "'x' is not a group number", nullptr},
+        {"tavrin", {"event", "x"}, 2, "GROUP: 'x' is not a number (1-32)", nullptr},
         {"tavrin", {"frobnicate"}, 2, "tavrin: no command named 'frobnicate'", nullptr},
         {"assist", {"get-adv"}, 2, "assist get-adv: one band expected\nusage:\n  assist get-adv BAND", nullptr},
         {"assist", {"--verbose", "get-adv"}, 2, "assist: unknown option '--verbose'", nullptr},

@@ -59,6 +59,12 @@ void output_sink::end_record()
         line_ += "}";
 }
 
+void output_sink::confirm(const std::string &line)
+{
+    if (!json_)
+        std::printf("%s\n", line.c_str());
+}
+
 void output_sink::result(int value)
 {
     const std::string meaning = tool::result_meaning_text(value, results_);

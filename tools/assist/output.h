@@ -39,6 +39,9 @@ public:
     void text(const char *name, const char *field, size_t size);
     void number(const char *name, long long value);
     void end_record();
+    // What a setter changed, in one line before its result (text form only:
+    // the JSON form is the result alone). Printed only after a success.
+    void confirm(const std::string &line);
     // Ends the output with the call's result: "result 0", "result -2: what
     // it means" (JSON: "result" and, on failure, "error").
     void result(int value);

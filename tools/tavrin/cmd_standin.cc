@@ -6,6 +6,7 @@
 #include <string>
 
 #include "command.h"
+#include "system_check.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ std::string program(const std::string &name)
 
 int print_journal(const std::string &only)
 {
+    tool::note_when_no_system("tavrin standin");
     std::ifstream in(STATE + "journal");
     if (!in) {
         std::printf("(no stand-in has run yet)\n");
@@ -46,7 +48,7 @@ bool valid_mode(const tool::arg_list &args, size_t at)
     const std::string &m = args[at];
     long long n = 0;
     if (m == "exit")
-        return args.size() == at + 2 && tool::parse_number(args[at + 1], &n);
+        return args.size() == at + 2 && tool::parse_number(args[at + 1], &n) && n >= 0 && n <= 255;
     return args.size() == at + 1 && (m == "run" || m == "fail" || m == "crash" || m == "hang" || m == "leave-group");
 }
 
@@ -80,6 +82,14 @@ int run(const tool::arg_list &args)
         }
         std::printf("%s from its next start: %s\n", args[1].c_str(), joined(args, 2).c_str());
         return 0;
+    }
+    if (what == "next" && args.size() >= 3 && program(args[1]).empty())
+        return tool::usage_error("standin", "'" + args[1] + "' is none of sl_snd, pptp and l2tp");
+    if (what == "exit" || (what == "next" && args.size() >= 3)) {
+        const std::string &mode = args[what == "exit" ? 0 : 2];
+        return tool::usage_error("standin", mode == "exit" ? "exit N takes one exit status, 0-255"
+                                                           : "'" + mode + "' is none of run, fail, exit N, crash, "
+                                                                          "hang and leave-group");
     }
     return tool::usage_error("standin", "unknown form");
 }
