@@ -31,7 +31,11 @@ parsed parse(const std::string &text, long long *out)
 
 bool parse_number(const std::string &text, long long *out) { return parse(text, out) == parsed::number; }
 
-std::string range_text(int_range range) { return std::to_string(range.min) + "-" + std::to_string(range.max); }
+std::string range_text(int_range range)
+{
+    // "0-255", but "-1000 to 1000": a dash after a negative bound misreads.
+    return std::to_string(range.min) + (range.min < 0 ? " to " : "-") + std::to_string(range.max);
+}
 
 bool parse_in_range(const std::string &name, const std::string &text, int_range range, long long *out,
                     std::string *problem)

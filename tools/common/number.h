@@ -26,12 +26,13 @@ bool parse_number(const std::string &text, long long *out);
 
 // Parses `text` as a number within `range` into *out. On failure *problem
 // says what is wrong, naming the value as `name`: "NAME: 'abc' is not a
-// number (MIN-MAX)" or "NAME: TEXT is out of range MIN-MAX"; *out is then
-// left alone.
+// number (0-255)" or "NAME: 99999999999 is out of range 0-255"; *out is
+// then left alone.
 bool parse_in_range(const std::string &name, const std::string &text, int_range range, long long *out,
                     std::string *problem);
 
-// "MIN-MAX", as the messages write a range.
+// "MIN-MAX" ("MIN to MAX" when MIN is negative), as the messages write a
+// range.
 std::string range_text(int_range range);
 
 } // namespace tool

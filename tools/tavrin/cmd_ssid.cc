@@ -148,75 +148,101 @@ int show(const tool::arg_list &args)
     return all_read ? 0 : 1;
 }
 
-int set(const tool::arg_list &args)
+// The FIELD VALUE pairs of `ssid set` into *cfg; *problem says what is wrong.
+// Without `for_real` only the command line is checked (and no key read).
+bool apply_set_fields(const tool::arg_list &args, wl_ssid_cfg *cfg, bool for_real, std::string *changed,
+                      std::string *problem)
 {
-    int band = 0, n = 0;
-    std::string problem;
-    if (!parse_ssid(args, 1, &band, &n, &problem))
-        return fail(problem);
-    if (args.size() < 5 || (args.size() - 3) % 2)
-        return fail("set needs a band, a number and FIELD VALUE pairs");
-    wl_ssid_cfg cfg;
-    std::memset(&cfg, 0, sizeof cfg);
-    cfg.size = WL_SSID_CFG_SIZE;
-    if (const int result = wl_get_ssid(band, n, &cfg); result != 0) {
-        std::fprintf(stderr, "tavrin ssid: reading the SSID failed\n");
-        return tool::call_failed("ssid", result, tool::wireless_results);
-    }
-    std::string changed;
     for (size_t i = 3; i < args.size(); i += 2) {
         const std::string &field = args[i], &value = args[i + 1];
         struct byte_field {
             const char *name;
             uint8_t *at;
         };
-        const byte_field bytes[] = {{"enable", &cfg.enable},
-                                    {"flag-inverse", &cfg.flag_inverse},
-                                    {"flag-plain", &cfg.flag_plain},
-                                    {"security", &cfg.security},
-                                    {"cipher", &cfg.cipher}};
+        const byte_field bytes[] = {{"enable", &cfg->enable},
+                                    {"flag-inverse", &cfg->flag_inverse},
+                                    {"flag-plain", &cfg->flag_plain},
+                                    {"security", &cfg->security},
+                                    {"cipher", &cfg->cipher}};
         long long number = 0;
         const byte_field *byte = nullptr;
         for (const byte_field &b : bytes)
             if (field == b.name)
                 byte = &b;
         if (byte) {
-            if (!tool::parse_in_range(field, value, tool::BYTE_RANGE, &number, &problem))
-                return fail(problem);
+            if (!tool::parse_in_range(field, value, tool::BYTE_RANGE, &number, problem))
+                return false;
             *byte->at = static_cast<uint8_t>(number);
         } else if (field == "size") {
-            if (!tool::parse_in_range(field, value, tool::INT32_RANGE, &number, &problem))
-                return fail(problem);
-            cfg.size = static_cast<int32_t>(number);
+            if (!tool::parse_in_range(field, value, tool::INT32_RANGE, &number, problem))
+                return false;
+            cfg->size = static_cast<int32_t>(number);
         } else if (field == "name") {
-            if (value.size() > 32)
-                return fail("name: '" + value + "' is longer than 32 characters");
-            std::memset(cfg.ssid, 0, sizeof cfg.ssid);
-            std::memcpy(cfg.ssid, value.data(), value.size());
+            if (value.size() > 32) {
+                *problem = "name: '" + value + "' is longer than 32 characters";
+                return false;
+            }
+            std::memset(cfg->ssid, 0, sizeof cfg->ssid);
+            std::memcpy(cfg->ssid, value.data(), value.size());
         } else if (field == "name-unterminated") {
-            if (value.size() != 1)
-                return fail("name-unterminated: '" + value + "' is not one character");
-            std::memset(cfg.ssid, value[0], sizeof cfg.ssid);
+            if (value.size() != 1) {
+                *problem = "name-unterminated: '" + value + "' is not one character";
+                return false;
+            }
+            std::memset(cfg->ssid, value[0], sizeof cfg->ssid);
         } else if (field == "key-stdin") {
-            if (value != "-")
-                return fail("key-stdin takes '-': the key comes from standard input, never the command line");
+            if (value != "-") {
+                *problem = "key-stdin takes '-': the key comes from standard input, never the command line";
+                return false;
+            }
+            if (!for_real)
+                continue;
             std::string key;
             std::getline(std::cin, key);
             const size_t length = key.size();
             if (length <= 64) {
-                std::memset(cfg.key, 0, sizeof cfg.key);
-                std::memcpy(cfg.key, key.data(), length);
+                std::memset(cfg->key, 0, sizeof cfg->key);
+                std::memcpy(cfg->key, key.data(), length);
             }
             std::fill(key.begin(), key.end(), '\0');
-            if (length > 64)
-                return fail("the key on standard input is longer than 64 characters");
-            changed += (changed.empty() ? "" : ", ") + std::string("key (") + std::to_string(length) + " characters)";
+            if (length > 64) {
+                *problem = "the key on standard input is longer than 64 characters";
+                return false;
+            }
+            *changed += (changed->empty() ? "" : ", ") + std::string("key (") + std::to_string(length) + " characters)";
             continue;
         } else {
-            return fail("'" + field + "' is no field (enable, flag-inverse, flag-plain, security, cipher, size, name, "
-                                      "name-unterminated, key-stdin)");
+            *problem = "'" + field + "' is no field (enable, flag-inverse, flag-plain, security, cipher, size, name, "
+                                     "name-unterminated, key-stdin)";
+            return false;
         }
-        changed += (changed.empty() ? "" : ", ") + field + " " + value;
+        *changed += (changed->empty() ? "" : ", ") + field + " " + value;
+    }
+    return true;
+}
+
+int set(const tool::arg_list &args)
+{
+    int band = 0, n = 0;
+    std::string problem, changed;
+    if (!parse_ssid(args, 1, &band, &n, &problem))
+        return fail(problem);
+    if (args.size() < 5 || (args.size() - 3) % 2)
+        return fail("set needs a band, a number and FIELD VALUE pairs");
+    wl_ssid_cfg cfg;
+    std::memset(&cfg, 0, sizeof cfg);
+    if (!apply_set_fields(args, &cfg, false, &changed, &problem))
+        return fail(problem);
+    changed.clear();
+    std::memset(&cfg, 0, sizeof cfg);
+    cfg.size = WL_SSID_CFG_SIZE;
+    if (const int result = wl_get_ssid(band, n, &cfg); result != 0) {
+        std::fprintf(stderr, "tavrin ssid: reading the SSID failed\n");
+        return tool::call_failed("ssid", result, tool::wireless_results);
+    }
+    if (!apply_set_fields(args, &cfg, true, &changed, &problem)) {
+        explicit_bzero(cfg.key, sizeof cfg.key);
+        return fail(problem);
     }
     const int status = service(WL_SSID_CTL_PUT, int_arg(band), int_arg(n), buffer_arg(&cfg, sizeof cfg),
                                "storing the record", ssid_name(band, n) + ": stored as given: " + changed);
