@@ -6,6 +6,7 @@
 
 #include "call_result.h"
 #include "command.h"
+#include "daemon_call.h"
 #include "lan_text.h"
 #include "orvane/boa_deny_cfg.h"
 #include "system_check.h"
@@ -14,13 +15,7 @@
 
 namespace {
 
-int request(uint32_t command, boa_deny_cfg *cfg)
-{
-    ipc_arg arg[3] = {{IPC_KIND_BUFFER, sizeof *cfg, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(cfg))},
-                      {IPC_KIND_INT, 4, 0},
-                      {IPC_KIND_INT, 4, 0}};
-    return qv_ipc(ORVANE_IPC_PATH, command, 3, &arg[0], &arg[1], &arg[2]);
-}
+int request(uint32_t command, boa_deny_cfg *cfg) { return tool::daemon_call(command, cfg); }
 
 int show()
 {

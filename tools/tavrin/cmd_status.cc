@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "command.h"
+#include "daemon_call.h"
 #include "daemon_records.h"
 #include "lan_text.h"
 #include "orvane/orvane_ipc.h"
@@ -51,8 +52,7 @@ ipc_arg buffer_arg(record_type *r)
 template <typename record_type>
 bool daemon_record(uint32_t command, record_type *r, std::string *why)
 {
-    ipc_arg a = buffer_arg(r), b = int_arg(), c = int_arg();
-    const int result = qv_ipc(ORVANE_IPC_PATH, command, 3, &a, &b, &c);
+    const int result = tool::daemon_call(command, r);
     if (result == 0)
         return true;
     *why = "the daemon did not answer (result " + std::to_string(result) + "): " + tool::peer_state(ORVANE_IPC_PATH);

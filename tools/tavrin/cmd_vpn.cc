@@ -4,17 +4,13 @@
 
 #include "call_result.h"
 #include "command.h"
+#include "daemon_call.h"
 #include "orvane/vpn_route_cfg.h"
 #include "tavrin_ipc.h"
 
 namespace {
 
-int record_call(uint32_t command, vpn_route_cfg *record)
-{
-    ipc_arg a{IPC_KIND_BUFFER, sizeof *record, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(record))};
-    ipc_arg b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
-    return qv_ipc(ORVANE_IPC_PATH, command, 3, &a, &b, &c);
-}
+int record_call(uint32_t command, vpn_route_cfg *record) { return tool::daemon_call(command, record); }
 
 int show()
 {
