@@ -69,6 +69,10 @@ uint32_t loop_mark();
 // began after it, read uptime, and the next pass began). False when none
 // did within `timeout_ms`.
 bool loop_wait_tick(uint32_t mark, int timeout_ms);
+// Waits until a whole pass of the loop that began after `mark` has ended,
+// so that a message posted to the loop before the mark has been handled.
+// False when none did within `timeout_ms`.
+bool loop_wait_pass(uint32_t mark, int timeout_ms);
 
 // ---- Events ---------------------------------------------------------------
 

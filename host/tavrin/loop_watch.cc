@@ -57,4 +57,23 @@ bool loop_wait_tick(uint32_t mark, int timeout_ms)
     }
 }
 
+bool loop_wait_pass(uint32_t mark, int timeout_ms)
+{
+    // A message posted before the mark waits in the loop's socket: the pass
+    // under way at the mark takes it, or the next one does; once a pass
+    // that began after the mark has ended, it has been handled.
+    const int64_t end = now_ms() + timeout_ms;
+    uint32_t pass = 0;
+    for (;;) {
+        const uint32_t latest_pass = latest(tavrin_impl::COUNT_LOOP_PASS);
+        if (pass == 0 && latest_pass > mark)
+            pass = latest_pass;
+        else if (pass != 0 && latest_pass > pass)
+            return true;
+        if (now_ms() >= end)
+            return false;
+        pause_briefly();
+    }
+}
+
 } // namespace tavrin_host

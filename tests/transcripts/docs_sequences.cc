@@ -13,18 +13,28 @@ std::string trimmed_right(const std::string &text)
     return end == std::string::npos ? "" : text.substr(0, end + 1);
 }
 
-// Whether a command that ends with `line` goes on in the next line: a "\"
-// at its end, or a single quote left open (outside double quotes).
+// Whether a command goes on in the next line: a "\" at its end, or a
+// single quote left open (outside double quotes and comments).
 bool goes_on(const std::string &command)
 {
     if (!command.empty() && command.back() == '\\')
         return true;
     bool single = false, dbl = false;
-    for (char c : command) {
-        if (c == '\'' && !dbl)
+    for (size_t i = 0; i < command.size(); ++i) {
+        const char c = command[i];
+        if (c == '\'' && !dbl) {
             single = !single;
-        else if (c == '"' && !single)
+        } else if (c == '"' && !single) {
             dbl = !dbl;
+        } else if (c == '\n') {
+            continue;
+        } else if (c == '#' && !single && !dbl && (i == 0 || command[i - 1] == ' ' || command[i - 1] == '\n')) {
+            // A comment runs to the end of its line.
+            const size_t end = command.find('\n', i);
+            if (end == std::string::npos)
+                break;
+            i = end;
+        }
     }
     return single;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "command.h"
+#include "daemon_call.h"
 #include "system_check.h"
 #include "tavrin_event.h"
 #include "tavrin_host.h"
@@ -37,6 +38,7 @@ int run(const tool::arg_list &args)
         if (static_cast<uint32_t>(offset + 4) > length)
             length = static_cast<uint32_t>(offset + 4);
     }
+    const uint32_t mark = tavrin_host::loop_mark();
     const int reached = tavrin_host::event_post(message, length);
     if (reached < 0) {
         std::fprintf(stderr, "tavrin event: the event bus could not be reached (result %d)\n", reached);
@@ -48,6 +50,7 @@ int run(const tool::arg_list &args)
                      length, tool::system_runs() ? "" : "; no system runs");
         return 1;
     }
+    tool::let_daemon_take_posted(mark);
     std::printf("group %lld: %u bytes, got by %d subscriber%s of the group\n", group, length, reached,
                 reached == 1 ? "" : "s");
     return 0;
@@ -59,7 +62,7 @@ const bool registered = tool::add({"event",
                                    "further) with GROUP (1-32) at byte 8 and each 32-bit WORD at its OFFSET, and says\n"
                                    "how many subscribers of that group got it: the daemon subscribes to groups 5\n"
                                    "(hosts), 6 (Wi-Fi changes) and 8 (system), `assist watch` to 6 and `tavrin\n"
-                                   "watch` to the groups it names. Exits 1 when no subscriber got it. The shutdown\n"
-                                   "event: event 8 0=3.\n"});
+                                   "watch` to the groups it names. Returns once the daemon has handled it; exits 1\n"
+                                   "when no subscriber got it. The shutdown event: event 8 0=3 (or tavrin stop).\n"});
 
 } // namespace

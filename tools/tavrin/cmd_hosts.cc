@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "command.h"
+#include "daemon_call.h"
 #include "lan_text.h"
 #include "system_check.h"
 #include "tavrin_host_lan.h"
@@ -116,11 +117,13 @@ int add(const tool::arg_list &args)
     h.state_bits = DEFAULT_STATE;
     if (!apply_fields(args, 5, &h))
         return 2;
+    const uint32_t mark = tavrin_host::loop_mark();
     const int r = tavrin_host::lan_host_add(h);
     if (r != 0) {
         std::fprintf(stderr, "tavrin hosts add: %s\n", why(r));
         return 1;
     }
+    tool::let_daemon_take_posted(mark);
     std::printf("added %s\n", described(h).c_str());
     return 0;
 }
@@ -139,11 +142,13 @@ int set(const tool::arg_list &args)
     }
     if (!apply_fields(args, 2, &h))
         return 2;
+    const uint32_t mark = tavrin_host::loop_mark();
     const int r = tavrin_host::lan_host_update(h);
     if (r != 0) {
         std::fprintf(stderr, "tavrin hosts set: %s\n", why(r));
         return 1;
     }
+    tool::let_daemon_take_posted(mark);
     std::printf("changed %s\n", described(h).c_str());
     return 0;
 }
@@ -155,10 +160,12 @@ int remove(const tool::arg_list &args)
         return tool::usage_error("hosts", "remove needs one IP");
     if (!lan_text::parse_ipv4(args[1], &ip))
         return tool::usage_error("hosts", "'" + args[1] + "' is not an IPv4 address");
+    const uint32_t mark = tavrin_host::loop_mark();
     if (tavrin_host::lan_host_remove(ip) != 0) {
         std::fprintf(stderr, "tavrin hosts remove: no host at %s\n", args[1].c_str());
         return 1;
     }
+    tool::let_daemon_take_posted(mark);
     std::printf("removed %s\n", args[1].c_str());
     return 0;
 }
@@ -186,6 +193,7 @@ const bool registered = tool::add({"hosts",
                                    "  hosts remove IP                                   remove a host\n",
                                    run,
                                    "The simulated router's LAN host table, which the daemon's deny list and the\n"
-                                   "library's host information read. KIND and state are the platform's numbers.\n"});
+                                   "library's host information read. KIND and state are the platform's numbers.\n"
+                                   "A change returns once the daemon has taken its host event.\n"});
 
 } // namespace

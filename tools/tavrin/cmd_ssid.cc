@@ -340,9 +340,7 @@ int fail_switch(const tool::arg_list &all)
         !tool::parse_in_range("RESULT", args[2], tool::INT32_RANGE, &result, &problem) ||
         (args.size() == 4 && !tool::parse_in_range("COUNT", args[3], {0, 0xffffff}, &count, &problem)))
         return fail(problem);
-    char what[64];
-    std::snprintf(what, sizeof what, "command 0x%llx%s%s", command, band < 0 ? "" : " for ",
-                  band < 0 ? "" : tool::band_name(band));
+    const std::string what = "command " + args[1] + (band < 0 ? "" : std::string(" for ") + tool::band_name(band));
     const std::string done = tool::failure_text(what, static_cast<int>(result), static_cast<int>(count));
     if (band < 0)
         return service(service_model::CTL_FAIL, int_arg(command), int_arg(result), int_arg(count), "the fail switch",

@@ -267,17 +267,21 @@ void ssids_section(status_report &out)
             const size_t key_length = strnlen(cfg.key, sizeof cfg.key);
             explicit_bzero(cfg.key, sizeof cfg.key); // only its length is shown
             const std::string label = std::string(BANDS[band]) + " " + std::to_string(n);
+            if (result == -5) {
+                // An answer: the SSID was made unreadable on purpose.
+                if (out.json())
+                    out.j().open().text("band", BANDS[band]).number("ssid", n).boolean("unreadable", true).close();
+                else
+                    out.text(label.c_str(), "unreadable (made so: tavrin ssid unreadable)");
+                continue;
+            }
             if (result != 0) {
                 if (out.json())
                     out.j().open().text("band", BANDS[band]).number("ssid", n);
-                out.unavailable(label + ": " +
-                                (result == -5 ? "unreadable (made so)"
-                                              : service_down("the wireless service", tavrin_host::service_path(1), result)));
+                out.unavailable(label + ": " + service_down("the wireless service", tavrin_host::service_path(1), result));
                 if (out.json())
                     out.j().close();
-                if (result != -5)
-                    break; // the service is down: the others fail alike
-                continue;
+                break; // the service is down: the others fail alike
             }
             uint8_t lists[2][WL_MAC_LIST_BYTES] = {};
             int counts[2];
