@@ -462,13 +462,17 @@ void wisp_section(status_report &out)
         };
         const bool enabled = item("enable") == "1";
         out.boolean("switch", enabled, enabled ? "on" : "off");
-        out.text("ssid", from_hex(item("ssid_hex")), "\"" + tool::plain_text(from_hex(item("ssid_hex"))) + "\"");
-        out.text("bssid", item("bssid"));
-        long long n = 0;
-        out.number("channel", tool::parse_number(item("channel"), &n) ? n : -1);
-        out.text("bandwidth", item("bandwidth"));
-        out.text("security", tool::parse_number(item("security"), &n) ? security_name(static_cast<unsigned>(n)) : "");
-        out.text("cipher", tool::parse_number(item("cipher"), &n) ? cipher_name(static_cast<unsigned>(n)) : "");
+        if (items.count("ssid_hex") == 0) {
+            out.text("network", "", "none (the service holds no upstream network)");
+        } else {
+            out.text("ssid", from_hex(item("ssid_hex")), "\"" + tool::plain_text(from_hex(item("ssid_hex"))) + "\"");
+            out.text("bssid", item("bssid"));
+            long long n = 0;
+            out.number("channel", tool::parse_number(item("channel"), &n) ? n : -1);
+            out.text("bandwidth", item("bandwidth"));
+            out.text("security", tool::parse_number(item("security"), &n) ? security_name(static_cast<unsigned>(n)) : "");
+            out.text("cipher", tool::parse_number(item("cipher"), &n) ? cipher_name(static_cast<unsigned>(n)) : "");
+        }
     }
     out.end_section();
 }
