@@ -227,22 +227,27 @@ int run(const tool::arg_list &all)
     for (size_t k = 0; k + i + 1 < args.size(); ++k)
         if (!parse_arg("argument " + std::to_string(k + 1), args[i + 1 + k], &arg[k], &buffers[k], &problem))
             return tool::usage_error("ipc", problem);
+    const bool daemon = path == ORVANE_IPC_PATH;
     int result = qv_ipc(path.c_str(), static_cast<uint32_t>(command), 3, &arg[0], &arg[1], &arg[2]);
-    if (result != 0) {
+    // The daemon answers 0 or a failure; a simulated service may answer a
+    // positive number (a count, a band query's answer) with its buffers.
+    if (result < 0 || (daemon && result != 0)) {
         // A failed call leaves the buffers as they were: nothing to show.
         if (!tool::peer_listens(path.c_str()))
             std::printf("result %d: no answer: %s\n", result, tool::peer_state(path.c_str()).c_str());
-        else
+        else if (daemon)
             std::printf("result %d: the server at %s answered with a failure (the daemon answers %d to "
                         "arguments that do not match the command's rule, -1 to a type or record it "
                         "refuses)\n",
                         result, path.c_str(), IPC_REFUSED);
+        else
+            std::printf("result %d: the server at %s answered with a failure\n", result, path.c_str());
         return 1;
     }
-    std::printf("result 0\n");
+    std::printf("result %d\n", result);
     // Only the daemon's replies are decoded: another server's commands may
     // reuse the daemon's numbers.
-    const daemon_command *c = path == ORVANE_IPC_PATH ? command_of(command) : nullptr;
+    const daemon_command *c = daemon ? command_of(command) : nullptr;
     for (int k = 0; k < 3; ++k)
         if (arg[k].kind == IPC_KIND_BUFFER)
             print_buffer(k, buffers[k], c, hex);

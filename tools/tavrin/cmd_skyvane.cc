@@ -171,10 +171,10 @@ int run(const tool::arg_list &args)
 const bool registered = tool::add({"skyvane",
                                    "  skyvane [show]                                    the broadcaster: switch, child, seconds left, SSID\n"
                                    "  skyvane on [QUID] | off                           switch it over IPC\n"
-                                   "  skyvane key < FILE                                a new key for band 0 SSID 0 (from standard input)\n",
+                                   "  skyvane key < FILE                                a new key for 2.4G SSID 0 (from standard input)\n",
                                    run,
                                    "Reads and writes the daemon's broadcaster record (SKYVANE_CMD_GET and _SET) and\n"
-                                   "shows band 0 SSID 0 of the wireless service, its key only as a fingerprint (fp:\n"
+                                   "shows 2.4G SSID 0 of the wireless service, its key only as a fingerprint (fp:\n"
                                    "and the first 16 hex digits of its SHA-256). A failed request to the wireless\n"
                                    "service gives -1 (refused, or no answer), -5 (unreadable) or -22 (malformed).\n",
                                    tool::daemon_results});
