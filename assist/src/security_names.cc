@@ -3,28 +3,13 @@
 #include <string.h>
 
 #include "bands.h"
+#include "services/wl_security_names.h"
 
 namespace {
 
 // Indexed by code; null where the code has no name.
-const char *const SECURITY_NAMES[assist::MAX_SECURITY_CODE + 1] = {
-    "open",
-    "share",
-    nullptr,
-    "wpa",
-    "wpa2",
-    nullptr,
-    "wpapsk",
-    "wpa2psk",
-    "wpapskwpa2psk",
-};
-const char *const CIPHER_NAMES[assist::MAX_CIPHER_CODE + 1] = {
-    "none",
-    "wep",
-    "tkip",
-    "aes",
-    "aestkip",
-};
+const char *const SECURITY_NAMES[assist::MAX_SECURITY_CODE + 1] = WL_SECURITY_NAMES;
+const char *const CIPHER_NAMES[assist::MAX_CIPHER_CODE + 1] = WL_CIPHER_NAMES;
 
 int find(const char *const *names, unsigned count, const char *name)
 {

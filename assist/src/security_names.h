@@ -2,11 +2,13 @@
 // the platform's records. Names are lower case and matched byte for byte.
 #pragma once
 
+#include "services/wl_security_names.h"
+
 namespace assist {
 
 // Highest codes that exist; security codes 2 and 5 have no name.
-constexpr unsigned MAX_SECURITY_CODE = 8;
-constexpr unsigned MAX_CIPHER_CODE = 4;
+constexpr unsigned MAX_SECURITY_CODE = WL_MAX_SECURITY_CODE;
+constexpr unsigned MAX_CIPHER_CODE = WL_MAX_CIPHER_CODE;
 
 // What the four routines below return for a null pointer, a name not in
 // the table or a code without a name. A caller that stores a code in one

@@ -39,16 +39,40 @@ void clock_shift_wall(int64_t seconds);
 // Makes the local time read `when` (fields of struct tm, local zone) now.
 void clock_set_local(const struct tm &when);
 // Stops the wall clock at the current second (true) or lets it run again
-// (false); shifts still move it.
+// from the second it stood at (false); shifts and clock_set_local still
+// move it. Holding a held clock, or running a running one, changes nothing.
 void clock_hold(bool held);
+bool clock_is_held();
 // Makes the router's clock unset: local time reads 1970 (tm_year 70) until
 // clock_set_local or clock_follow_real.
 void clock_unset();
-// Back to the machine's wall clock.
+// Back to the machine's wall clock, running.
 void clock_follow_real();
 bool clock_is_unset();
 // Moves uptime (get_run_time) forward.
 void clock_advance_uptime(uint32_t seconds);
+
+// ---- The main loop of a running program (the daemon) ----------------------
+// A program's main loop calls process_timer at the start of every pass and
+// reads uptime with get_run_time at every tick (the daemon ticks when the
+// wall clock's second changes). The host library counts both across the
+// sandbox, so a tool that moved the clocks can wait until the loop has run
+// a tick that saw them.
+
+// The pid of the latest program that ran a pass of the loop, as that
+// program sees itself (in its own PID namespace); 0 before any.
+int loop_pid();
+// A point in the order of the counted calls: take it after changing the
+// clocks, then wait with loop_wait_tick.
+uint32_t loop_mark();
+// Waits until the loop has run a whole tick that began after `mark` (a pass
+// began after it, read uptime, and the next pass began). False when none
+// did within `timeout_ms`.
+bool loop_wait_tick(uint32_t mark, int timeout_ms);
+// Waits until a whole pass of the loop that began after `mark` has ended,
+// so that a message posted to the loop before the mark has been handled.
+// False when none did within `timeout_ms`.
+bool loop_wait_pass(uint32_t mark, int timeout_ms);
 
 // ---- Events ---------------------------------------------------------------
 

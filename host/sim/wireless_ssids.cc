@@ -271,10 +271,13 @@ int ctl_setup(wireless_model &model, ipc_arg *args)
 
 int ctl_fail_band(wireless_model &model, ipc_arg *args)
 {
-    if (args[0].kind != IPC_KIND_INT || args[0].value >= BANDS || args[1].kind != IPC_KIND_INT ||
+    const uint32_t band = static_cast<uint32_t>(args[0].value) & 0xffu;
+    const uint32_t count = static_cast<uint32_t>(args[0].value) >> 8;
+    if (args[0].kind != IPC_KIND_INT || band >= BANDS || args[1].kind != IPC_KIND_INT ||
         args[2].kind != IPC_KIND_INT)
         return BAD_REQUEST;
-    model.fail(args[1].value, static_cast<int32_t>(args[2].value), 0, static_cast<int>(args[0].value));
+    model.fail(args[1].value, static_cast<int32_t>(args[2].value), static_cast<int>(count),
+               static_cast<int>(band));
     return 0;
 }
 

@@ -2,6 +2,8 @@
 // offset kept in the shared router state; this library also provides time()
 // itself, so that a program linked against it (the daemon) reads the
 // simulated wall clock through the ordinary call, on the router the real one.
+#include <unistd.h>
+
 #include <cstring>
 #include <ctime>
 
@@ -33,6 +35,10 @@ int64_t sim_wall()
     return (r.wall_held ? r.held_wall : machine_wall()) + r.wall_offset;
 }
 
+// Whether this process runs the platform's main loop: it has called
+// process_timer, which a program calls at the start of every pass.
+bool runs_loop = false;
+
 int minutes_of(int hour, int minute) { return hour * 60 + minute; }
 
 bool day_in(uint8_t mask, int wday) { return wday >= 0 && wday <= 6 && (mask >> wday) & 1u; }
@@ -49,6 +55,9 @@ extern "C" time_t time(time_t *out)
 
 extern "C" int process_timer(void)
 {
+    runs_loop = true;
+    tavrin_impl::count_call(tavrin_impl::COUNT_LOOP_PASS);
+    tavrin_impl::router().loop_pid = static_cast<int32_t>(getpid());
     int scripted = 0;
     if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"process_timer", {}, {}, {}, {}}; }, &scripted))
         return scripted;
@@ -58,6 +67,8 @@ extern "C" int process_timer(void)
 extern "C" uint32_t get_run_time(void)
 {
     tavrin_impl::count_call(tavrin_impl::COUNT_RUN_TIME);
+    if (runs_loop)
+        tavrin_impl::count_call(tavrin_impl::COUNT_LOOP_UPTIME);
     int scripted = 0;
     if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"get_run_time", {}, {}, {}, {}}; }, &scripted))
         return static_cast<uint32_t>(scripted);
@@ -120,9 +131,20 @@ void clock_set_local(const struct tm &when)
 void clock_hold(bool held)
 {
     tavrin_impl::router_state &r = tavrin_impl::router();
-    r.held_wall = machine_wall();
+    if ((r.wall_held != 0) == held)
+        return; // a second hold keeps the held second, a second run the pace
+    const int64_t now = machine_wall();
+    if (held) {
+        r.held_wall = now;
+    } else {
+        // Runs on from the held second: the time it stood still is not
+        // made up for.
+        r.wall_offset += r.held_wall - now;
+    }
     r.wall_held = held ? 1 : 0;
 }
+
+bool clock_is_held() { return tavrin_impl::router().wall_held != 0; }
 
 void clock_unset() { tavrin_impl::router().clock_unset = 1; }
 
@@ -131,6 +153,7 @@ void clock_follow_real()
     tavrin_impl::router_state &r = tavrin_impl::router();
     r.wall_offset = 0;
     r.clock_unset = 0;
+    r.wall_held = 0;
 }
 
 bool clock_is_unset() { return tavrin_impl::router().clock_unset != 0; }
@@ -148,6 +171,7 @@ void router_reset()
     std::memset(r.call_count, 0, sizeof r.call_count);
     std::memset(r.last_seq, 0, sizeof r.last_seq);
     r.call_seq = 0;
+    r.loop_pid = 0;
     lan_reset();
 }
 

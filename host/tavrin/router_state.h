@@ -34,6 +34,8 @@ enum call_counter : int {
     COUNT_RUN_TIME,      // get_run_time
     COUNT_SERVER_ACCEPT, // ipc_server_accept2
     COUNT_EVENT_RECEIVE, // nlk_msg_recv
+    COUNT_LOOP_PASS,     // process_timer: the start of a pass of a program's main loop
+    COUNT_LOOP_UPTIME,   // get_run_time by a program that runs a main loop (its ticks)
     COUNTERS = 16,
 };
 
@@ -49,7 +51,8 @@ struct router_state {
     uint32_t call_count[COUNTERS]; // by call_counter
     uint32_t call_seq;             // numbers the counted calls in order
     uint32_t last_seq[COUNTERS];   // call_seq of each counter's latest call
-    uint8_t reserved[3704];
+    int32_t loop_pid;              // the latest caller of process_timer (the daemon), as it sees itself
+    uint8_t reserved[3700];
 };
 // The mapped file has this size; a change of layout also changes VERSION.
 static_assert(sizeof(router_state) == 4176, "the router state keeps its size");

@@ -28,9 +28,10 @@
  *   WL_SSID_CTL_LIST     arg 2: WL_SSID_SELECT(ssid, kind, 0); arg 3: kind 5,
  *                        the whole list, 6 bytes an entry (0-32 entries)
  *   WL_SSID_CTL_SETUP    arg 2: 1 = pending, 0 = done
- *   WL_SSID_CTL_FAIL_BAND   arg 1: band; arg 2: a command; arg 3: a result:
- *                        every request of that command for that band answers
- *                        the result (0 removes the failure)
+ *   WL_SSID_CTL_FAIL_BAND   arg 1: WL_SSID_FAIL_SCOPE(band, count); arg 2: a
+ *                        command; arg 3: a result: the next `count` requests
+ *                        of that command for that band answer the result
+ *                        (count 0: every one; result 0 removes the failure)
  * Every command and control answers -22 for a malformed request. */
 #ifndef SERVICES_WL_SSID_SERVICE_H
 #define SERVICES_WL_SSID_SERVICE_H
@@ -53,6 +54,8 @@ TAVRIN_BEGIN_DECLS
 #define WL_SSID_CTL_LIST 0xF113u
 #define WL_SSID_CTL_SETUP 0xF114u
 #define WL_SSID_CTL_FAIL_BAND 0xF115u
+
+#define WL_SSID_FAIL_SCOPE(band, count) ((uint32_t)(band) | ((uint32_t)(count) << 8))
 
 #define WL_SSID_SELECT(ssid, kind, op) \
     ((uint32_t)(ssid) | ((uint32_t)(kind) << 8) | ((uint32_t)(op) << 16))

@@ -110,8 +110,10 @@ TEST_F(AccountCommands, ThePasswordIsSetAndCheckedAndShownNowhere)
     EXPECT_TRUE(r.has("matches            1\n"));
     outputs.push_back(r);
 
+    // No daemon runs here: the list says that it is the stored state.
     const Outcome list = tavrin({"accounts"});
-    EXPECT_EQ(list.out, "accounts: 2\n  1 guest\n  2 admin\n");
+    EXPECT_EQ(list.out, "tavrin accounts: no system runs (no server at /tmp/.orvane.ipc): this is the stored state\n"
+                        "accounts: 2\n  1 guest\n  2 admin\n");
     for (size_t i = 0; i < outputs.size(); ++i)
         EXPECT_FALSE(leaks(outputs[i])) << "output " << i << " shows the password";
     EXPECT_EQ(wireless.output().find(SECRET), std::string::npos);
@@ -138,8 +140,8 @@ TEST_F(AccountCommands, ModeApplyDeferAndDeviceRecord)
     EXPECT_TRUE(assist({"apply", "5g"}).has("result -2: unknown band (2.4G or 5G)\n"));
     EXPECT_TRUE(assist({"apply", "2.4G"}).has("result 0\n"));
     r = tavrin({"system"});
-    EXPECT_TRUE(r.has("wireless band 0    applied 1, deferral period 0 (set 0 times)\n")) << r.out;
-    EXPECT_TRUE(r.has("wireless band 1    applied 0, deferral period 45 (set 1 times)\n")) << r.out;
+    EXPECT_TRUE(r.has("wireless 2.4G      applied 1, deferral period 0 (set 0 times)\n")) << r.out;
+    EXPECT_TRUE(r.has("wireless 5G        applied 0, deferral period 45 (set 1 times)\n")) << r.out;
     ASSERT_EQ(tavrin({"ipc", "--path", "/tmp/wireless_ipc", "61441", "30041", "-9", "1"}).status, 0);
     EXPECT_TRUE(assist({"apply", "5G"}).has("result -3: the wireless service failed\n"));
 
@@ -159,7 +161,7 @@ TEST_F(AccountCommands, WatchReportsTheBandThatChanged)
     ASSERT_TRUE(watch.wait_output("waiting for Wi-Fi changes", 30000)) << watch.output();
     EXPECT_TRUE(assist({"set-adv", "5G", "--channel", "44"}).has("result 0\n"));
     EXPECT_EQ(live::wait_exit(watch, 30000), 0) << watch.output();
-    EXPECT_NE(watch.output().find("band               1\nvalue              1\n\nresult 1\n"), std::string::npos)
+    EXPECT_NE(watch.output().find("band               5G\nvalue              1\n\nresult 1\n"), std::string::npos)
         << watch.output();
 }
 

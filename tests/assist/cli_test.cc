@@ -52,7 +52,7 @@ TEST(AssistTool, DrivesTheAdvancedSettingsOfTheSimulatedRouter)
 
     r = assist({"set-adv", "5G", "--channel", "44", "--bandwidth", "20/40/80"});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out, "result 0\n");
+    EXPECT_EQ(r.out, "5G: channel 44, bandwidth 20/40/80\nresult 0\n");
 
     r = assist({"--json", "get-adv-all", "2"});
     EXPECT_EQ(r.status, 0) << r.out;

@@ -48,7 +48,7 @@ TEST(ParamTool, WithoutAFileChecksTheDaemonsAndSaysWhatWasKeptAside)
 {
     std::string out;
     EXPECT_EQ(tool({"check"}, &out), 1) << "no file yet";
-    EXPECT_NE(out.find(kConfig + ": cannot be opened"), std::string::npos) << out;
+    EXPECT_NE(out.find("cannot be opened: " + kConfig), std::string::npos) << out;
     EXPECT_EQ(out.find("kept aside"), std::string::npos) << out;
 
     fixture::write_file(kConfig, "[orvane_parame]\n");

@@ -47,15 +47,15 @@ TEST(ToolFailures, SayWhatWentWrongAndExitNonZero)
         // Bad command lines: the reason and the usage.
         {"tavrin", {"ipc"}, 2, "tavrin ipc: a command number or name is needed", nullptr},
         {"tavrin", {"ipc", "LED_CMD_GOT"}, 2, "'LED_CMD_GOT' is neither a number nor a command of the daemon", nullptr},
-        {"tavrin", {"ipc", "257", "buf:x"}, 2, "bad argument 'buf:x'", nullptr},
+        {"tavrin", {"ipc", "257", "buf:x"}, 2, "argument 1 buf:SIZE: 'x' is not a number (0-262144)", nullptr},
         {"tavrin", {"clock", "set", "tomorrow"}, 2, "usage:\n  tavrin clock", nullptr},
-        {"tavrin", {"event", "x"}, 2, "'x' is not a group number", nullptr},
+        {"tavrin", {"event", "x"}, 2, "GROUP: 'x' is not a number (1-32)", nullptr},
         {"tavrin", {"frobnicate"}, 2, "tavrin: no command named 'frobnicate'", nullptr},
         {"assist", {"get-adv"}, 2, "assist get-adv: one band expected\nusage:\n  assist get-adv BAND", nullptr},
         {"assist", {"--verbose", "get-adv"}, 2, "assist: unknown option '--verbose'", nullptr},
         {"assist", {"--lib", "/nonexistent/libassist.so", "get-adv", "5G"}, 3, "cannot load libassist.so", nullptr},
         // Help is not a failure.
-        {"tavrin", {"ipc", "--help"}, 0, "usage:\n  tavrin ipc [--path SOCKET] COMMAND", "bad arguments"},
+        {"tavrin", {"ipc", "--help"}, 0, "usage:\n  tavrin ipc [--path SOCKET] [--hex] COMMAND", "bad arguments"},
         {"tavrin", {"help", "clock"}, 0, "hold", nullptr},
         {"assist", {"get-led-timer", "--help"}, 0, "results:\n   -1  no record given\n   -2  the daemon did not answer", nullptr},
         {"assist", {"help", "get-ssids"}, 0, "results:\n   -1  the count is 0 or less", nullptr},

@@ -97,7 +97,7 @@ TEST_F(LiveVpnRoute, StartSetRestartAndReloadHandTheSwitchesOver)
     EXPECT_TRUE(r.has("query=total_policy_route_enable=-7 ")) << r.out;
     r = live::run_built("tools/tavrin/tavrin", {"vpn", "set", "pptp=one"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(r.has("'pptp=one' is not pptp=N or l2tp=N")) << r.out;
+    EXPECT_TRUE(r.has("pptp: 'one' is not a number (-2147483648 to 2147483647)")) << r.out;
 }
 
 TEST_F(LiveVpnRoute, AHangingProgramIsEndedAndTheDaemonGoesOn)

@@ -111,7 +111,9 @@ TEST_F(WispEndToEnd, SetReadBackSwitchOffRefuseAndNoKeyAnywhere)
 {
     Outcome r = kept(assist(set_args("wpa2psk")));
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out, "result 0\n");
+    EXPECT_EQ(r.out, "WISP uplink: ssid upstream, bssid 00:1a:2b:3c:4d:5e, security wpa2psk, cipher aes, channel 36, "
+                     "bandwidth 80, key " +
+                         std::to_string(KEY.size()) + " characters\nresult 0\n");
 
     r = kept(assist({"get-wisp-bssid"}));
     EXPECT_EQ(r.status, 0) << r.out;
@@ -180,7 +182,7 @@ TEST_F(WispEndToEnd, BadCommandLinesSayWhatIsWrong)
         {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--key-file", "/tmp/long.key"}, 2, "the key is longer than 64 characters"},
         {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--key-stdin", "--key-file", KEY_FILE}, 2, "give the key once"},
         {{"set-wisp", "--ssid", std::string(33, 's'), "--bssid", "00:11:22:33:44:55"}, 2, "longer than 32 characters"},
-        {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--channel", "6x"}, 2, "not a 32-bit channel number"},
+        {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--channel", "6x"}, 2, "--channel: '6x' is not a number (0-65535)"},
         {{"get-wisp-bssid", "extra"}, 2, "no arguments expected"},
     };
     for (const auto &c : cases) {
@@ -192,7 +194,7 @@ TEST_F(WispEndToEnd, BadCommandLinesSayWhatIsWrong)
     }
     const Outcome r = tavrin({"wisp", "sideways"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(r.has("expected on, off, reset or fail")) << r.out;
+    EXPECT_TRUE(r.has("expected show, on, off, reset or fail")) << r.out;
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 // The administrator password is read from standard input (not echoed on a
 // terminal) and never printed: get-passwd shows only its length, and with
 // --check whether a candidate read from standard input matches it.
+#include <cstdio>
 #include <cstring>
 
 #include "assist.h"
 #include "command.h"
 #include "secret_input.h"
+#include "system_check.h"
 
 namespace {
 
@@ -51,6 +53,8 @@ int set_passwd(tool::call_context &ctx, const tool::arg_list &args)
     if (const int status = read_or_complain("set-passwd", "new administrator password: ", s))
         return status;
     const int result = set(s.text);
+    if (result >= 0)
+        ctx.out->confirm("the administrator password is changed");
     ctx.out->result(result);
     return tool::status_of(result);
 }
@@ -67,6 +71,7 @@ int get_passwd(tool::call_context &ctx, const tool::arg_list &args)
     if (check)
         if (const int status = read_or_complain("get-passwd", "password to check: ", candidate))
             return status;
+    tool::note_when_no_system("assist get-passwd", "the host platform answers from its stored state");
     secret stored;
     const int result = get(stored.text, static_cast<int>(PASSWD_ROOM));
     bool matches = false;
@@ -81,20 +86,32 @@ int get_passwd(tool::call_context &ctx, const tool::arg_list &args)
         ctx.out->end_record();
     }
     ctx.out->result(result);
-    if (result == 0 && check && !matches)
+    if (result == 0 && check && !matches) {
+        // The call succeeded; the check did not.
+        std::fprintf(stderr, "assist get-passwd: no match: the line on standard input is not the administrator "
+                             "password\n");
         return tool::EXIT_FAILED;
+    }
     return tool::status_of(result);
 }
 
 int set_mode(tool::call_context &ctx, const tool::arg_list &args)
 {
     long long mode = 0;
-    if (args.size() != 1 || !tool::parse_number(args[0], &mode) || mode < INT32_MIN || mode > INT32_MAX)
+    std::string problem;
+    if (args.size() != 1)
         return tool::usage_error("set-mode", "one mode expected");
+    // Modes other than 0 and 1 go to the library, which does nothing for them.
+    if (!tool::parse_in_range("MODE", args[0], tool::INT32_RANGE, &mode, &problem))
+        return tool::usage_error("set-mode", problem);
     auto set = ctx.fn<set_mode_fn>("set_ass_mode");
     if (!set)
         return tool::EXIT_NO_LIBRARY;
     const int result = set(static_cast<int>(mode));
+    if (result >= 0)
+        ctx.out->confirm(mode == 1   ? "assistant mode 1: the LAN DHCP server is off"
+                         : mode == 0 ? "assistant mode 0: the LAN DHCP server is on"
+                                     : "mode " + std::to_string(mode) + " is neither 0 nor 1: nothing is done");
     ctx.out->result(result);
     return tool::status_of(result);
 }
@@ -106,6 +123,7 @@ int fast_config(tool::call_context &ctx, const tool::arg_list &args)
     auto get = ctx.fn<get_flag_fn>("get_ass_fast_config_flag");
     if (!get)
         return tool::EXIT_NO_LIBRARY;
+    tool::note_when_no_system("assist fast-config", "the host platform answers from its stored state");
     int flag = -1;
     const int result = get(&flag);
     if (result == 0) {
@@ -127,7 +145,8 @@ const bool registered =
                "  get-passwd [--check < FILE]       its length; --check: whether standard input matches it\n",
                get_passwd,
                "Prints the administrator password's length, never the password; with --check,\n"
-               "whether the line on standard input matches it (exit 1 when it does not).\n",
+               "whether the line on standard input matches it (matches 1), or says that it does\n"
+               "not and exits 1.\n",
                tool::results_of(assist_call::get_login_passwd)}) &&
     tool::add({"set-mode", "  set-mode 0|1                      1: assistant mode (LAN DHCP server off)\n", set_mode,
                "Mode 1 switches the LAN DHCP server off, mode 0 on, then sets the platform's mode;\n"

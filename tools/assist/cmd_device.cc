@@ -8,6 +8,7 @@
 
 #include "assist.h"
 #include "command.h"
+#include "system_check.h"
 
 namespace {
 
@@ -43,15 +44,31 @@ std::string shown(const char *field, size_t size)
     return out;
 }
 
+// An uplink's mask (info_a) or gateway (info_b), an IPv4 word in network
+// order: dotted in the text form, the number itself in JSON.
+void address(tool::output_sink &out, const char *name, uint32_t word)
+{
+    if (out.json()) {
+        out.number(name, word);
+        return;
+    }
+    const std::string dotted = ipv4(word);
+    out.text(name, dotted.c_str(), dotted.size());
+}
+
 int hosts(tool::call_context &ctx, const tool::arg_list &args)
 {
     long long count = ASS_HOST_INFO_MAX;
-    if (args.size() > 1 || (args.size() == 1 && !tool::parse_number(args[0], &count)) || count < -1000 ||
-        count > 1000)
-        return tool::usage_error("hosts", "a count expected");
+    std::string problem;
+    if (args.size() > 1)
+        return tool::usage_error("hosts", "at most a count expected");
+    // Counts of 0 or less go to the library, to show its own answer.
+    if (args.size() == 1 && !tool::parse_in_range("COUNT", args[0], {-1000, 1000}, &count, &problem))
+        return tool::usage_error("hosts", problem);
     auto get = ctx.fn<get_hosts_fn>("get_ass_host_info");
     if (!get)
         return tool::EXIT_NO_LIBRARY;
+    tool::note_when_no_system("assist hosts", "the host platform answers from its stored state");
     std::vector<ass_host_info> records(static_cast<size_t>(count > 0 ? count : 1));
     std::memset(records.data(), 0, records.size() * sizeof records[0]);
     const int result = get(records.data(), static_cast<int>(count));
@@ -88,6 +105,7 @@ int dev_info(tool::call_context &ctx, const tool::arg_list &args)
     auto get = ctx.fn<get_device_fn>("get_ass_dev_info");
     if (!get)
         return tool::EXIT_NO_LIBRARY;
+    tool::note_when_no_system("assist dev-info", "the host platform answers from its stored state");
     ass_dev_info info;
     std::memset(&info, 0, sizeof info);
     const int result = get(&info);
@@ -97,11 +115,11 @@ int dev_info(tool::call_context &ctx, const tool::arg_list &args)
         out.begin_record();
         out.number("addr_valid", info.addr_valid);
         out.text("wan1_addr", reinterpret_cast<const char *>(info.wan1_addr), sizeof info.wan1_addr);
-        out.number("wan1_info_a", info.wan1_info_a);
-        out.number("wan1_info_b", info.wan1_info_b);
+        address(out, "wan1_info_a", info.wan1_info_a);
+        address(out, "wan1_info_b", info.wan1_info_b);
         out.text("wisp_addr", reinterpret_cast<const char *>(info.wisp_addr), sizeof info.wisp_addr);
-        out.number("wisp_info_a", info.wisp_info_a);
-        out.number("wisp_info_b", info.wisp_info_b);
+        address(out, "wisp_info_a", info.wisp_info_a);
+        address(out, "wisp_info_b", info.wisp_info_b);
         for (int i = 0; i < 4; ++i) {
             const std::string name = "if1_info_" + std::to_string(i);
             out.number(name.c_str(), info.if1_info[i]);
@@ -120,8 +138,10 @@ const bool hosts_registered = tool::add({"hosts", "  hosts [COUNT]              
                                          "alive, in the platform's order; the result is their number.\n",
                                          tool::results_of(assist_call::get_ass_host_info)});
 const bool dev_registered = tool::add({"dev-info", "  dev-info                      the router's description\n", dev_info,
-                                       "Prints the uplinks' addresses, the interfaces' words and hardware address,\n"
-                                       "the firmware version and the update model.\n",
+                                       "Prints the uplinks' addresses (each with its mask, info_a, and gateway,\n"
+                                       "info_b: dotted in the text form, the numbers as the record holds them in\n"
+                                       "JSON), the interfaces' words and hardware address, the firmware version and\n"
+                                       "the update model.\n",
                                        tool::results_of(assist_call::get_ass_dev_info)});
 
 } // namespace

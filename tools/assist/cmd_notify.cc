@@ -2,14 +2,18 @@
 // apply, defer, t5, watch.
 #include <signal.h>
 #include <sys/select.h>
+#include <time.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "assist.h"
+#include "bands.h"
 #include "command.h"
+#include "json_writer.h"
 #include "services/device_service.h"
+#include "tavrin_host.h"
 
 namespace {
 
@@ -21,10 +25,10 @@ using create_fn = int (*)();
 using receive_fn = int (*)(int, wifi_change_info *);
 using delete_fn = int (*)(int);
 
-bool parse_int(const std::string &text, int *out)
+bool parse_int(const std::string &name, const std::string &text, int *out, std::string *problem)
 {
     long long v = 0;
-    if (!tool::parse_number(text, &v) || v < INT32_MIN || v > INT32_MAX)
+    if (!tool::parse_in_range(name, text, tool::INT32_RANGE, &v, problem))
         return false;
     *out = static_cast<int>(v);
     return true;
@@ -52,6 +56,8 @@ int apply(tool::call_context &ctx, const tool::arg_list &args)
     if (!call)
         return tool::EXIT_NO_LIBRARY;
     const int result = call(args[0].c_str());
+    if (result >= 0)
+        ctx.out->confirm(args[0] + ": the Wi-Fi changes are applied (a Wi-Fi change message follows)");
     ctx.out->result(result);
     return tool::status_of(result);
 }
@@ -59,12 +65,18 @@ int apply(tool::call_context &ctx, const tool::arg_list &args)
 int defer(tool::call_context &ctx, const tool::arg_list &args)
 {
     int period = 0;
-    if (args.size() != 2 || !parse_int(args[1], &period))
+    std::string problem;
+    if (args.size() != 2)
         return tool::usage_error("defer", "a band and a period expected");
+    // A period of 0 or less goes to the library, to show its own answer.
+    if (!parse_int("PERIOD", args[1], &period, &problem))
+        return tool::usage_error("defer", problem);
     auto call = ctx.fn<defer_fn>("set_ass_wifi_defer_timer_period");
     if (!call)
         return tool::EXIT_NO_LIBRARY;
     const int result = call(args[0].c_str(), period);
+    if (result >= 0)
+        ctx.out->confirm(args[0] + ": Wi-Fi changes deferred by " + std::to_string(period));
     ctx.out->result(result);
     return tool::status_of(result);
 }
@@ -74,13 +86,20 @@ int t5(tool::call_context &ctx, const tool::arg_list &args)
 {
     unsigned char mac[6];
     int a = 0, b = 0;
-    if (args.size() != 3 || !parse_mac(args[0], mac) || !parse_int(args[1], &a) || !parse_int(args[2], &b))
+    std::string problem;
+    if (args.size() != 3)
         return tool::usage_error("t5", "a MAC address (aa:bb:cc:dd:ee:ff) and two integers expected");
+    if (!parse_mac(args[0], mac))
+        return tool::usage_error("t5", "MAC: '" + args[0] + "' is not a hardware address aa:bb:cc:dd:ee:ff");
+    if (!parse_int("A", args[1], &a, &problem) || !parse_int("B", args[2], &b, &problem))
+        return tool::usage_error("t5", problem);
     auto call = ctx.fn<set_t5_fn>("set_T5_info");
     if (!call)
         return tool::EXIT_NO_LIBRARY;
     const int result = call(mac, a, b);
     if (result == 0 || result == -1) {
+        if (result == 0)
+            ctx.out->confirm("device record sent: " + args[0] + " " + args[1] + " " + args[2]);
         ctx.out->result(result);
         return tool::status_of(result);
     }
@@ -97,20 +116,78 @@ volatile sig_atomic_t stop_watching = 0;
 
 void on_stop(int) { stop_watching = 1; }
 
-// Waits with select as a host does, prints each change, closes the socket.
+int64_t now_ms()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// One change as it comes: a record of the text form, or a JSON line of its
+// own (a program reading the stream gets each change at once).
+void print_change(tool::output_sink &out, const wifi_change_info &change)
+{
+    const char *band = tool::band_name(change.band);
+    if (out.json()) {
+        tool::json_writer j;
+        j.open().text("band", band).number("value", change.value).close();
+        std::printf("%s\n", j.str().c_str());
+    } else {
+        out.begin_record();
+        const std::string text = band;
+        out.text("band", text.c_str(), text.size());
+        out.number("value", change.value);
+        out.end_record();
+    }
+    std::fflush(stdout);
+}
+
+// The end of a watch: "result N" (JSON: its own line).
+void print_end(tool::output_sink &out, int result)
+{
+    if (out.json()) {
+        tool::output_sink(true, tool::results_of(tool::assist_call::wifi_change_msg_recv)).result(result);
+        return;
+    }
+    out.result(result);
+}
+
+// Waits with select as a host does, prints each change as it comes, closes
+// the socket. watch [N] [--seconds S]
 int watch(tool::call_context &ctx, const tool::arg_list &args)
 {
-    int wanted = 0; // 0: until interrupted
-    if (args.size() > 1 || (args.size() == 1 && (!parse_int(args[0], &wanted) || wanted <= 0)))
-        return tool::usage_error("watch", "a positive count expected");
+    long long wanted = 0, seconds = 0; // 0: until interrupted
+    std::string problem;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--seconds") {
+            if (i + 1 >= args.size())
+                return tool::usage_error("watch", "--seconds needs a number of seconds");
+            if (!tool::parse_in_range("--seconds", args[++i], {1, 86400}, &seconds, &problem))
+                return tool::usage_error("watch", problem);
+        } else if (!tool::parse_in_range("N", args[i], {1, INT32_MAX}, &wanted, &problem)) {
+            return tool::usage_error("watch", problem);
+        }
+    }
     auto create = ctx.fn<create_fn>("create_nlk_grp_socket");
     auto receive = ctx.fn<receive_fn>("wifi_change_msg_recv");
     auto close_socket = ctx.fn<delete_fn>("del_nlk_grp_socket");
     if (!create || !receive || !close_socket)
         return tool::EXIT_NO_LIBRARY;
+    // The wireless service posts every Wi-Fi change; without it none comes.
+    const char *poster = tavrin_host::service_path(1);
+    if (!tool::peer_listens(poster)) {
+        std::fprintf(stderr, "assist watch: no Wi-Fi change can come: the wireless service does not run (%s)%s\n",
+                     tool::peer_state(poster).c_str(), seconds ? "; waiting all the same" : "");
+        if (!seconds) {
+            std::fprintf(stderr, "assist watch: start the system first, or give --seconds S to wait for it\n");
+            return tool::EXIT_FAILED;
+        }
+    }
     const int fd = create();
     if (fd < 0) {
-        std::fprintf(stderr, "assist watch: cannot open the event socket (%d)\n", fd);
+        std::fprintf(stderr, "assist watch: cannot subscribe to the Wi-Fi change messages: the event socket "
+                             "did not open (%d)\n",
+                     fd);
         ctx.out->result(fd);
         return tool::EXIT_FAILED;
     }
@@ -119,12 +196,25 @@ int watch(tool::call_context &ctx, const tool::arg_list &args)
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     std::fprintf(stderr, "assist watch: waiting for Wi-Fi changes\n");
-    int seen = 0, result = 0;
+    const int64_t end = seconds ? now_ms() + seconds * 1000 : 0;
+    long long seen = 0;
+    int result = 0;
+    bool timed_out = false;
     while (!stop_watching && (wanted == 0 || seen < wanted)) {
         fd_set readable;
         FD_ZERO(&readable);
         FD_SET(fd, &readable);
-        const int ready = select(fd + 1, &readable, nullptr, nullptr, nullptr);
+        timeval wait{};
+        if (end) {
+            const int64_t left = end - now_ms();
+            if (left <= 0) {
+                timed_out = true;
+                break;
+            }
+            wait.tv_sec = static_cast<time_t>(left / 1000);
+            wait.tv_usec = static_cast<suseconds_t>(left % 1000 * 1000);
+        }
+        const int ready = select(fd + 1, &readable, nullptr, nullptr, end ? &wait : nullptr);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0) {
@@ -132,6 +222,8 @@ int watch(tool::call_context &ctx, const tool::arg_list &args)
             result = -1;
             break;
         }
+        if (ready == 0)
+            continue; // the bound is checked above
         wifi_change_info change{};
         const int got = receive(fd, &change);
         if (got < 0) {
@@ -143,15 +235,17 @@ int watch(tool::call_context &ctx, const tool::arg_list &args)
         if (got == 0)
             continue; // another group or code
         ++seen;
-        ctx.out->begin_record();
-        ctx.out->number("band", change.band);
-        ctx.out->number("value", change.value);
-        ctx.out->end_record();
-        std::fflush(stdout);
+        print_change(*ctx.out, change);
     }
     close_socket(fd);
-    ctx.out->result(result < 0 ? result : seen);
-    return tool::status_of(result);
+    print_end(*ctx.out, result < 0 ? result : static_cast<int>(seen));
+    if (result < 0)
+        return tool::EXIT_FAILED;
+    if (timed_out && wanted && seen < wanted) {
+        std::fprintf(stderr, "assist watch: %lld of %lld changes came within %lld s\n", seen, wanted, seconds);
+        return tool::EXIT_FAILED;
+    }
+    return tool::EXIT_OK;
 }
 
 // set_T5_info's own failure is a null address, which the tool never
@@ -172,11 +266,16 @@ const bool registered =
                "Sends the device service the address and the two integers. Any result but 0 is\n"
                "the device service's own answer and a failure.\n",
                t5_results}) &&
-    tool::add({"watch", "  watch [N]                         print Wi-Fi changes (N of them, or until interrupted)\n",
+    tool::add({"watch", "  watch [N] [--seconds S]           print Wi-Fi changes (N of them, or until interrupted)\n",
                watch,
-               "Opens the Wi-Fi change event socket, prints each change (band 0 = 2.4G, 1 = 5G,\n"
-               "and the service's value) and ends after N changes or at SIGINT/SIGTERM. The\n"
-               "result is the number of changes seen.\n",
+               "Opens the Wi-Fi change event socket and prints each change as it comes (its band,\n"
+               "2.4G or 5G, and the service's value; with --json one line per change), until N\n"
+               "changes came, S seconds passed or SIGINT/SIGTERM. The result is the number of\n"
+               "changes seen; fewer than N within S seconds exits 1. Without the wireless service,\n"
+               "which posts every change, it says so and exits 1 at once unless S is given.\n"
+               "What sends a change: a radio write (set-adv, set-wifi), an SSID record written\n"
+               "(set-ssid, tavrin ssid set or put, tavrin skyvane key) and apply; nothing else\n"
+               "does (no password, mode, schedule, WISP or device record change).\n",
                tool::results_of(assist_call::create_nlk_grp_socket)});
 
 } // namespace

@@ -171,6 +171,15 @@ std::string schedule_text(const ass_timer_item *items, int count)
     return out;
 }
 
+// "3 points: mon 22:00-06:00 tue/22:00/0", or "no point".
+std::string points_text(const std::vector<ass_timer_item> &items)
+{
+    if (items.empty())
+        return "no point";
+    return std::to_string(items.size()) + " point" + (items.size() == 1 ? "" : "s") + ": " +
+           schedule_text(items.data(), static_cast<int>(items.size()));
+}
+
 void print_schedule(tool::output_sink &out, const char *name, const ass_timer_item *items, int count)
 {
     const std::string text = schedule_text(items, std::clamp(count, 0, ASS_TIMER_ITEMS_MAX));
@@ -216,7 +225,12 @@ int set_wifi(tool::call_context &ctx, const tool::arg_list &args)
     auto set = ctx.fn<set_text_fn>("set_ass_switch_conf_wifi");
     if (!set)
         return tool::EXIT_NO_LIBRARY;
-    return finish(ctx, set(args[0].c_str()));
+    const int result = set(args[0].c_str());
+    if (result >= 0)
+        ctx.out->confirm(args[0] == "ON" || args[0] == "OFF"
+                             ? "Wi-Fi switch " + args[0]
+                             : "'" + args[0] + "' is neither ON nor OFF: the library changed nothing");
+    return finish(ctx, result);
 }
 
 int get_wifi(tool::call_context &ctx, const tool::arg_list &args)
@@ -248,7 +262,10 @@ int set_wifi_timer(tool::call_context &ctx, const tool::arg_list &args)
     const std::unique_ptr<ass_switch_conf> conf = zeroed_conf();
     conf->wifi_timer_num = static_cast<int32_t>(items.size());
     std::copy(items.begin(), items.end(), conf->wifi_timer);
-    return finish(ctx, set(conf.get()));
+    const int result = set(conf.get());
+    if (result >= 0)
+        ctx.out->confirm("Wi-Fi schedule: " + points_text(items));
+    return finish(ctx, result);
 }
 
 void show_wifi_timer(tool::output_sink &out, const ass_switch_conf &c)
@@ -290,7 +307,10 @@ int set_led_mode(tool::call_context &ctx, const char *command, const std::string
         return tool::usage_error(command, "mode text too long");
     conf->led_timer_num = static_cast<int32_t>(items.size());
     std::copy(items.begin(), items.end(), conf->led_timer);
-    return finish(ctx, set(conf.get()));
+    const int result = set(conf.get());
+    if (result >= 0)
+        ctx.out->confirm("LED mode " + mode + (items.empty() ? "" : ", schedule: " + points_text(items)));
+    return finish(ctx, result);
 }
 
 // set-led MODE [SCHEDULE]: the mode text goes to the library as given.

@@ -40,9 +40,12 @@ int get_adv(tool::call_context &ctx, const tool::arg_list &args)
 int get_adv_all(tool::call_context &ctx, const tool::arg_list &args)
 {
     long long count = 2;
-    if (args.size() > 1 || (args.size() == 1 && !tool::parse_number(args[0], &count)) ||
-        count < -1000 || count > 1000)
-        return tool::usage_error("get-adv-all", "a count expected");
+    std::string problem;
+    if (args.size() > 1)
+        return tool::usage_error("get-adv-all", "at most a count expected");
+    // Counts of 0 or less go to the library, to show its own answer.
+    if (args.size() == 1 && !tool::parse_in_range("COUNT", args[0], {-1000, 1000}, &count, &problem))
+        return tool::usage_error("get-adv-all", problem);
     auto get = ctx.fn<get_all_fn>("get_all_ass_wifi_adv_conf");
     if (!get)
         return tool::EXIT_NO_LIBRARY;
@@ -69,21 +72,30 @@ int set_adv(tool::call_context &ctx, const tool::arg_list &args)
         return tool::usage_error("set-adv", "band text too long");
     bool have_channel = false, have_aux = false, have_bandwidth = false;
     long long channel = 0, aux = 0;
-    std::string bandwidth;
+    std::string bandwidth, problem, changed;
     for (size_t i = 1; i < args.size(); i += 2) {
+        const std::string &opt = args[i];
+        if (opt != "--channel" && opt != "--aux" && opt != "--bandwidth")
+            return tool::usage_error("set-adv", "unknown option '" + opt + "' (--channel, --bandwidth, --aux)");
         if (i + 1 >= args.size())
-            return tool::usage_error("set-adv", "option without a value");
-        const std::string &opt = args[i], &value = args[i + 1];
-        if (opt == "--channel" && tool::parse_number(value, &channel)) {
+            return tool::usage_error("set-adv", opt + " needs a value");
+        const std::string &value = args[i + 1];
+        if (opt == "--channel") {
+            // The radio keeps the channel in one byte.
+            if (!tool::parse_in_range(opt, value, tool::BYTE_RANGE, &channel, &problem))
+                return tool::usage_error("set-adv", problem);
             have_channel = true;
-        } else if (opt == "--aux" && tool::parse_number(value, &aux)) {
+        } else if (opt == "--aux") {
+            if (!tool::parse_in_range(opt, value, tool::UINT32_RANGE, &aux, &problem))
+                return tool::usage_error("set-adv", problem);
             have_aux = true;
-        } else if (opt == "--bandwidth" && value.size() < sizeof conf.bandwidth) {
+        } else {
+            if (value.size() >= sizeof conf.bandwidth)
+                return tool::usage_error("set-adv", "--bandwidth: '" + value + "' is longer than 15 characters");
             bandwidth = value;
             have_bandwidth = true;
-        } else {
-            return tool::usage_error("set-adv", "bad option");
         }
+        changed += (changed.empty() ? "" : ", ") + opt.substr(2) + " " + value;
     }
     auto get = ctx.fn<get_by_mode_fn>("get_ass_wifi_adv_conf_by_mode");
     auto set = ctx.fn<set_fn>("set_ass_wifi_adv_conf");
@@ -101,6 +113,8 @@ int set_adv(tool::call_context &ctx, const tool::arg_list &args)
         tool::put_field(conf.bandwidth, sizeof conf.bandwidth, bandwidth);
     }
     const int result = set(&conf);
+    if (result >= 0)
+        ctx.out->confirm(args[0] + ": " + (changed.empty() ? "the settings as read written back" : changed));
     ctx.out->result(result);
     return tool::status_of(result);
 }

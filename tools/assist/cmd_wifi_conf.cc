@@ -1,6 +1,7 @@
 // Wi-Fi settings: get-ssid, get-ssids, get-ssids-all, set-ssid. A key is
 // never printed, only its length; set-ssid takes one from standard input or
 // a file, never from the command line, where the process list shows it.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -8,6 +9,7 @@
 
 #include "assist.h"
 #include "command.h"
+#include "sandbox_path.h"
 
 namespace {
 
@@ -64,13 +66,21 @@ void print(tool::output_sink &out, const ass_wifi_conf &c)
     out.end_record();
 }
 
-bool parse_index(const std::string &text, long long *n) { return tool::parse_number(text, n) && *n >= -1000 && *n <= 1000; }
+// An SSID number or a count; values outside 0-4 (or 0 and less) go to the
+// library, to show its own answer.
+bool parse_index(const char *name, const std::string &text, long long *n, std::string *problem)
+{
+    return tool::parse_in_range(name, text, {-1000, 1000}, n, problem);
+}
 
 int get_ssid(tool::call_context &ctx, const tool::arg_list &args)
 {
     long long n = 0;
-    if (args.size() != 2 || !parse_index(args[1], &n))
+    std::string problem;
+    if (args.size() != 2)
         return tool::usage_error("get-ssid", "a band and an SSID number expected");
+    if (!parse_index("N", args[1], &n, &problem))
+        return tool::usage_error("get-ssid", problem);
     auto get = ctx.fn<get_by_id_fn>("get_ass_wifi_conf_by_id");
     if (!get)
         return tool::EXIT_NO_LIBRARY;
@@ -99,8 +109,11 @@ template <typename fake_call> int list_read(tool::call_context &ctx, long long c
 int get_ssids(tool::call_context &ctx, const tool::arg_list &args)
 {
     long long count = 5;
-    if (args.empty() || args.size() > 2 || (args.size() == 2 && !parse_index(args[1], &count)))
+    std::string problem;
+    if (args.empty() || args.size() > 2)
         return tool::usage_error("get-ssids", "a band and perhaps a count expected");
+    if (args.size() == 2 && !parse_index("COUNT", args[1], &count, &problem))
+        return tool::usage_error("get-ssids", problem);
     auto get = ctx.fn<get_by_mode_fn>("get_all_ass_wifi_conf_by_mode");
     if (!get)
         return tool::EXIT_NO_LIBRARY;
@@ -110,8 +123,11 @@ int get_ssids(tool::call_context &ctx, const tool::arg_list &args)
 int get_ssids_all(tool::call_context &ctx, const tool::arg_list &args)
 {
     long long count = 10;
-    if (args.size() > 1 || (args.size() == 1 && !parse_index(args[0], &count)))
-        return tool::usage_error("get-ssids-all", "perhaps a count expected");
+    std::string problem;
+    if (args.size() > 1)
+        return tool::usage_error("get-ssids-all", "at most a count expected");
+    if (args.size() == 1 && !parse_index("COUNT", args[0], &count, &problem))
+        return tool::usage_error("get-ssids-all", problem);
     auto get = ctx.fn<get_all_fn>("get_all_ass_wifi_conf");
     if (!get)
         return tool::EXIT_NO_LIBRARY;
@@ -133,11 +149,18 @@ bool is_psk(const std::string &security)
     return security == "wpapsk" || security == "wpa2psk" || security == "wpapskwpa2psk";
 }
 
-// The set-ssid options that change `conf`; an error message or null.
-const char *apply_options(const tool::arg_list &args, ass_wifi_conf &conf)
+// The set-ssid options that change `conf`; an error message or empty. What
+// they change goes to *changed, the key only as its length.
+std::string apply_options(const tool::arg_list &args, ass_wifi_conf &conf, std::string *changed)
 {
     bool have_key = false, have_security = false, ext = false;
     std::string key, security;
+    // The key read is wiped on every way out.
+    struct wiped {
+        std::string &text;
+        ~wiped() { std::fill(text.begin(), text.end(), '\0'); }
+    } key_wipe{key};
+    auto note = [changed](const std::string &what) { *changed += (changed->empty() ? "" : ", ") + what; };
     for (size_t i = 2; i < args.size(); ++i) {
         const std::string &opt = args[i];
         if (opt == "--key-stdin") {
@@ -167,9 +190,12 @@ const char *apply_options(const tool::arg_list &args, ass_wifi_conf &conf)
                 return "cipher text too long";
         } else if (opt == "--key-file") {
             std::ifstream file(value);
-            if (!file || !read_key(file, &key))
-                return "cannot read the key file";
+            if (!file)
+                return "cannot open the key file " + tool::file_problem(value, errno);
+            if (!read_key(file, &key))
+                return "cannot read the key file " + value;
             have_key = true;
+            continue;
         } else if (opt == "--enable" && yes_no) {
             text(conf.enable_text, sizeof conf.enable_text);
             ext = true;
@@ -187,28 +213,37 @@ const char *apply_options(const tool::arg_list &args, ass_wifi_conf &conf)
             for (size_t at = 0; at < value.size(); ++n) {
                 const size_t comma = std::min(value.find(',', at), value.size());
                 if (n >= ASS_MAC_LIST_MAX)
-                    return "more than 32 addresses";
+                    return "--mac: more than 32 addresses";
                 if (!parse_mac(value.substr(at, comma - at), conf.mac_list[n]))
-                    return "bad address (expected aa:bb:cc:dd:ee:ff)";
+                    return "--mac: '" + value.substr(at, comma - at) + "' is not an address aa:bb:cc:dd:ee:ff";
                 at = comma + 1;
             }
             conf.mac_num = n;
             ext = true;
+        } else if (opt == "--enable" || opt == "--flag-plain" || opt == "--flag-inverse" || opt == "--mac-mode") {
+            return opt + ": '" + value + "' is not " + (opt == "--mac-mode" ? "black, white or disable" : "yes or no");
         } else {
-            return "bad option";
+            // Its value is not echoed: it may be a key given in the wrong place.
+            return "unknown option '" + opt + "' (its value is not shown; a key goes to --key-stdin or --key-file)";
         }
+        note(opt.substr(2) + " " + value);
     }
     if (have_key) {
-        if (key.size() > 64)
+        const size_t length = key.size();
+        if (length <= 64) {
+            std::memset(conf.key, 0, sizeof conf.key);
+            std::memcpy(conf.key, key.data(), length);
+        }
+        if (length > 64)
             return "key longer than 64 characters";
-        std::memset(conf.key, 0, sizeof conf.key);
-        std::memcpy(conf.key, key.data(), key.size());
+        note("key (" + std::to_string(length) + " characters)");
     } else if (have_security && !is_psk(security)) {
         std::memset(conf.key, 0, sizeof conf.key); // no key outside the PSK modes
+        note("no key");
     }
     if (ext)
         conf.ext_valid = 1;
-    return nullptr;
+    return "";
 }
 
 // Reads the SSID's record as the app does, changes the fields given and
@@ -216,8 +251,11 @@ const char *apply_options(const tool::arg_list &args, ass_wifi_conf &conf)
 int set_ssid(tool::call_context &ctx, const tool::arg_list &args)
 {
     long long n = 0;
-    if (args.size() < 2 || !parse_index(args[1], &n))
+    std::string problem;
+    if (args.size() < 2)
         return tool::usage_error("set-ssid", "a band and an SSID number expected");
+    if (!parse_index("N", args[1], &n, &problem))
+        return tool::usage_error("set-ssid", problem);
     ass_wifi_conf conf;
     std::memset(&conf, 0, sizeof conf);
     auto get = ctx.fn<get_by_id_fn>("get_ass_wifi_conf_by_id");
@@ -230,12 +268,15 @@ int set_ssid(tool::call_context &ctx, const tool::arg_list &args)
     conf.ssid_index = static_cast<int32_t>(n);
     if (!tool::put_field(conf.band, sizeof conf.band, args[0]))
         return tool::usage_error("set-ssid", "band text too long");
-    if (const char *error = apply_options(args, conf)) {
-        std::memset(conf.key, 0, sizeof conf.key);
+    std::string changed;
+    if (const std::string error = apply_options(args, conf, &changed); !error.empty()) {
+        explicit_bzero(conf.key, sizeof conf.key);
         return tool::usage_error("set-ssid", error);
     }
     const int result = set(&conf);
-    std::memset(conf.key, 0, sizeof conf.key);
+    explicit_bzero(conf.key, sizeof conf.key);
+    if (result >= 0)
+        ctx.out->confirm(args[0] + " SSID " + args[1] + ": " + (changed.empty() ? "written back as read" : changed));
     ctx.out->result(result);
     return tool::status_of(result);
 }

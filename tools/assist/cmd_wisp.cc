@@ -11,6 +11,7 @@
 
 #include "assist.h"
 #include "command.h"
+#include "sandbox_path.h"
 #include "services/wisp.h"
 
 namespace {
@@ -57,7 +58,7 @@ bool read_key(FILE *in, std::string *key)
 
 // The key option's key into conf->key; a usage error's status otherwise
 // (0 on success).
-int take_key(const std::string &source, const std::string &file, ass_wisp_conf *conf)
+int take_key(const std::string &source, const std::string &file, ass_wisp_conf *conf, size_t *key_length)
 {
     if (source.empty())
         return 0;
@@ -70,7 +71,7 @@ int take_key(const std::string &source, const std::string &file, ass_wisp_conf *
     } else {
         FILE *in = std::fopen(file.c_str(), "rb");
         if (!in)
-            return tool::usage_error(SET, ("cannot open the key file " + file + ": " + std::strerror(errno)).c_str());
+            return tool::usage_error(SET, "cannot open the key file " + tool::file_problem(file, errno));
         const bool ok = read_key(in, &key);
         const int error = errno;
         std::fclose(in);
@@ -78,6 +79,7 @@ int take_key(const std::string &source, const std::string &file, ass_wisp_conf *
             return tool::usage_error(SET, ("cannot read the key file " + file + ": " + std::strerror(error)).c_str());
     }
     const bool fits = tool::put_field(conf->key, sizeof conf->key, key);
+    *key_length = key.size();
     key.assign(key.size(), '\0');
     return fits ? 0 : tool::usage_error(SET, "the key is longer than 64 characters");
 }
@@ -119,8 +121,10 @@ int set_wisp(tool::call_context &ctx, const tool::arg_list &args)
             if (!tool::put_field(conf.cipher, sizeof conf.cipher, value))
                 return tool::usage_error(SET, "the cipher text is longer than 63 characters");
         } else if (opt == "--channel") {
-            if (!tool::parse_number(value, &channel) || channel < INT32_MIN || channel > INT32_MAX)
-                return tool::usage_error(SET, ("not a 32-bit channel number: " + value).c_str());
+            // Only the low 16 bits travel to the service.
+            std::string problem;
+            if (!tool::parse_in_range(opt, value, {0, 0xffff}, &channel, &problem))
+                return tool::usage_error(SET, problem);
             conf.channel = static_cast<int32_t>(channel);
         } else if (opt == "--bandwidth") {
             if (!tool::put_field(conf.bandwidth, sizeof conf.bandwidth, value))
@@ -136,13 +140,25 @@ int set_wisp(tool::call_context &ctx, const tool::arg_list &args)
     }
     if (!have_ssid || !have_bssid)
         return tool::usage_error(SET, "--ssid and --bssid are required");
-    if (const int status = take_key(key_source, key_file, &conf))
+    size_t key_length = 0;
+    if (const int status = take_key(key_source, key_file, &conf, &key_length))
         return status;
     auto set = ctx.fn<set_fn>("set_ass_wisp_conf");
     if (!set)
         return tool::EXIT_NO_LIBRARY;
     const int result = set(&conf);
-    std::memset(conf.key, 0, sizeof conf.key);
+    explicit_bzero(conf.key, sizeof conf.key);
+    if (result >= 0) {
+        char bssid[18];
+        std::snprintf(bssid, sizeof bssid, "%02x:%02x:%02x:%02x:%02x:%02x", conf.bssid[0], conf.bssid[1],
+                      conf.bssid[2], conf.bssid[3], conf.bssid[4], conf.bssid[5]);
+        ctx.out->confirm("WISP uplink: ssid " + tool::plain_text(tool::field_text(conf.ssid, sizeof conf.ssid)) + ", bssid " + bssid +
+                         ", security " + tool::field_text(conf.security, sizeof conf.security) + ", cipher " +
+                         tool::field_text(conf.cipher, sizeof conf.cipher) + ", channel " +
+                         std::to_string(conf.channel) + ", bandwidth " +
+                         tool::field_text(conf.bandwidth, sizeof conf.bandwidth) + ", key " +
+                         (key_length ? std::to_string(key_length) + " characters" : "none"));
+    }
     ctx.out->result(result);
     return tool::status_of(result);
 }

@@ -14,16 +14,13 @@
 #include <string>
 
 #include "registry.h"
+#include "text_escape.h"
 
 namespace tool {
 
 // The text of a fixed field: the bytes up to its first NUL (all `size` bytes
 // when it has none).
 std::string field_text(const char *field, size_t size);
-
-// The contents of a JSON string for `text`: quotes, backslashes, controls
-// and bytes of no valid UTF-8 sequence escaped; valid UTF-8 unchanged.
-std::string json_string(const std::string &text);
 
 class output_sink {
 public:
@@ -42,6 +39,9 @@ public:
     void text(const char *name, const char *field, size_t size);
     void number(const char *name, long long value);
     void end_record();
+    // What a setter changed, in one line before its result (text form only:
+    // the JSON form is the result alone). Printed only after a success.
+    void confirm(const std::string &line);
     // Ends the output with the call's result: "result 0", "result -2: what
     // it means" (JSON: "result" and, on failure, "error").
     void result(int value);

@@ -18,6 +18,16 @@ const result_meaning wireless_results[] = {
     {-22, "the wireless service found the request malformed"},
     tool::results_end};
 
+std::string failure_text(const std::string &what, int result, int count)
+{
+    if (result == 0)
+        return what + ": the failure is withdrawn";
+    const std::string when = count <= 0   ? "every time until withdrawn (RESULT 0)"
+                             : count == 1 ? "the next time"
+                                          : "the next " + std::to_string(count) + " times";
+    return what + " fails with " + std::to_string(result) + ", " + when;
+}
+
 int call_failed(const char *name, int result, const result_meaning *results)
 {
     std::fprintf(stderr, "tavrin %s: %s\n", name, tool::result_line(result, results).c_str());

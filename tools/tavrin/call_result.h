@@ -14,6 +14,12 @@ namespace tool {
 // status of a failed action.
 int call_failed(const char *name, int result, const result_meaning *results);
 
+// What a failure switched on does, in the words every `fail` of the tool
+// prints: "WHAT fails with RESULT, the next COUNT times" (COUNT 0: "every
+// time until withdrawn"), "WHAT: the failure is withdrawn" for RESULT 0.
+// The last number of every `fail` form is such a count (default 1).
+std::string failure_text(const std::string &what, int result, int count);
+
 // A request to the daemon: it answers -1 to a command it does not know or a
 // record it refuses, and the transport gives -1 when nothing answers.
 extern const result_meaning daemon_results[];

@@ -4,6 +4,7 @@
 
 #include "command.h"
 #include "secret_input.h"
+#include "system_check.h"
 #include "tavrin_host_system.h"
 #include "tavrin_login.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 int list()
 {
+    tool::note_when_no_system("tavrin accounts");
     const auto names = tavrin_host::account_names();
     std::printf("accounts: %zu\n", names.size());
     for (size_t i = 0; i < names.size(); ++i)

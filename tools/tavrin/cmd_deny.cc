@@ -6,20 +6,16 @@
 
 #include "call_result.h"
 #include "command.h"
+#include "daemon_call.h"
 #include "lan_text.h"
 #include "orvane/boa_deny_cfg.h"
+#include "system_check.h"
 #include "tavrin_host_lan.h"
 #include "tavrin_ipc.h"
 
 namespace {
 
-int request(uint32_t command, boa_deny_cfg *cfg)
-{
-    ipc_arg arg[3] = {{IPC_KIND_BUFFER, sizeof *cfg, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(cfg))},
-                      {IPC_KIND_INT, 4, 0},
-                      {IPC_KIND_INT, 4, 0}};
-    return qv_ipc(ORVANE_IPC_PATH, command, 3, &arg[0], &arg[1], &arg[2]);
-}
+int request(uint32_t command, boa_deny_cfg *cfg) { return tool::daemon_call(command, cfg); }
 
 int show()
 {
@@ -55,13 +51,19 @@ int deny(const tool::arg_list &args)
             cfg.ip = now.ip; // off keeps the address
     } else if (args[0] == "on" && args.size() == 2) {
         return tool::usage_error("deny", "'" + args[1] + "' is not an IPv4 address");
+    } else if (args[0] == "on") {
+        return tool::usage_error("deny", "on needs the one address left in: deny on IP");
     } else {
         return tool::usage_error("deny", "expected show, on IP or off");
     }
     const int r = request(BOA_DENY_CMD_SET, &cfg);
     if (r != 0)
         return tool::call_failed("deny", r, deny_set_results);
-    std::printf("deny list %s\n", cfg.enable ? "on" : "off");
+    if (cfg.enable)
+        std::printf("deny list on: of the LAN hosts seen, only %s may reach the web administration\n",
+                    lan_text::ipv4(cfg.ip).c_str());
+    else
+        std::printf("deny list off: every LAN host may reach the web administration\n");
     return 0;
 }
 
@@ -72,6 +74,7 @@ std::string range(const ugrp_entry &e)
 
 int webadmin(const tool::arg_list &args)
 {
+    tool::note_when_no_system("tavrin webadmin");
     if (args.size() == 2 && args[0] == "check") {
         uint32_t ip = 0;
         if (!lan_text::parse_ipv4(args[1], &ip))
@@ -104,16 +107,21 @@ const char *const failing_calls[] = {"dump_host_alive", "dump_host_info", "get_w
 
 int fail(const tool::arg_list &args)
 {
-    long long result = 0, times = 0;
+    long long result = 0, times = 1;
+    std::string problem;
     if (args.empty()) {
-        for (const auto &f : tavrin_host::platform_failures())
-            std::printf("%s fails with %d, %s\n", f.call.c_str(), f.result,
-                        f.times > 0 ? (std::to_string(f.times) + " more times").c_str() : "every time");
+        const auto failures = tavrin_host::platform_failures();
+        for (const auto &f : failures)
+            std::printf("%s\n", tool::failure_text(f.call, f.result, f.times).c_str());
+        if (failures.empty())
+            std::printf("no failure is switched on\n");
         return 0;
     }
-    if (args.size() < 2 || args.size() > 3 || !tool::parse_number(args[1], &result) ||
-        (args.size() == 3 && !tool::parse_number(args[2], &times)) || result < INT32_MIN || result > INT32_MAX)
-        return tool::usage_error("fail", "CALL RESULT [TIMES] expected");
+    if (args.size() < 2 || args.size() > 3)
+        return tool::usage_error("fail", "CALL RESULT [COUNT] expected");
+    if (!tool::parse_in_range("RESULT", args[1], tool::INT32_RANGE, &result, &problem) ||
+        (args.size() == 3 && !tool::parse_in_range("COUNT", args[2], tool::COUNT_RANGE, &times, &problem)))
+        return tool::usage_error("fail", problem);
     // The simulation takes any name; a misspelt one would fail nothing.
     bool known = false;
     std::string names;
@@ -127,6 +135,7 @@ int fail(const tool::arg_list &args)
         std::fprintf(stderr, "tavrin fail: too many failures are switched on\n");
         return 1;
     }
+    std::printf("%s\n", tool::failure_text(args[0], static_cast<int>(result), static_cast<int>(times)).c_str());
     return 0;
 }
 
@@ -142,11 +151,12 @@ const bool webadmin_registered = tool::add({"webadmin",
                                             "Lists the simulated router's user groups and the ranges the web administration\n"
                                             "refuses, or says whether one address is let in.\n"});
 const bool fail_registered = tool::add({"fail",
-                                        "  fail [CALL RESULT [TIMES]]                        a platform call fails on request (0 withdraws)\n", fail,
+                                        "  fail [CALL RESULT [COUNT]]                        a platform call fails on request (RESULT 0 withdraws)\n", fail,
                                         "Makes a platform call of the network side (dump_host_alive, dump_host_info,\n"
                                         "get_wan_config, get_ifip_by_uiname, qv_get_if, qv_ifname2if, get_device_version,\n"
                                         "get_update_model, register_user_group, add_boa_deny_ugrp, del_boa_deny_ugrp,\n"
-                                        "unregister_group) return RESULT, TIMES times (0 or none: every time); RESULT 0\n"
-                                        "withdraws it. Without arguments lists what is switched on.\n"});
+                                        "unregister_group) return RESULT the next COUNT times (default 1; 0: every time\n"
+                                        "until withdrawn); RESULT 0 withdraws it. Without arguments lists what is\n"
+                                        "switched on.\n"});
 
 } // namespace

@@ -1,30 +1,45 @@
 // tavrin ipc: sends one typed IPC request and prints the result and the
-// buffers that came back; `tavrin ipc list` shows the daemon's commands.
+// buffers that came back: a record of the daemon's command table field by
+// field, any other buffer in hex (all of them with --hex); `tavrin ipc
+// list` shows the daemon's commands.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "command.h"
-#include "orvane/boa_deny_cfg.h"
-#include "orvane/led_ctrl_cfg.h"
+#include "daemon_records.h"
 #include "orvane/orvane_commands.h"
 #include "orvane/orvane_ipc.h"
-#include "orvane/skyvane_cfg.h"
-#include "orvane/vpn_route_cfg.h"
 #include "tavrin_ipc.h"
 
 namespace {
+
+// Prints the record at `bytes` (at least its size) field by field.
+using decoder_fn = void (*)(const unsigned char *bytes);
+
+// The decoder of each RECORD(type) of the command table: a record type
+// without a print_record of its own (daemon_records.h) does not compile.
+template <typename record_type>
+void decode_as(const unsigned char *bytes)
+{
+    record_type r;
+    std::memcpy(&r, bytes, sizeof r);
+    tool::print_record(r, "  ");
+}
 
 // What one argument of a command carries, as `tavrin ipc list` says it.
 struct argument {
     bool carries; // NONE carries nothing
     uint32_t kind;
-    uint32_t bytes; // of a record; 0 for kind 4
+    uint32_t bytes;     // of a record; 0 for kind 4
+    decoder_fn decode;  // of a record
+    const char *record; // its type, as the table names it
 };
 // clang-format off
-#define ARG_NONE {false, IPC_KIND_INT, 0}
-#define ARG_INT {true, IPC_KIND_INT, 0}
-#define ARG_RECORD(type) {true, IPC_KIND_BUFFER, sizeof(type)}
+#define ARG_NONE {false, IPC_KIND_INT, 0, nullptr, nullptr}
+#define ARG_INT {true, IPC_KIND_INT, 0, nullptr, nullptr}
+#define ARG_RECORD(type) {true, IPC_KIND_BUFFER, sizeof(type), &decode_as<type>, #type}
 // clang-format on
 
 struct daemon_command {
@@ -84,11 +99,9 @@ int list()
     return 0;
 }
 
-// A command given by number or by its name in the daemon's header.
+// A command given by its name in the daemon's header.
 bool parse_command(const std::string &text, long long *command)
 {
-    if (tool::parse_number(text, command))
-        return *command >= 0 && *command <= 0xffffffffLL;
     for (const daemon_command &c : daemon_commands)
         if (text == c.name) {
             *command = c.number;
@@ -97,27 +110,37 @@ bool parse_command(const std::string &text, long long *command)
     return false;
 }
 
-// An argument is "N" (kind 4), "buf:SIZE" (a zeroed kind-5 buffer) or
-// "hex:BYTES" (a kind-5 buffer with these bytes).
-bool parse_arg(const std::string &text, ipc_arg *arg, std::vector<unsigned char> *buffer)
+// An argument is "N" (kind 4, a 32-bit word), "buf:SIZE" (a zeroed kind-5
+// buffer) or "hex:BYTES" (a kind-5 buffer with these bytes). False with
+// *problem set when it is none of them.
+bool parse_arg(const std::string &name, const std::string &text, ipc_arg *arg, std::vector<unsigned char> *buffer,
+               std::string *problem)
 {
     long long n = 0;
     if (text.rfind("buf:", 0) == 0) {
-        if (!tool::parse_number(text.substr(4), &n) || n < 0 || n > IPC_MAX_BUFFER)
+        if (!tool::parse_in_range(name + " buf:SIZE", text.substr(4), {0, IPC_MAX_BUFFER}, &n, problem))
             return false;
         buffer->assign(static_cast<size_t>(n), 0);
     } else if (text.rfind("hex:", 0) == 0) {
         const std::string hex = text.substr(4);
-        if (hex.size() % 2)
+        if (hex.size() % 2 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+            *problem = name + ": '" + text + "' does not hold pairs of hexadecimal digits after hex:";
             return false;
-        for (size_t i = 0; i < hex.size(); i += 2) {
-            unsigned int byte = 0;
-            if (std::sscanf(hex.c_str() + i, "%2x", &byte) != 1)
-                return false;
-            buffer->push_back(static_cast<unsigned char>(byte));
         }
+        if (hex.size() / 2 > IPC_MAX_BUFFER) {
+            *problem = name + ": " + std::to_string(hex.size() / 2) + " bytes are more than a buffer holds (" +
+                       std::to_string(IPC_MAX_BUFFER) + ")";
+            return false;
+        }
+        for (size_t i = 0; i < hex.size(); i += 2)
+            buffer->push_back(static_cast<unsigned char>(std::stoul(hex.substr(i, 2), nullptr, 16)));
     } else {
-        if (!tool::parse_number(text, &n))
+        if (!tool::parse_number(text, &n)) {
+            *problem = name + ": '" + text + "' is none of N, buf:SIZE (at most " + std::to_string(IPC_MAX_BUFFER) +
+                       ") and hex:BYTES";
+            return false;
+        }
+        if (!tool::parse_in_range(name, text, tool::WORD32_RANGE, &n, problem))
             return false;
         *arg = ipc_arg{IPC_KIND_INT, 4, static_cast<ipc_word>(static_cast<uint32_t>(n))};
         return true;
@@ -127,10 +150,57 @@ bool parse_arg(const std::string &text, ipc_arg *arg, std::vector<unsigned char>
     return true;
 }
 
-int run(const tool::arg_list &args)
+const daemon_command *command_of(long long number)
 {
-    if (args.size() == 1 && args[0] == "list")
+    for (const daemon_command &c : daemon_commands)
+        if (c.number == number)
+            return &c;
+    return nullptr;
+}
+
+// The record type's name without "struct ".
+std::string record_name(const char *type)
+{
+    const std::string t = type;
+    return t.rfind("struct ", 0) == 0 ? t.substr(7) : t;
+}
+
+void print_hex(int k, const std::vector<unsigned char> &bytes)
+{
+    std::printf("arg%d", k + 1);
+    for (unsigned char b : bytes)
+        std::printf(" %02x", b);
+    std::printf("\n");
+}
+
+// A buffer of a reply: decoded when the daemon's command table says which
+// record the argument carries and the buffer holds it whole, else in hex.
+void print_buffer(int k, const std::vector<unsigned char> &bytes, const daemon_command *c, bool hex)
+{
+    const argument *a = c ? &c->args[k] : nullptr;
+    if (hex || !a || !a->decode || bytes.size() < a->bytes) {
+        print_hex(k, bytes);
+        return;
+    }
+    std::printf("arg%d %s (%u bytes%s%s):\n", k + 1, record_name(a->record).c_str(), a->bytes, *c->what ? "; " : "",
+                c->what);
+    a->decode(bytes.data());
+    if (bytes.size() > a->bytes)
+        std::printf("  (%zu bytes past the record not shown; --hex shows them)\n", bytes.size() - a->bytes);
+}
+
+int run(const tool::arg_list &all)
+{
+    if (all.size() == 1 && all[0] == "list")
         return list();
+    tool::arg_list args;
+    bool hex = false;
+    for (const std::string &a : all) {
+        if (a == "--hex")
+            hex = true;
+        else
+            args.push_back(a);
+    }
     std::string path = ORVANE_IPC_PATH;
     size_t i = 0;
     if (!args.empty() && args[0] == "--path") {
@@ -140,50 +210,58 @@ int run(const tool::arg_list &args)
         i = 2;
     }
     long long command = 0;
+    std::string problem;
     if (i >= args.size())
         return tool::usage_error("ipc", "a command number or name is needed (tavrin ipc list shows them)");
-    if (!parse_command(args[i], &command))
+    if (tool::parse_number(args[i], &command)) {
+        if (!tool::parse_in_range("COMMAND", args[i], tool::UINT32_RANGE, &command, &problem))
+            return tool::usage_error("ipc", problem);
+    } else if (!parse_command(args[i], &command)) {
         return tool::usage_error("ipc", "'" + args[i] + "' is neither a number nor a command of the daemon "
                                                         "(tavrin ipc list shows them)");
+    }
     if (args.size() - i - 1 > 3)
         return tool::usage_error("ipc", "at most three arguments");
     ipc_arg arg[3] = {{4, 4, 0}, {4, 4, 0}, {4, 4, 0}};
     std::vector<unsigned char> buffers[3];
     for (size_t k = 0; k + i + 1 < args.size(); ++k)
-        if (!parse_arg(args[i + 1 + k], &arg[k], &buffers[k]))
-            return tool::usage_error("ipc", "bad argument '" + args[i + 1 + k] +
-                                                "': want N, buf:SIZE (at most " + std::to_string(IPC_MAX_BUFFER) +
-                                                ") or hex:BYTES");
+        if (!parse_arg("argument " + std::to_string(k + 1), args[i + 1 + k], &arg[k], &buffers[k], &problem))
+            return tool::usage_error("ipc", problem);
+    const bool daemon = path == ORVANE_IPC_PATH;
     int result = qv_ipc(path.c_str(), static_cast<uint32_t>(command), 3, &arg[0], &arg[1], &arg[2]);
-    if (result != 0) {
+    // The daemon answers 0 or a failure; a simulated service may answer a
+    // positive number (a count, a band query's answer) with its buffers.
+    if (result < 0 || (daemon && result != 0)) {
         // A failed call leaves the buffers as they were: nothing to show.
         if (!tool::peer_listens(path.c_str()))
             std::printf("result %d: no answer: %s\n", result, tool::peer_state(path.c_str()).c_str());
-        else
+        else if (daemon)
             std::printf("result %d: the server at %s answered with a failure (the daemon answers %d to "
                         "arguments that do not match the command's rule, -1 to a type or record it "
                         "refuses)\n",
                         result, path.c_str(), IPC_REFUSED);
+        else
+            std::printf("result %d: the server at %s answered with a failure\n", result, path.c_str());
         return 1;
     }
-    std::printf("result 0\n");
-    for (int k = 0; k < 3; ++k) {
-        if (arg[k].kind != IPC_KIND_BUFFER)
-            continue;
-        std::printf("arg%d", k + 1);
-        for (unsigned char b : buffers[k])
-            std::printf(" %02x", b);
-        std::printf("\n");
-    }
+    std::printf("result %d\n", result);
+    // Only the daemon's replies are decoded: another server's commands may
+    // reuse the daemon's numbers.
+    const daemon_command *c = daemon ? command_of(command) : nullptr;
+    for (int k = 0; k < 3; ++k)
+        if (arg[k].kind == IPC_KIND_BUFFER)
+            print_buffer(k, buffers[k], c, hex);
     return 0;
 }
 
 const bool registered = tool::add({"ipc",
-                                   "  ipc [--path SOCKET] COMMAND [ARG [ARG [ARG]]]   ARG: N | buf:SIZE | hex:BYTES\n"
+                                   "  ipc [--path SOCKET] [--hex] COMMAND [ARG [ARG [ARG]]]   ARG: N | buf:SIZE | hex:BYTES\n"
                                    "  ipc list                 the daemon's commands and what their arguments carry\n",
                                    run,
                                    "Sends one typed IPC request (to the daemon unless --path names another server) and\n"
-                                   "prints its result and, when it succeeded, the buffers as they came back, in hex.\n"
+                                   "prints its result and, when it succeeded, the buffers as they came back: a record\n"
+                                   "of the daemon's command (tavrin ipc list) field by field, any other buffer in hex\n"
+                                   "(every buffer with --hex).\n"
                                    "COMMAND is a number or a name from the daemon's interface, e.g. LED_CMD_GET.\n"
                                    "N is an integer argument (kind 4), buf:SIZE a zeroed buffer of SIZE bytes and\n"
                                    "hex:BYTES a buffer holding those bytes (kind 5).\n"});

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "command.h"
+#include "system_check.h"
 #include "tavrin_host_leds.h"
 
 namespace {
@@ -22,6 +23,7 @@ int run(const tool::arg_list &args)
     if (!args.empty()) {
         return tool::usage_error("leds", "takes no arguments");
     }
+    tool::note_when_no_system("tavrin leds", "the LEDs as the last daemon left them");
     for (const tavrin_host::led_view &led : tavrin_host::leds()) {
         const auto why = tavrin_host::led_darkened_by(led.number);
         std::string reasons;

@@ -2,12 +2,14 @@
 // the daemon's own sections without starting the daemon.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "command.h"
 #include "config_check.h"
 #include "orvane/orvane_ipc.h"
+#include "sandbox_path.h"
 #include "tavrin_host.h"
 
 namespace {
@@ -16,7 +18,7 @@ int show(const std::string &path)
 {
     FILE *in = std::fopen(path.c_str(), "re");
     if (!in) {
-        std::perror(("tavrin param: " + path).c_str());
+        std::fprintf(stderr, "tavrin param: %s\n", tool::file_problem(path, errno).c_str());
         return 1;
     }
     char chunk[4096];
@@ -37,7 +39,13 @@ int check(const std::string &path)
     if (!every_section)
         std::fprintf(stderr, "tavrin param: warning: not every section of the daemon could be registered\n");
     if (result == CONFIG_CHECK_UNOPENED) {
-        std::fprintf(stderr, "%s: cannot be opened\n", path.c_str());
+        // The check opens the file itself: see why once more for the message.
+        FILE *probe = std::fopen(path.c_str(), "re");
+        const int error = probe ? 0 : errno;
+        if (probe)
+            std::fclose(probe);
+        std::fprintf(stderr, "tavrin param: cannot be opened: %s\n",
+                     error ? tool::file_problem(path, error).c_str() : path.c_str());
         return 1;
     }
     if (result != 0) {

@@ -11,7 +11,9 @@
 
 #include "call_result.h"
 #include "command.h"
+#include "daemon_call.h"
 #include "orvane/skyvane_cfg.h"
+#include "standin_journal.h"
 #include "services/wl_ssid_service.h"
 #include "tavrin_ipc.h"
 #include "tavrin_time.h"
@@ -19,12 +21,10 @@
 
 namespace {
 
-int record_call(uint32_t command, skyvane_cfg *record)
-{
-    ipc_arg a{IPC_KIND_BUFFER, sizeof *record, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(record))};
-    ipc_arg b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
-    return qv_ipc(ORVANE_IPC_PATH, command, 3, &a, &b, &c);
-}
+// A child starts at once; its stand-in journals the start a moment later.
+constexpr int START_WAIT_MS = 3000;
+
+int record_call(uint32_t command, skyvane_cfg *record) { return tool::daemon_call(command, record); }
 
 // fp: and the first 16 hex digits of the key's SHA-256, as the stand-in
 // journals it; the key goes to sha256sum on a pipe, never on a command line.
@@ -100,6 +100,8 @@ int switch_to(int32_t enable, const tool::arg_list &args)
     const int result = record_call(SKYVANE_CMD_SET, &r);
     if (result != 0)
         return tool::call_failed("skyvane", result, tool::daemon_results);
+    if (const int pid = tool::running_sl_snd())
+        tool::wait_for_standin_start(pid, START_WAIT_MS);
     show(); // the switch is done; a missing SSID line says why on its own
     return 0;
 }
@@ -124,13 +126,31 @@ int new_key()
     std::memset(ssid.key, 0, sizeof ssid.key);
     std::memcpy(ssid.key, key.data(), key.size());
     explicit_bzero(&key[0], key.size());
+    const int before = tool::running_sl_snd();
     ipc_arg a{IPC_KIND_INT, 4, 0}, b{IPC_KIND_INT, 4, 0};
     ipc_arg c{IPC_KIND_BUFFER, sizeof ssid, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(&ssid))};
     const int result = ipc_clientcall(1, WL_SSID_CTL_PUT, 3, &a, &b, &c);
     explicit_bzero(&ssid, sizeof ssid);
     if (result != 0)
         return tool::call_failed("skyvane", result, tool::wireless_results);
-    std::printf("band 0 SSID 0: new key stored\n");
+    if (before <= 0) {
+        std::printf("2.4G SSID 0: new key stored\n");
+        return 0;
+    }
+    // The Wi-Fi change message makes the daemon start a new child, which
+    // reads the key afresh: returns once it runs.
+    int now = 0;
+    for (int waited = 0; waited < START_WAIT_MS && ((now = tool::running_sl_snd()) == before || now <= 0);
+         waited += 20)
+        usleep(20000);
+    if (now == before || now <= 0) {
+        std::fprintf(stderr, "tavrin skyvane: the new key is stored, but the broadcaster did not restart its child "
+                             "within %d s\n",
+                     START_WAIT_MS / 1000);
+        return 1;
+    }
+    tool::wait_for_standin_start(now, START_WAIT_MS);
+    std::printf("2.4G SSID 0: new key stored; the broadcaster restarted sl_snd with it (pid %d)\n", now);
     return 0;
 }
 
@@ -151,10 +171,10 @@ int run(const tool::arg_list &args)
 const bool registered = tool::add({"skyvane",
                                    "  skyvane [show]                                    the broadcaster: switch, child, seconds left, SSID\n"
                                    "  skyvane on [QUID] | off                           switch it over IPC\n"
-                                   "  skyvane key < FILE                                a new key for band 0 SSID 0 (from standard input)\n",
+                                   "  skyvane key < FILE                                a new key for 2.4G SSID 0 (from standard input)\n",
                                    run,
                                    "Reads and writes the daemon's broadcaster record (SKYVANE_CMD_GET and _SET) and\n"
-                                   "shows band 0 SSID 0 of the wireless service, its key only as a fingerprint (fp:\n"
+                                   "shows 2.4G SSID 0 of the wireless service, its key only as a fingerprint (fp:\n"
                                    "and the first 16 hex digits of its SHA-256). A failed request to the wireless\n"
                                    "service gives -1 (refused, or no answer), -5 (unreadable) or -22 (malformed).\n",
                                    tool::daemon_results});

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "bands.h"
 #include "call_result.h"
 #include "command.h"
+#include "sandbox_path.h"
 #include "sim/service_model.h"
 #include "services/wl_ssid_service.h"
 #include "tavrin_ipc.h"
@@ -23,6 +25,7 @@ using tavrin_sim::service_model;
 
 const char *const USAGE =
     "  ssid show [BAND N]                                SSID records, lists and the quick-setup mark\n"
+    "                                                    BAND: 2.4G or 5G; N: 0-4\n"
     "  ssid set BAND N FIELD VALUE [FIELD VALUE]...      change fields as stored, unchecked; FIELD:\n"
     "                                                    enable, flag-inverse, flag-plain, security,\n"
     "                                                    cipher, size (numbers), name TEXT,\n"
@@ -30,7 +33,8 @@ const char *const USAGE =
     "  ssid put BAND N FILE                              store a whole 388-byte record from FILE, unchecked\n"
     "  ssid unreadable BAND N yes|no                     make reads of an SSID fail\n"
     "  ssid list BAND N black|white [ADDR,...]           set a MAC list (no addresses: empty)\n"
-    "  ssid fail COMMAND RESULT [BAND]                   COMMAND's requests answer RESULT (0: stop)\n"
+    "  ssid fail COMMAND RESULT [COUNT] [--band BAND]    COMMAND's next COUNT requests (default 1, 0 = every\n"
+    "                                                    one; of BAND only) answer RESULT (RESULT 0 withdraws)\n"
     "  ssid setup [pending|done]                         show or set the quick-setup mark\n"
     "  ssid reset                                        the whole service back to its first state\n";
 
@@ -43,27 +47,38 @@ ipc_arg buffer_arg(void *data, size_t size)
     return ipc_arg{IPC_KIND_BUFFER, static_cast<uint32_t>(size), static_cast<ipc_word>(reinterpret_cast<uintptr_t>(data))};
 }
 
-// One request to the service; a failure is reported and gives exit status 1.
-int service(uint32_t command, ipc_arg a1, ipc_arg a2, ipc_arg a3, const char *what)
+// One request to the service; a failure is reported and gives exit status
+// 1, success prints `done`.
+int service(uint32_t command, ipc_arg a1, ipc_arg a2, ipc_arg a3, const char *what, const std::string &done)
 {
     const int result = ipc_clientcall(1, command, 3, &a1, &a2, &a3);
     if (result < 0) {
         std::fprintf(stderr, "tavrin ssid: %s failed\n", what);
         return tool::call_failed("ssid", result, tool::wireless_results);
     }
+    std::printf("%s\n", done.c_str());
     return 0;
 }
 
-bool parse_ssid(const tool::arg_list &args, size_t at, int *band, int *n)
+// BAND N at args[at]; false with *problem naming what is wrong.
+bool parse_ssid(const tool::arg_list &args, size_t at, int *band, int *n, std::string *problem)
 {
-    long long b = 0, s = 0;
-    if (args.size() < at + 2 || !tool::parse_number(args[at], &b) || !tool::parse_number(args[at + 1], &s) || b < 0 ||
-        b > 1 || s < 0 || s >= WL_SSIDS_PER_BAND)
+    long long s = 0;
+    if (args.size() < at + 2) {
+        *problem = "a band (2.4G or 5G) and an SSID number (0-4) are needed";
         return false;
-    *band = static_cast<int>(b);
+    }
+    if (!tool::parse_band(args[at], band)) {
+        *problem = "BAND: '" + args[at] + "' is neither 2.4G nor 5G";
+        return false;
+    }
+    if (!tool::parse_in_range("N", args[at + 1], {0, WL_SSIDS_PER_BAND - 1}, &s, problem))
+        return false;
     *n = static_cast<int>(s);
     return true;
 }
+
+std::string ssid_name(int band, int n) { return std::string(tool::band_name(band)) + " SSID " + std::to_string(n); }
 
 std::string mac_text(const uint8_t *mac)
 {
@@ -84,7 +99,7 @@ bool show_one(int band, int n)
     wl_ssid_cfg cfg;
     std::memset(&cfg, 0, sizeof cfg);
     cfg.size = WL_SSID_CFG_SIZE;
-    std::printf("band %d ssid %d: ", band, n);
+    std::printf("%s: ", ssid_name(band, n).c_str());
     const int result = wl_get_ssid(band, n, &cfg);
     if (result != 0) {
         std::printf("unreadable (%s)\n", tool::result_line(result, tool::wireless_results).c_str());
@@ -111,7 +126,10 @@ int show(const tool::arg_list &args)
 {
     int band = 0, n = 0;
     bool all_read = true;
-    if (args.size() == 3 && parse_ssid(args, 1, &band, &n)) {
+    std::string problem;
+    if (args.size() == 3) {
+        if (!parse_ssid(args, 1, &band, &n, &problem))
+            return fail(problem);
         all_read = show_one(band, n);
     } else if (args.size() == 1) {
         // An SSID made unreadable is shown as such; the others are still listed.
@@ -130,63 +148,120 @@ int show(const tool::arg_list &args)
     return all_read ? 0 : 1;
 }
 
+// The FIELD VALUE pairs of `ssid set` into *cfg; *problem says what is wrong.
+// Without `for_real` only the command line is checked (and no key read).
+bool apply_set_fields(const tool::arg_list &args, wl_ssid_cfg *cfg, bool for_real, std::string *changed,
+                      std::string *problem)
+{
+    for (size_t i = 3; i < args.size(); i += 2) {
+        const std::string &field = args[i], &value = args[i + 1];
+        struct byte_field {
+            const char *name;
+            uint8_t *at;
+        };
+        const byte_field bytes[] = {{"enable", &cfg->enable},
+                                    {"flag-inverse", &cfg->flag_inverse},
+                                    {"flag-plain", &cfg->flag_plain},
+                                    {"security", &cfg->security},
+                                    {"cipher", &cfg->cipher}};
+        long long number = 0;
+        const byte_field *byte = nullptr;
+        for (const byte_field &b : bytes)
+            if (field == b.name)
+                byte = &b;
+        if (byte) {
+            if (!tool::parse_in_range(field, value, tool::BYTE_RANGE, &number, problem))
+                return false;
+            *byte->at = static_cast<uint8_t>(number);
+        } else if (field == "size") {
+            if (!tool::parse_in_range(field, value, tool::INT32_RANGE, &number, problem))
+                return false;
+            cfg->size = static_cast<int32_t>(number);
+        } else if (field == "name") {
+            if (value.size() > 32) {
+                *problem = "name: '" + value + "' is longer than 32 characters";
+                return false;
+            }
+            std::memset(cfg->ssid, 0, sizeof cfg->ssid);
+            std::memcpy(cfg->ssid, value.data(), value.size());
+        } else if (field == "name-unterminated") {
+            if (value.size() != 1) {
+                *problem = "name-unterminated: '" + value + "' is not one character";
+                return false;
+            }
+            std::memset(cfg->ssid, value[0], sizeof cfg->ssid);
+        } else if (field == "key-stdin") {
+            if (value != "-") {
+                *problem = "key-stdin takes '-': the key comes from standard input, never the command line";
+                return false;
+            }
+            if (!for_real)
+                continue;
+            std::string key;
+            std::getline(std::cin, key);
+            const size_t length = key.size();
+            if (length <= 64) {
+                std::memset(cfg->key, 0, sizeof cfg->key);
+                std::memcpy(cfg->key, key.data(), length);
+            }
+            std::fill(key.begin(), key.end(), '\0');
+            if (length > 64) {
+                *problem = "the key on standard input is longer than 64 characters";
+                return false;
+            }
+            *changed += (changed->empty() ? "" : ", ") + std::string("key (") + std::to_string(length) + " characters)";
+            continue;
+        } else {
+            *problem = "'" + field + "' is no field (enable, flag-inverse, flag-plain, security, cipher, size, name, "
+                                     "name-unterminated, key-stdin)";
+            return false;
+        }
+        *changed += (changed->empty() ? "" : ", ") + field + " " + value;
+    }
+    return true;
+}
+
 int set(const tool::arg_list &args)
 {
     int band = 0, n = 0;
-    if (!parse_ssid(args, 1, &band, &n) || args.size() < 5 || (args.size() - 3) % 2)
+    std::string problem, changed;
+    if (!parse_ssid(args, 1, &band, &n, &problem))
+        return fail(problem);
+    if (args.size() < 5 || (args.size() - 3) % 2)
         return fail("set needs a band, a number and FIELD VALUE pairs");
     wl_ssid_cfg cfg;
+    std::memset(&cfg, 0, sizeof cfg);
+    if (!apply_set_fields(args, &cfg, false, &changed, &problem))
+        return fail(problem);
+    changed.clear();
     std::memset(&cfg, 0, sizeof cfg);
     cfg.size = WL_SSID_CFG_SIZE;
     if (const int result = wl_get_ssid(band, n, &cfg); result != 0) {
         std::fprintf(stderr, "tavrin ssid: reading the SSID failed\n");
         return tool::call_failed("ssid", result, tool::wireless_results);
     }
-    for (size_t i = 3; i < args.size(); i += 2) {
-        const std::string &field = args[i], &value = args[i + 1];
-        long long number = 0;
-        const bool numeric = tool::parse_number(value, &number) && number >= 0 && number <= 255;
-        if (field == "enable" && numeric) {
-            cfg.enable = static_cast<uint8_t>(number);
-        } else if (field == "flag-inverse" && numeric) {
-            cfg.flag_inverse = static_cast<uint8_t>(number);
-        } else if (field == "flag-plain" && numeric) {
-            cfg.flag_plain = static_cast<uint8_t>(number);
-        } else if (field == "security" && numeric) {
-            cfg.security = static_cast<uint8_t>(number);
-        } else if (field == "cipher" && numeric) {
-            cfg.cipher = static_cast<uint8_t>(number);
-        } else if (field == "size" && tool::parse_number(value, &number)) {
-            cfg.size = static_cast<int32_t>(number);
-        } else if (field == "name" && value.size() <= 32) {
-            std::memset(cfg.ssid, 0, sizeof cfg.ssid);
-            std::memcpy(cfg.ssid, value.data(), value.size());
-        } else if (field == "name-unterminated" && value.size() == 1) {
-            std::memset(cfg.ssid, value[0], sizeof cfg.ssid);
-        } else if (field == "key-stdin" && value == "-") {
-            std::string key;
-            std::getline(std::cin, key);
-            if (key.size() > 64)
-                return fail("key longer than 64 characters");
-            std::memset(cfg.key, 0, sizeof cfg.key);
-            std::memcpy(cfg.key, key.data(), key.size());
-            std::fill(key.begin(), key.end(), '\0');
-        } else {
-            return fail("bad field or value '" + field + "'");
-        }
+    if (!apply_set_fields(args, &cfg, true, &changed, &problem)) {
+        explicit_bzero(cfg.key, sizeof cfg.key);
+        return fail(problem);
     }
-    return service(WL_SSID_CTL_PUT, int_arg(band), int_arg(n), buffer_arg(&cfg, sizeof cfg), "storing the record");
+    const int status = service(WL_SSID_CTL_PUT, int_arg(band), int_arg(n), buffer_arg(&cfg, sizeof cfg),
+                               "storing the record", ssid_name(band, n) + ": stored as given: " + changed);
+    explicit_bzero(cfg.key, sizeof cfg.key);
+    return status;
 }
 
 int put(const tool::arg_list &args)
 {
     int band = 0, n = 0;
-    if (args.size() != 4 || !parse_ssid(args, 1, &band, &n))
+    std::string problem;
+    if (args.size() != 4)
         return fail("put needs a band, a number and a file");
+    if (!parse_ssid(args, 1, &band, &n, &problem))
+        return fail(problem);
     wl_ssid_cfg cfg;
     FILE *in = std::fopen(args[3].c_str(), "rb");
     if (!in) {
-        std::fprintf(stderr, "tavrin ssid: cannot open '%s': %s\n", args[3].c_str(), std::strerror(errno));
+        std::fprintf(stderr, "tavrin ssid: cannot open %s\n", tool::file_problem(args[3], errno).c_str());
         return 1;
     }
     const size_t got = std::fread(&cfg, 1, sizeof cfg, in);
@@ -194,23 +269,32 @@ int put(const tool::arg_list &args)
     std::fclose(in);
     if (got != sizeof cfg || longer)
         return fail("'" + args[3] + "' does not hold exactly 388 bytes");
-    return service(WL_SSID_CTL_PUT, int_arg(band), int_arg(n), buffer_arg(&cfg, sizeof cfg), "storing the record");
+    const int status = service(WL_SSID_CTL_PUT, int_arg(band), int_arg(n), buffer_arg(&cfg, sizeof cfg),
+                               "storing the record", ssid_name(band, n) + ": the 388 bytes of " + args[3] + " stored as given");
+    explicit_bzero(&cfg, sizeof cfg);
+    return status;
 }
 
 int unreadable(const tool::arg_list &args)
 {
     int band = 0, n = 0;
-    if (args.size() != 4 || !parse_ssid(args, 1, &band, &n) || (args[3] != "yes" && args[3] != "no"))
+    std::string problem;
+    if (args.size() != 4 || (args[3] != "yes" && args[3] != "no"))
         return fail("unreadable needs a band, a number and yes or no");
-    return service(WL_SSID_CTL_UNREADABLE, int_arg(band), int_arg(n), int_arg(args[3] == "yes"), "the switch");
+    if (!parse_ssid(args, 1, &band, &n, &problem))
+        return fail(problem);
+    return service(WL_SSID_CTL_UNREADABLE, int_arg(band), int_arg(n), int_arg(args[3] == "yes"), "the switch",
+                   "reads of " + ssid_name(band, n) + (args[3] == "yes" ? " now fail" : " work again"));
 }
 
 int list(const tool::arg_list &args)
 {
     int band = 0, n = 0;
-    if (args.size() < 4 || args.size() > 5 || !parse_ssid(args, 1, &band, &n) ||
-        (args[3] != "black" && args[3] != "white"))
+    std::string problem;
+    if (args.size() < 4 || args.size() > 5 || (args[3] != "black" && args[3] != "white"))
         return fail("list needs a band, a number, black or white, and perhaps addresses");
+    if (!parse_ssid(args, 1, &band, &n, &problem))
+        return fail(problem);
     std::vector<uint8_t> macs;
     const std::string text = args.size() == 5 ? args[4] : "";
     for (size_t at = 0; at < text.size();) {
@@ -229,19 +313,40 @@ int list(const tool::arg_list &args)
         return fail("more than 32 addresses");
     const int kind = args[3] == "black" ? WL_MAC_KIND_BLACK : WL_MAC_KIND_WHITE;
     uint8_t room[1];
+    const size_t count = macs.size() / 6;
     return service(WL_SSID_CTL_LIST, int_arg(band), int_arg(WL_SSID_SELECT(n, kind, 0)),
-                   buffer_arg(macs.empty() ? room : macs.data(), macs.size()), "setting the list");
+                   buffer_arg(macs.empty() ? room : macs.data(), macs.size()), "setting the list",
+                   ssid_name(band, n) + ": " + args[3] + " list " +
+                       (count ? "of " + std::to_string(count) + " address" + (count == 1 ? "" : "es") : "empty"));
 }
 
-int fail_switch(const tool::arg_list &args)
+// ssid fail COMMAND RESULT [COUNT] [--band BAND]
+int fail_switch(const tool::arg_list &all)
 {
-    long long command = 0, result = 0, band = -1;
-    if (args.size() < 3 || args.size() > 4 || !tool::parse_number(args[1], &command) ||
-        !tool::parse_number(args[2], &result) || (args.size() == 4 && (!tool::parse_number(args[3], &band) || band < 0 || band > 1)))
-        return fail("fail needs a command, a result and perhaps a band");
+    tool::arg_list args;
+    int band = -1;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i] != "--band") {
+            args.push_back(all[i]);
+        } else if (i + 1 >= all.size() || !tool::parse_band(all[++i], &band)) {
+            return fail("--band takes 2.4G or 5G");
+        }
+    }
+    long long command = 0, result = 0, count = 1;
+    std::string problem;
+    if (args.size() < 3 || args.size() > 4)
+        return fail("fail needs COMMAND RESULT [COUNT] [--band BAND]");
+    if (!tool::parse_in_range("COMMAND", args[1], {0, 0xffff}, &command, &problem) ||
+        !tool::parse_in_range("RESULT", args[2], tool::INT32_RANGE, &result, &problem) ||
+        (args.size() == 4 && !tool::parse_in_range("COUNT", args[3], {0, 0xffffff}, &count, &problem)))
+        return fail(problem);
+    const std::string what = "command " + args[1] + (band < 0 ? "" : std::string(" for ") + tool::band_name(band));
+    const std::string done = tool::failure_text(what, static_cast<int>(result), static_cast<int>(count));
     if (band < 0)
-        return service(service_model::CTL_FAIL, int_arg(command), int_arg(result), int_arg(0), "the fail switch");
-    return service(WL_SSID_CTL_FAIL_BAND, int_arg(band), int_arg(command), int_arg(result), "the fail switch");
+        return service(service_model::CTL_FAIL, int_arg(command), int_arg(result), int_arg(count), "the fail switch",
+                       done);
+    return service(WL_SSID_CTL_FAIL_BAND, int_arg(WL_SSID_FAIL_SCOPE(band, count)), int_arg(command), int_arg(result),
+                   "the fail switch", done);
 }
 
 int setup(const tool::arg_list &args)
@@ -255,7 +360,8 @@ int setup(const tool::arg_list &args)
     }
     if (args.size() != 2 || (args[1] != "pending" && args[1] != "done"))
         return fail("setup takes pending or done");
-    return service(WL_SSID_CTL_SETUP, int_arg(0), int_arg(args[1] == "pending"), int_arg(0), "setting the mark");
+    return service(WL_SSID_CTL_SETUP, int_arg(0), int_arg(args[1] == "pending"), int_arg(0), "setting the mark",
+                   "quick setup: " + args[1]);
 }
 
 int run(const tool::arg_list &args)
@@ -278,7 +384,8 @@ int run(const tool::arg_list &args)
     if (what == "setup")
         return setup(args);
     if (what == "reset" && args.size() == 1)
-        return service(service_model::CTL_RESET, int_arg(0), int_arg(0), int_arg(0), "the reset");
+        return service(service_model::CTL_RESET, int_arg(0), int_arg(0), int_arg(0), "the reset",
+                       "the wireless service is back to its first state (radio blocks too)");
     return fail("unknown subcommand '" + what + "'");
 }
 

@@ -2,8 +2,12 @@
 // quick-setup mark and the wireless service's apply state; failures of the
 // account, DHCP and mode calls.
 #include <cstdio>
+#include <string>
 
+#include "bands.h"
+#include "call_result.h"
 #include "command.h"
+#include "system_check.h"
 #include "tavrin_host_system.h"
 #include "tavrin_setup.h"
 
@@ -16,8 +20,8 @@ int show()
     std::printf("quick setup        %s\n", zel_have_fast_config() != 0 ? "pending" : "done");
     for (int band = 0; band < 2; ++band) {
         const tavrin_host::band_apply a = tavrin_host::wireless_apply(band);
-        std::printf("wireless band %d    applied %u, deferral period %d (set %u times)\n", band, a.applies, a.period,
-                    a.defers);
+        std::printf("%-18s applied %u, deferral period %d (set %u times)\n",
+                    (std::string("wireless ") + tool::band_name(band)).c_str(), a.applies, a.period, a.defers);
     }
     return 0;
 }
@@ -25,10 +29,12 @@ int show()
 int fail(const tool::arg_list &args)
 {
     long long result = 0, times = 1;
-    if (args.size() < 3 || args.size() > 4 || !tool::parse_number(args[2], &result) ||
-        (args.size() == 4 && !tool::parse_number(args[3], &times)) || result < INT32_MIN || result > INT32_MAX ||
-        times < INT32_MIN || times > INT32_MAX)
+    std::string problem;
+    if (args.size() < 3 || args.size() > 4)
         return tool::usage_error("system", "fail needs CALL RESULT [COUNT]");
+    if (!tool::parse_in_range("RESULT", args[2], tool::INT32_RANGE, &result, &problem) ||
+        (args.size() == 4 && !tool::parse_in_range("COUNT", args[3], tool::COUNT_RANGE, &times, &problem)))
+        return tool::usage_error("system", problem);
     if (!tavrin_host::system_fail(args[1], static_cast<int>(result), static_cast<int>(times))) {
         std::fprintf(stderr, "tavrin system fail: unknown call '%s'; known:", args[1].c_str());
         for (const std::string &name : tavrin_host::system_calls())
@@ -36,13 +42,16 @@ int fail(const tool::arg_list &args)
         std::fprintf(stderr, "\n");
         return 2;
     }
+    std::printf("%s\n", tool::failure_text(args[1], static_cast<int>(result), static_cast<int>(times)).c_str());
     return 0;
 }
 
 int run(const tool::arg_list &args)
 {
-    if (args.empty())
+    if (args.empty()) {
+        tool::note_when_no_system("tavrin system");
         return show();
+    }
     if (args[0] == "fail")
         return fail(args);
     if (args.size() == 2 && args[0] == "dhcp" && (args[1] == "on" || args[1] == "off")) {
@@ -60,7 +69,7 @@ const bool registered = tool::add(
     {"system",
      "  system                                            DHCP switch, assistant mode, quick setup, Wi-Fi apply state\n"
      "  system dhcp on|off\n"
-     "  system fail CALL RESULT [COUNT]                   the next COUNT calls (default 1, 0 = all) return RESULT\n"
+     "  system fail CALL RESULT [COUNT]                   the next COUNT calls (default 1, 0 = every one) return RESULT\n"
      "  system reset                                      no accounts, DHCP on, mode 0, no failures\n",
      run,
      "The simulated router's LAN DHCP switch, assistant mode, quick-setup mark and the\n"

@@ -5,6 +5,7 @@
 
 #include "command.h"
 #include "lan_text.h"
+#include "system_check.h"
 #include "tavrin_host_lan.h"
 
 namespace {
@@ -27,38 +28,46 @@ int set_addr(const tool::arg_list &args)
     if (args.size() < 3 || args.size() > 5 || (args[1] != "WAN1" && args[1] != "WISP"))
         return tool::usage_error("wan", "addr needs WAN1|WISP ADDR [MASK [GATEWAY]] or WAN1|WISP none");
     if (args[2] == "none" && args.size() == 3) {
-        if (tavrin_host::uplink_set(args[1], nullptr) == 0)
+        if (tavrin_host::uplink_set(args[1], nullptr) == 0) {
+            std::printf("%s: no address\n", args[1].c_str());
             return 0;
+        }
         std::fprintf(stderr, "tavrin wan: could not remove the address of %s\n", args[1].c_str());
         return 1;
     }
     ifip_info info;
     std::memset(&info, 0, sizeof info);
     uint32_t addr = 0;
-    if (!lan_text::parse_ipv4(args[2], &addr) ||
-        (args.size() > 3 && !lan_text::parse_ipv4(args[3], &info.mask)) ||
-        (args.size() > 4 && !lan_text::parse_ipv4(args[4], &info.gateway)))
-        return tool::usage_error("wan", "bad IPv4 address");
+    const char *const names[] = {"ADDR", "MASK", "GATEWAY"};
+    uint32_t *const words[] = {&addr, &info.mask, &info.gateway};
+    for (size_t k = 2; k < args.size(); ++k)
+        if (!lan_text::parse_ipv4(args[k], words[k - 2]))
+            return tool::usage_error("wan", std::string(names[k - 2]) + ": '" + args[k] + "' is not an IPv4 address");
     std::snprintf(info.addr, sizeof info.addr, "%s", lan_text::ipv4(addr).c_str());
     if (tavrin_host::uplink_set(args[1], &info) != 0) {
         std::fprintf(stderr, "tavrin wan: could not set the address of %s\n", args[1].c_str());
         return 1;
     }
+    show_uplink(args[1].c_str());
     return 0;
 }
 
 int wan(const tool::arg_list &args)
 {
     if (args.empty()) {
+        tool::note_when_no_system("tavrin wan");
         std::printf("mode  %d\n", tavrin_host::wan_mode());
         show_uplink("WAN1");
         show_uplink("WISP");
         return 0;
     }
     long long mode = 0;
-    if (args[0] == "mode" && args.size() == 2 && tool::parse_number(args[1], &mode) && mode >= 0 &&
-        mode <= 0xffff) {
+    std::string problem;
+    if (args[0] == "mode" && args.size() == 2) {
+        if (!tool::parse_in_range("mode", args[1], {0, 0xffff}, &mode, &problem))
+            return tool::usage_error("wan", problem);
         tavrin_host::wan_set_mode(static_cast<int>(mode));
+        std::printf("mode  %d\n", tavrin_host::wan_mode());
         return 0;
     }
     if (args[0] == "addr")
@@ -69,6 +78,7 @@ int wan(const tool::arg_list &args)
 int device(const tool::arg_list &args)
 {
     if (args.empty()) {
+        tool::note_when_no_system("tavrin device");
         std::printf("version %s\nmodel   %s\n", lan_text::escaped(tavrin_host::device_version()).c_str(),
                     lan_text::escaped(tavrin_host::update_model()).c_str());
         return 0;
@@ -80,6 +90,7 @@ int device(const tool::arg_list &args)
             std::fprintf(stderr, "tavrin device: a %s is at most 127 bytes\n", args[0].c_str());
             return 1;
         }
+        std::printf("%-7s %s\n", args[0].c_str(), lan_text::escaped(args[1]).c_str());
         return 0;
     }
     return tool::usage_error("device", "expected nothing, version TEXT or model TEXT");

@@ -4,17 +4,13 @@
 
 #include "call_result.h"
 #include "command.h"
+#include "daemon_call.h"
 #include "orvane/vpn_route_cfg.h"
 #include "tavrin_ipc.h"
 
 namespace {
 
-int record_call(uint32_t command, vpn_route_cfg *record)
-{
-    ipc_arg a{IPC_KIND_BUFFER, sizeof *record, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(record))};
-    ipc_arg b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
-    return qv_ipc(ORVANE_IPC_PATH, command, 3, &a, &b, &c);
-}
+int record_call(uint32_t command, vpn_route_cfg *record) { return tool::daemon_call(command, record); }
 
 int show()
 {
@@ -26,35 +22,35 @@ int show()
     return 0;
 }
 
-// "pptp=N" or "l2tp=N" into the record; false for anything else.
-bool take(const std::string &arg, vpn_route_cfg *r)
+// "pptp=N" or "l2tp=N" into the record; false with *problem for anything else.
+bool take(const std::string &arg, vpn_route_cfg *r, std::string *problem)
 {
     long long n = 0;
     const size_t eq = arg.find('=');
-    if (eq == std::string::npos || !tool::parse_number(arg.substr(eq + 1), &n) || n < INT32_MIN || n > INT32_MAX)
-        return false;
     const std::string name = arg.substr(0, eq);
-    if (name == "pptp")
-        r->pptp_route_enable = static_cast<int32_t>(n);
-    else if (name == "l2tp")
-        r->l2tp_route_enable = static_cast<int32_t>(n);
-    else
+    if (eq == std::string::npos || (name != "pptp" && name != "l2tp")) {
+        *problem = "'" + arg + "' is not pptp=N or l2tp=N";
         return false;
+    }
+    if (!tool::parse_in_range(name, arg.substr(eq + 1), tool::INT32_RANGE, &n, problem))
+        return false;
+    (name == "pptp" ? r->pptp_route_enable : r->l2tp_route_enable) = static_cast<int32_t>(n);
     return true;
 }
 
 int set(const tool::arg_list &args)
 {
     vpn_route_cfg r{};
+    std::string problem;
     for (size_t i = 1; i < args.size(); ++i) {
         vpn_route_cfg check{};
-        if (!take(args[i], &check))
-            return tool::usage_error("vpn", "'" + args[i] + "' is not pptp=N or l2tp=N");
+        if (!take(args[i], &check, &problem))
+            return tool::usage_error("vpn", problem);
     }
     if (const int result = record_call(VPN_ROUTE_CMD_GET, &r); result != 0)
         return tool::call_failed("vpn", result, tool::daemon_results);
     for (size_t i = 1; i < args.size(); ++i)
-        take(args[i], &r);
+        take(args[i], &r, &problem);
     const int result = record_call(VPN_ROUTE_CMD_SET, &r);
     if (result != 0)
         return tool::call_failed("vpn", result, tool::daemon_results);
