@@ -292,7 +292,7 @@ void ssids_section(status_report &out)
                                                                  : -1;
             const char *filter = listed == 0 ? "black" : listed == 1 ? "white"
                                                                      : "disable";
-            const std::string name(cfg.ssid, strnlen(cfg.ssid, sizeof cfg.ssid));
+            const std::string name = tool::field_text(cfg.ssid, sizeof cfg.ssid);
             if (out.json()) {
                 out.j().open().text("band", BANDS[band]).number("ssid", n).text("name", name);
                 out.j().boolean("enable", cfg.enable != 0).text("security", security_name(cfg.security));
@@ -328,7 +328,7 @@ void broadcaster_section(status_report &out)
         out.boolean("switch", r.enable != 0, r.enable ? "on, " + std::to_string(left) + " s left" : "off");
         out.number("pid", r.pid, r.pid ? std::to_string(r.pid) + " (sl_snd)" : "none");
         out.number("seconds_left", left);
-        const std::string quid(r.quid, strnlen(r.quid, sizeof r.quid));
+        const std::string quid = tool::field_text(r.quid, sizeof r.quid);
         out.text("quid", quid, "\"" + tool::plain_text(quid) + "\"");
     }
     out.end_section();
@@ -445,7 +445,7 @@ void wisp_section(status_report &out)
                                                                                      : ""));
     ifip_info info;
     if (tavrin_host::uplink("WISP", &info)) {
-        const std::string address(info.addr, strnlen(info.addr, sizeof info.addr));
+        const std::string address = tool::field_text(info.addr, sizeof info.addr);
         out.text("uplink", address,
                  address + " mask " + lan_text::ipv4(info.mask) + " gateway " + lan_text::ipv4(info.gateway));
     } else {
