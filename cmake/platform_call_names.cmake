@@ -4,7 +4,6 @@
 #
 #   cmake -DOUT=file.cc -DHEADERS="a.h|b.h" -P platform_call_names.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/platform_symbols.cmake)
-string(REPLACE "|" ";" HEADERS "${HEADERS}")
 platform_symbols("${HEADERS}" names objects)
 set(text "// Generated from the headers in platform/ by cmake/platform_call_names.cmake.\n")
 string(APPEND text "// A platform call is added by declaring it there, nothing else.\n")
@@ -13,10 +12,4 @@ foreach(name ${names})
   string(APPEND text "    \"${name}\",\n")
 endforeach()
 string(APPEND text "    nullptr,\n};\n\n} // namespace tavrin_impl\n")
-# Rewritten only when it changes, so that a comment edit rebuilds nothing.
-if(EXISTS ${OUT})
-  file(READ ${OUT} old)
-endif()
-if(NOT old STREQUAL text)
-  file(WRITE ${OUT} "${text}")
-endif()
+write_if_changed(${OUT} "${text}")

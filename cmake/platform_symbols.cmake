@@ -1,11 +1,14 @@
 # The symbols of the platform interface, read from the headers in platform/:
 # every function they declare (into `calls`) and every object they declare
-# extern (into `objects`, as "type;name" pairs). Shared by the test double's
-# call names and the link-only libtavrin.so.
+# extern (into `objects`, as "type;name" pairs). Shared by the generators of
+# the test double's call names and of the link-only libtavrin.so; the kit's
+# coverage check reads the names from that library.
 #
 #   include(platform_symbols.cmake)
-#   platform_symbols("a.h;b.h" calls objects)
-function(platform_symbols headers calls_var objects_var)
+#   platform_symbols("a.h|b.h" calls objects)    # the headers as -DHEADERS gives them
+#   write_if_changed(path "${text}")
+function(platform_symbols header_line calls_var objects_var)
+  string(REPLACE "|" ";" headers "${header_line}")
   set(calls "")
   set(objects "")
   foreach(header ${headers})
@@ -26,4 +29,15 @@ function(platform_symbols headers calls_var objects_var)
   list(SORT calls)
   set(${calls_var} ${calls} PARENT_SCOPE)
   set(${objects_var} ${objects} PARENT_SCOPE)
+endfunction()
+
+# Writes `text` to `path` only when it differs, so that a comment edit in a
+# header rebuilds nothing.
+function(write_if_changed path text)
+  if(EXISTS ${path})
+    file(READ ${path} old)
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE ${path} "${text}")
+  endif()
 endfunction()

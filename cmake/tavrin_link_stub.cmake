@@ -6,17 +6,8 @@
 #
 #   cmake -DCALLS=calls.c -DOBJECTS=objects.c -DHEADERS="a.h|b.h" -P tavrin_link_stub.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/platform_symbols.cmake)
-string(REPLACE "|" ";" HEADERS "${HEADERS}")
 platform_symbols("${HEADERS}" calls objects)
-
-function(write_if_changed path text)
-  if(EXISTS ${path})
-    file(READ ${path} old)
-  endif()
-  if(NOT old STREQUAL text)
-    file(WRITE ${path} "${text}")
-  endif()
-endfunction()
+string(REPLACE "|" ";" HEADERS "${HEADERS}")
 
 set(head "/* Generated from the headers in platform/ by cmake/tavrin_link_stub.cmake:\n")
 string(APPEND head " * part of a library to link against, never to run. */\n\n")

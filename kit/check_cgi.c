@@ -64,6 +64,19 @@ static int runnable(struct outcome *out)
     return 0;
 }
 
+/* A program of the row's directory, `name` with `body`, where the kit can
+ * run programs: 0, or the row failed or is not reachable. */
+static int ready_program(struct outcome *out, char *path, size_t size, const char *name, const char *body)
+{
+    if (runnable(out) != 0)
+        return -1;
+    if (write_script(path, size, name, body) != 0) {
+        fail(out, "the kit cannot write its program: %s", strerror(errno));
+        return -1;
+    }
+    return 0;
+}
+
 static int timed_cgi(const char *path, const char *text, int64_t *took)
 {
     const int64_t start = now_ms();
@@ -88,15 +101,13 @@ static char *read_seen(const char *path)
 
 static enum verdict check_runs(struct outcome *out)
 {
-    if (runnable(out) != 0)
-        return out->verdict;
     char script[200], seen_path[200], body[600];
     row_path(seen_path, sizeof seen_path, "seen");
     snprintf(body, sizeof body,
              "{ printf '%%s\\n' \"$1\" \"${QUERY_STRING-unset}\" \"${REQUEST_METHOD-unset}\" \"$#\"; } > '%s'\n",
              seen_path);
-    if (write_script(script, sizeof script, "ok.cgi", body) != 0)
-        return fail(out, "the kit cannot write its program: %s", strerror(errno));
+    if (ready_program(out, script, sizeof script, "ok.cgi", body) != 0)
+        return out->verdict;
     int64_t took;
     int r = timed_cgi(script, CGI_TEXT, &took);
     if (r != CGI_OK)
@@ -142,16 +153,14 @@ static enum verdict check_results(struct outcome *out)
 
 static enum verdict check_descriptors(struct outcome *out)
 {
-    if (runnable(out) != 0)
-        return out->verdict;
     char script[200], seen_path[200], body[600];
     row_path(seen_path, sizeof seen_path, "seen");
     snprintf(body, sizeof body,
              "{ if ( true <&%d ) 2>/dev/null; then echo open; else echo closed; fi\n"
              "  sed -n 's/^SigIgn:[[:space:]]*//p' /proc/self/status 2>/dev/null; } > '%s'\n",
              PROBE_FD, seen_path);
-    if (write_script(script, sizeof script, "fds.cgi", body) != 0)
-        return fail(out, "the kit cannot write its program: %s", strerror(errno));
+    if (ready_program(out, script, sizeof script, "fds.cgi", body) != 0)
+        return out->verdict;
     int probe = open("/dev/null", O_RDONLY);
     if (probe < 0 || dup2(probe, PROBE_FD) != PROBE_FD)
         return fail(out, "the kit cannot open descriptor %d", PROBE_FD);
@@ -187,14 +196,12 @@ static int gone_within(pid_t pid, int ms)
 
 static enum verdict check_time_limit(struct outcome *out)
 {
-    if (runnable(out) != 0)
-        return out->verdict;
     char script[200], pids[200], body[600];
     row_path(pids, sizeof pids, "pids");
     /* The program and a child in its group, both hanging. */
     snprintf(body, sizeof body, "sleep 60 &\necho $$ $! > '%s'\nwait\n", pids);
-    if (write_script(script, sizeof script, "hang.cgi", body) != 0)
-        return fail(out, "the kit cannot write its program: %s", strerror(errno));
+    if (ready_program(out, script, sizeof script, "hang.cgi", body) != 0)
+        return out->verdict;
     int64_t took;
     int r = timed_cgi(script, "x=1", &took);
     long program = 0, child = 0;
@@ -220,11 +227,9 @@ static enum verdict check_time_limit(struct outcome *out)
 
 static enum verdict check_own_children(struct outcome *out)
 {
-    if (runnable(out) != 0)
-        return out->verdict;
     char script[200];
-    if (write_script(script, sizeof script, "slow.cgi", "sleep 1\n") != 0)
-        return fail(out, "the kit cannot write its program: %s", strerror(errno));
+    if (ready_program(out, script, sizeof script, "slow.cgi", "sleep 1\n") != 0)
+        return out->verdict;
     pid_t ended = fork();
     if (ended == 0)
         _exit(7);

@@ -42,13 +42,7 @@ static void server_path(char *path, size_t size) { row_path(path, size, "server.
 static int start(struct kit_server *server, char *path, size_t size, struct outcome *out)
 {
     server_path(path, size);
-    int r = server_start(server, path, NULL, 0);
-    if (r != 0) {
-        server_stop(server);
-        fail(out, "kw_ipcserver_init2 returned %d: no server to check against", r);
-        return -1;
-    }
-    return 0;
+    return server_start_or_fail(server, path, NULL, 0, out);
 }
 
 static int call3(const char *path, uint32_t command, struct ipc_arg a1, struct ipc_arg a2, struct ipc_arg a3)

@@ -204,17 +204,24 @@ static const char *load(const char *path, struct txt_list *root, int *result)
     return NULL;
 }
 
+/* Builds the tree and saves the values at `path`. NULL = saved, else what
+ * failed. */
+static const char *saved_tree(struct tree *t, const char *path)
+{
+    const char *wrong = build_tree(t);
+    if (wrong)
+        return wrong;
+    set_values();
+    return save(path, &t->root);
+}
+
 /* Builds the tree, writes the values, scribbles and reads them back: 0, or
  * the row failed. */
 static int round_trip(struct tree *t, struct outcome *out)
 {
     char path[200];
     config_path(path, sizeof path);
-    const char *wrong = build_tree(t);
-    if (!wrong) {
-        set_values();
-        wrong = save(path, &t->root);
-    }
+    const char *wrong = saved_tree(t, path);
     int r = 0;
     if (!wrong) {
         scribble();
@@ -398,11 +405,7 @@ static enum verdict check_garbage(struct outcome *out)
     struct tree t;
     char path[200];
     config_path(path, sizeof path);
-    const char *wrong = build_tree(&t);
-    if (!wrong) {
-        set_values();
-        wrong = save(path, &t.root);
-    }
+    const char *wrong = saved_tree(&t, path);
     if (wrong)
         return fail(out, "%s", wrong);
     /* A whole file of the library's own making, then binary bytes. */
@@ -493,11 +496,7 @@ static enum verdict check_replace(struct outcome *out)
     struct tree t;
     char path[200];
     config_path(path, sizeof path);
-    const char *wrong = build_tree(&t);
-    if (!wrong) {
-        set_values();
-        wrong = save(path, &t.root);
-    }
+    const char *wrong = saved_tree(&t, path);
     if (!wrong) {
         g_record.numbers[0] = 555;
         wrong = save(path, &t.root);
@@ -519,11 +518,7 @@ static enum verdict check_unwritten(struct outcome *out)
     struct tree t;
     char path[200];
     config_path(path, sizeof path);
-    const char *wrong = build_tree(&t);
-    if (!wrong) {
-        set_values();
-        wrong = save(path, &t.root);
-    }
+    const char *wrong = saved_tree(&t, path);
     if (wrong)
         return fail(out, "%s", wrong);
     step("save_openparamefile");

@@ -21,13 +21,7 @@
 #define GROUP_CYCLES 300
 
 /* Addresses of TEST-NET-1 (192.0.2.0/24), which no LAN uses. */
-static uint32_t test_address(unsigned host)
-{
-    const uint8_t bytes[4] = {192, 0, 2, (uint8_t)host};
-    uint32_t word;
-    memcpy(&word, bytes, 4);
-    return word;
-}
+static uint32_t test_address(unsigned host) { return ipv4_word(192, 0, 2, (uint8_t)host); }
 
 /* The hosts alive now, in a zeroed guarded area; their number, or a
  * negative result. *area is freed by the caller. */

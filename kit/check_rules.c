@@ -60,25 +60,12 @@ static const char *expect(const char *path, struct kit_server *server, const str
     return why[0] ? why : NULL;
 }
 
-static const char *expect_all(const char *path, struct kit_server *server, const struct request *q, size_t count,
-                              int refused, char *why, size_t size)
-{
-    const char *wrong = NULL;
-    for (size_t i = 0; i < count && !wrong; ++i)
-        wrong = expect(path, server, &q[i], refused, why, size);
-    return wrong;
-}
-
 /* The kit's server with the daemon's table; fails the row when it is not. */
 static int start_ruled(struct kit_server *server, char *path, size_t size, struct outcome *out)
 {
     row_path(path, size, "ruled.sock");
-    int r = server_start(server, path, orvane_command_rules, ORVANE_COMMAND_RULE_COUNT);
-    if (r != 0) {
-        server_stop(server);
-        fail(out, "kw_ipcserver_init2 returned %d: no server to check against", r);
+    if (server_start_or_fail(server, path, orvane_command_rules, ORVANE_COMMAND_RULE_COUNT, out) != 0)
         return -1;
-    }
     if (server->log->rules_result != 0) {
         server_stop(server);
         fail(out, "ipc_server_set_rules returned %d for the daemon's table of %u rows", server->log->rules_result,
@@ -107,6 +94,21 @@ static enum verdict check_offered(struct outcome *out)
                 records);
 }
 
+/* Every request of `q` goes as `refused` expects, to the server with the
+ * daemon's table. */
+static enum verdict all_go(struct outcome *out, const struct request *q, size_t count, int refused)
+{
+    struct kit_server server;
+    char path[200], why[300];
+    if (start_ruled(&server, path, sizeof path, out) != 0)
+        return out->verdict;
+    const char *bad = NULL;
+    for (size_t i = 0; i < count && !bad; ++i)
+        bad = expect(path, &server, &q[i], refused, why, sizeof why);
+    server_stop(&server);
+    return bad ? fail(out, "%s", bad) : pass(out, NULL);
+}
+
 static enum verdict check_refused(struct outcome *out)
 {
     static const struct request wrong[] = {
@@ -116,13 +118,7 @@ static enum verdict check_refused(struct outcome *out)
         {LED_CMD_WIRED_SET, 3, {4, 0, 0}}, /* a buffer where an integer belongs */
         {LED_CMD_GET, 3, {324, 4, 0}},
     };
-    struct kit_server server;
-    char path[200], why[300];
-    if (start_ruled(&server, path, sizeof path, out) != 0)
-        return out->verdict;
-    const char *bad = expect_all(path, &server, wrong, sizeof wrong / sizeof wrong[0], 1, why, sizeof why);
-    server_stop(&server);
-    return bad ? fail(out, "%s", bad) : pass(out, NULL);
+    return all_go(out, wrong, sizeof wrong / sizeof wrong[0], 1);
 }
 
 static enum verdict check_daemon_table(struct outcome *out)
@@ -160,13 +156,7 @@ static enum verdict check_matching(struct outcome *out)
         {NO_ROW_COMMAND, 3, {0, 0, 0}}, /* no row: the handler answers */
         {NO_ROW_COMMAND, 3, {4, 0, 0}},
     };
-    struct kit_server server;
-    char path[200], why[300];
-    if (start_ruled(&server, path, sizeof path, out) != 0)
-        return out->verdict;
-    const char *bad = expect_all(path, &server, fitting, sizeof fitting / sizeof fitting[0], 0, why, sizeof why);
-    server_stop(&server);
-    return bad ? fail(out, "%s", bad) : pass(out, NULL);
+    return all_go(out, fitting, sizeof fitting / sizeof fitting[0], 0);
 }
 
 static enum verdict check_count(struct outcome *out)

@@ -101,10 +101,9 @@ struct moment {
     int on;
 };
 
-static enum verdict check_window(struct outcome *out, uint8_t days, int sh, int sm, int eh, int em,
-                                 const struct moment *moments, size_t count)
+/* An enabled window on `days` from sh:sm to eh:em. */
+static struct time_union enabled_window(uint8_t days, int sh, int sm, int eh, int em)
 {
-    static const char *const day_names[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     struct time_union w;
     memset(&w, 0, sizeof w);
     w.flags = TIME_UNION_ENABLED;
@@ -113,6 +112,14 @@ static enum verdict check_window(struct outcome *out, uint8_t days, int sh, int 
     w.start_min = (uint8_t)sm;
     w.end_hour = (uint8_t)eh;
     w.end_min = (uint8_t)em;
+    return w;
+}
+
+static enum verdict check_window(struct outcome *out, uint8_t days, int sh, int sm, int eh, int em,
+                                 const struct moment *moments, size_t count)
+{
+    static const char *const day_names[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    const struct time_union w = enabled_window(days, sh, sm, eh, em);
     step("igd_time_is_on");
     for (size_t i = 0; i < count; ++i) {
         struct tm t = week_time(moments[i].wday, moments[i].hour, moments[i].minute);
@@ -160,12 +167,7 @@ static enum verdict check_past_midnight(struct outcome *out)
 static enum verdict check_whole_day(struct outcome *out)
 {
     /* The LED "OFF" mode: every day, 00:00 to 23:59, every minute on. */
-    struct time_union w;
-    memset(&w, 0, sizeof w);
-    w.flags = TIME_UNION_ENABLED;
-    w.week_mask = 0x7f;
-    w.end_hour = 23;
-    w.end_min = 59;
+    const struct time_union w = enabled_window(0x7f, 0, 0, 23, 59);
     step("igd_time_is_on");
     for (int day = 0; day < 7; ++day)
         for (int minute = 0; minute < 24 * 60; ++minute) {

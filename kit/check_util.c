@@ -8,14 +8,6 @@
 
 #define ROUTE_CALLS "ip_check_valid ip_mask_set ip_mask_check str2ip msg_send_once igd_exec"
 
-static uint32_t address(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
-{
-    const uint8_t bytes[4] = {a, b, c, d};
-    uint32_t word;
-    memcpy(&word, bytes, 4);
-    return word;
-}
-
 static enum verdict check_valid(struct outcome *out)
 {
     static const char *const good[] = {"0.0.0.0", "192.168.1.1", "255.255.255.255", "1.2.3.4"};
@@ -70,16 +62,16 @@ static enum verdict check_mask_set(struct outcome *out)
 
 static enum verdict check_mask_check(struct outcome *out)
 {
-    const uint32_t net24 = address(255, 255, 255, 0);
+    const uint32_t net24 = ipv4_word(255, 255, 255, 0);
     const struct {
         uint32_t addr, mask;
         int refused;
     } cases[] = {
-        {address(192, 168, 1, 10), net24, 0},
-        {address(192, 168, 1, 0), net24, 1},
-        {address(192, 168, 1, 255), net24, 1},
-        {address(10, 0, 0, 1), address(255, 0, 0, 0), 0},
-        {address(192, 168, 1, 10), address(255, 0, 255, 0), 1},
+        {ipv4_word(192, 168, 1, 10), net24, 0},
+        {ipv4_word(192, 168, 1, 0), net24, 1},
+        {ipv4_word(192, 168, 1, 255), net24, 1},
+        {ipv4_word(10, 0, 0, 1), ipv4_word(255, 0, 0, 0), 0},
+        {ipv4_word(192, 168, 1, 10), ipv4_word(255, 0, 255, 0), 1},
     };
     step("ip_mask_check");
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
@@ -97,7 +89,7 @@ static enum verdict check_str2ip(struct outcome *out)
 {
     step("str2ip");
     uint32_t a = str2ip("192.168.1.2"), b = str2ip("10.0.0.255"), bad = str2ip("1.2.3");
-    if (a != address(192, 168, 1, 2) || b != address(10, 0, 0, 255))
+    if (a != ipv4_word(192, 168, 1, 2) || b != ipv4_word(10, 0, 0, 255))
         return fail(out, "192.168.1.2 gave 0x%08x and 10.0.0.255 gave 0x%08x: not the bytes in network order", a, b);
     if (bad != 0)
         return fail(out, "\"1.2.3\" gave 0x%08x, not 0", bad);

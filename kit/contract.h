@@ -89,6 +89,10 @@ void sleep_ms(int ms);
 struct ipc_arg int_arg(uint32_t value);
 struct ipc_arg buffer_arg(void *buffer, uint32_t size);
 
+/* The IPv4 address a.b.c.d as the platform holds it: its bytes in network
+ * order. */
+uint32_t ipv4_word(uint8_t a, uint8_t b, uint8_t c, uint8_t d);
+
 /* Bytes of a recognisable pattern (seed 0-255), and where `data` first
  * departs from it (-1 when it does not). */
 void fill_pattern(void *data, size_t size, unsigned seed);

@@ -153,6 +153,18 @@ int server_start(struct kit_server *server, const char *path, const struct ipc_c
     return sign ? g_log->init_result : -100;
 }
 
+int server_start_or_fail(struct kit_server *server, const char *path, const struct ipc_command_rule *rules,
+                         uint32_t count, struct outcome *out)
+{
+    int r = server_start(server, path, rules, count);
+    if (r != 0) {
+        server_stop(server);
+        fail(out, "kw_ipcserver_init2 returned %d: no server to check against", r);
+        return -1;
+    }
+    return 0;
+}
+
 int server_stop(struct kit_server *server)
 {
     int alive = 0;

@@ -51,6 +51,12 @@ struct kit_server {
 int server_start(struct kit_server *server, const char *path, const struct ipc_command_rule *rules,
                  uint32_t count);
 
+struct outcome;
+/* server_start for a check: 0, or -1 with the server stopped and the row
+ * failed. */
+int server_start_or_fail(struct kit_server *server, const char *path, const struct ipc_command_rule *rules,
+                         uint32_t count, struct outcome *out);
+
 /* Ends the server and collects it; 1 when it was still running (not ended
  * by a signal of its own). */
 int server_stop(struct kit_server *server);

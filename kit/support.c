@@ -17,44 +17,24 @@
 #include "contract.h"
 #include "runner.h"
 
-static enum verdict say(struct outcome *out, enum verdict verdict, const char *format, va_list args)
-    __attribute__((format(printf, 3, 0)));
+/* The three verdicts differ only in the verdict they give. */
+#define VERDICT_WITH_REASON(name, verdict_value)                      \
+    enum verdict name(struct outcome *out, const char *format, ...)   \
+    {                                                                 \
+        out->verdict = verdict_value;                                 \
+        out->reason[0] = '\0';                                        \
+        if (format) {                                                 \
+            va_list args;                                             \
+            va_start(args, format);                                   \
+            vsnprintf(out->reason, sizeof out->reason, format, args); \
+            va_end(args);                                             \
+        }                                                             \
+        return verdict_value;                                         \
+    }
 
-static enum verdict say(struct outcome *out, enum verdict verdict, const char *format, va_list args)
-{
-    out->verdict = verdict;
-    out->reason[0] = '\0';
-    if (format)
-        vsnprintf(out->reason, sizeof out->reason, format, args);
-    return verdict;
-}
-
-enum verdict pass(struct outcome *out, const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    enum verdict v = say(out, VERDICT_PASS, format, args);
-    va_end(args);
-    return v;
-}
-
-enum verdict fail(struct outcome *out, const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    enum verdict v = say(out, VERDICT_FAIL, format, args);
-    va_end(args);
-    return v;
-}
-
-enum verdict unreachable(struct outcome *out, const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    enum verdict v = say(out, VERDICT_UNREACHABLE, format, args);
-    va_end(args);
-    return v;
-}
+VERDICT_WITH_REASON(pass, VERDICT_PASS)
+VERDICT_WITH_REASON(fail, VERDICT_FAIL)
+VERDICT_WITH_REASON(unreachable, VERDICT_UNREACHABLE)
 
 void row_path(char *out, size_t size, const char *name) { snprintf(out, size, "%s/%s", row_dir(), name); }
 
@@ -82,6 +62,14 @@ struct ipc_arg buffer_arg(void *buffer, uint32_t size)
 {
     struct ipc_arg a = {IPC_KIND_BUFFER, size, (ipc_word)(uintptr_t)buffer};
     return a;
+}
+
+uint32_t ipv4_word(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
+{
+    const uint8_t bytes[4] = {a, b, c, d};
+    uint32_t word;
+    memcpy(&word, bytes, 4);
+    return word;
 }
 
 static uint8_t pattern_byte(size_t i, unsigned seed) { return (uint8_t)(i * 131u + (i >> 8) + seed * 37u + 1u); }

@@ -50,13 +50,8 @@ bool read_stored(const std::string &path, void *data, size_t size)
 
 bool write_stored(const std::string &path, const void *data, size_t size)
 {
-    // The same way as a secret: some stored state holds Wi-Fi keys, and a
-    // stdio buffer would keep a copy after the write.
-    return write_private(path, data, size);
-}
-
-bool write_private(const std::string &path, const void *data, size_t size)
-{
+    // Without a stdio buffer: some stored state holds Wi-Fi keys, and the
+    // buffer would keep a copy after the write.
     make_parents(path);
     const std::string temp = path + ".new";
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);

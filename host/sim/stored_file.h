@@ -14,13 +14,9 @@ bool read_stored(const std::string &path, void *data, size_t size);
 
 // Writes `size` bytes to `path`, creating the directories above it: through
 // a temporary file renamed into place, so a reader never sees half of it.
-// The file is owner-only (0600), whatever the umask, and the bytes are
-// written straight from `data` (no buffer keeps a copy).
+// The file and the temporary one are owner-only (0600), whatever the umask,
+// and the bytes are written straight from `data` (no buffer keeps a copy),
+// so a file may hold a secret.
 bool write_stored(const std::string &path, const void *data, size_t size);
-
-// The same for a file that holds a secret: the file, and the temporary one
-// it is written through, are readable by the owner only (0600), whatever
-// the umask.
-bool write_private(const std::string &path, const void *data, size_t size);
 
 } // namespace tavrin_sim

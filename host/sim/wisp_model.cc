@@ -115,9 +115,9 @@ std::string wisp_model::config_text() const
 
 void wisp_model::store()
 {
-    write_private(state_path_, &state_, sizeof state_);
+    write_stored(state_path_, &state_, sizeof state_);
     const std::string text = config_text();
-    write_private(config_path_, text.data(), text.size());
+    write_stored(config_path_, text.data(), text.size());
 }
 
 } // namespace tavrin_sim

@@ -10,18 +10,10 @@
 #include "orvane/boa_deny_cfg.h"
 #include "tavrin_host.h"
 #include "tavrin_host_lan.h"
-#include "tavrin_ipc.h"
 
 namespace {
 
 uint32_t ip(const char *text) { return inet_addr(text); }
-
-int deny_request(uint32_t command, boa_deny_cfg *cfg)
-{
-    ipc_arg a{IPC_KIND_BUFFER, sizeof *cfg, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(cfg))};
-    ipc_arg b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
-    return qv_ipc(live::DAEMON_SOCKET, command, 3, &a, &b, &c);
-}
 
 void add_host(const char *name, int n, const char *address)
 {
@@ -78,7 +70,7 @@ TEST_F(live_deny, RefusesEveryOtherSeenHostAndLeavesNothingBehind)
     start();
 
     boa_deny_cfg on{1, 0, ip("192.168.1.10")};
-    ASSERT_EQ(deny_request(BOA_DENY_CMD_SET, &on), 0);
+    ASSERT_EQ(live::daemon_request(BOA_DENY_CMD_SET, &on), 0);
     EXPECT_FALSE(refused("192.168.1.10"));
     EXPECT_TRUE(refused("192.168.1.11"));
     EXPECT_TRUE(refused("192.168.1.12"));
@@ -89,12 +81,12 @@ TEST_F(live_deny, RefusesEveryOtherSeenHostAndLeavesNothingBehind)
     EXPECT_FALSE(refused("192.168.1.10"));
 
     boa_deny_cfg off{0, 0, 0};
-    ASSERT_EQ(deny_request(BOA_DENY_CMD_SET, &off), 0);
+    ASSERT_EQ(live::daemon_request(BOA_DENY_CMD_SET, &off), 0);
     for (const char *a : {"192.168.1.10", "192.168.1.11", "192.168.1.12", "192.168.1.13"})
         EXPECT_FALSE(refused(a)) << a;
     EXPECT_TRUE(tavrin_host::user_groups().empty());
 
-    ASSERT_EQ(deny_request(BOA_DENY_CMD_SET, &on), 0);
+    ASSERT_EQ(live::daemon_request(BOA_DENY_CMD_SET, &on), 0);
     EXPECT_TRUE(refused("192.168.1.11"));
     shutdown();
     EXPECT_TRUE(tavrin_host::user_groups().empty()) << "a shutdown while on releases the group";
@@ -103,7 +95,7 @@ TEST_F(live_deny, RefusesEveryOtherSeenHostAndLeavesNothingBehind)
     // The settings survive a restart, and the group is built again at start.
     start();
     boa_deny_cfg now{0, 0, 0};
-    ASSERT_EQ(deny_request(BOA_DENY_CMD_GET, &now), 0);
+    ASSERT_EQ(live::daemon_request(BOA_DENY_CMD_GET, &now), 0);
     EXPECT_EQ(now.enable, 1);
     EXPECT_EQ(now.ip, ip("192.168.1.10"));
     EXPECT_TRUE(refused("192.168.1.11"));

@@ -18,13 +18,6 @@ namespace {
 
 const char *const kConfig = "/app/app_config/orvane/config";
 
-int record_call(uint32_t command, led_ctrl_cfg *record)
-{
-    ipc_arg a{IPC_KIND_BUFFER, sizeof *record, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(record))};
-    ipc_arg b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
-    return qv_ipc(live::DAEMON_SOCKET, command, 3, &a, &b, &c);
-}
-
 class LiveLeds : public ::testing::Test {
 protected:
     void SetUp() override
@@ -63,7 +56,7 @@ TEST_F(LiveLeds, AScheduleWrittenOverIpcDarkensSurvivesARestartAndIsReleasedAtSt
 {
     start();
     led_ctrl_cfg record{};
-    ASSERT_EQ(record_call(LED_CMD_GET, &record), 0);
+    ASSERT_EQ(live::daemon_request(LED_CMD_GET, &record), 0);
     EXPECT_EQ(record.action, 2);
     EXPECT_TRUE(all_lit());
 
@@ -73,7 +66,7 @@ TEST_F(LiveLeds, AScheduleWrittenOverIpcDarkensSurvivesARestartAndIsReleasedAtSt
     record.timers[0].window.week_mask = 1 << 5;
     record.timers[0].window.start_hour = 23;
     record.timers[0].window.end_hour = 7;
-    ASSERT_EQ(record_call(LED_CMD_SET, &record), 0);
+    ASSERT_EQ(live::daemon_request(LED_CMD_SET, &record), 0);
     EXPECT_TRUE(all_dark()) << "dark once the reply is in";
     EXPECT_TRUE(daemon.wait_output(" close all led, nowtime:23:3", 10000)) << daemon.output();
 
@@ -89,7 +82,7 @@ TEST_F(LiveLeds, AScheduleWrittenOverIpcDarkensSurvivesARestartAndIsReleasedAtSt
     EXPECT_TRUE(all_dark());
     EXPECT_TRUE(daemon.wait_output(" close all led, nowtime:23:3", 10000)) << daemon.output();
     led_ctrl_cfg back{};
-    ASSERT_EQ(record_call(LED_CMD_GET, &back), 0);
+    ASSERT_EQ(live::daemon_request(LED_CMD_GET, &back), 0);
     EXPECT_EQ(back.enable, 1);
     EXPECT_EQ(back.leds_off, 1);
     EXPECT_EQ(back.timers[0].slot, 0);
@@ -113,8 +106,7 @@ TEST_F(LiveLeds, TheWiredSettingReadsAndWritesOverIpc)
     EXPECT_FALSE(tavrin_host::led_dark(5));
 
     int32_t lit = -1;
-    ipc_arg out{IPC_KIND_BUFFER, 4, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(&lit))};
-    ASSERT_EQ(qv_ipc(live::DAEMON_SOCKET, LED_CMD_WIRED_GET, 3, &out, &b, &c), 0);
+    ASSERT_EQ(live::daemon_request(LED_CMD_WIRED_GET, &lit), 0);
     EXPECT_EQ(lit, 0);
     stop_by_event();
 
@@ -127,7 +119,7 @@ TEST_F(LiveLeds, TheWiredSettingReadsAndWritesOverIpc)
         live::sleep_ms(20);
     EXPECT_TRUE(tavrin_host::led_dark(4));
     lit = -1;
-    ASSERT_EQ(qv_ipc(live::DAEMON_SOCKET, LED_CMD_WIRED_GET, 3, &out, &b, &c), 0);
+    ASSERT_EQ(live::daemon_request(LED_CMD_WIRED_GET, &lit), 0);
     EXPECT_EQ(lit, 0);
 }
 

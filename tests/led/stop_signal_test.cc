@@ -13,7 +13,6 @@
 #include "orvane/orvane_ipc.h"
 #include "router_view.h"
 #include "tavrin_host.h"
-#include "tavrin_ipc.h"
 
 namespace {
 
@@ -35,14 +34,12 @@ TEST_P(StopSignal, ReleasesTheLedsSavesAndExitsZero)
     live::Process daemon = live::start_daemon();
     ASSERT_TRUE(live::wait_path(live::DAEMON_SOCKET, 20000)) << daemon.output();
     led_ctrl_cfg record{};
-    ipc_arg a{IPC_KIND_BUFFER, sizeof record, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(&record))};
-    ipc_arg b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
-    ASSERT_EQ(qv_ipc(live::DAEMON_SOCKET, LED_CMD_GET, 3, &a, &b, &c), 0);
+    ASSERT_EQ(live::daemon_request(LED_CMD_GET, &record), 0);
     record.timers[0].window.flags = 1;
     record.timers[0].window.week_mask = 1 << 5;
     record.timers[0].window.start_hour = 23;
     record.timers[0].window.end_hour = 7;
-    ASSERT_EQ(qv_ipc(live::DAEMON_SOCKET, LED_CMD_SET, 3, &a, &b, &c), 0);
+    ASSERT_EQ(live::daemon_request(LED_CMD_SET, &record), 0);
     ASSERT_TRUE(all_dark());
     // The set saved at once; without that file, the one found afterwards is
     // the stop's.

@@ -4,12 +4,10 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -23,7 +21,6 @@
 #include "tavrin_cgi.h"
 #include "tavrin_host.h"
 #include "tavrin_host_lan.h"
-#include "tavrin_ipc.h"
 
 namespace {
 
@@ -31,14 +28,6 @@ const std::string PPTP_MODE = "/app/sim/standin/pptp_client_set_total_policy_rou
 const std::string L2TP_MODE = "/app/sim/standin/l2tp_client_set_total_policy_route.cgi.mode";
 
 void behave(const std::string &mode_file, const std::string &mode) { std::ofstream(mode_file) << mode << "\n"; }
-
-template <typename Record>
-int record_call(uint32_t command, Record *record)
-{
-    ipc_arg a{IPC_KIND_BUFFER, sizeof *record, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(record))};
-    ipc_arg b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
-    return qv_ipc(live::DAEMON_SOCKET, command, 3, &a, &b, &c);
-}
 
 // The VPN programs started, "pptp" or "l2tp", in journal order.
 std::vector<std::string> programs_started()
@@ -77,34 +66,12 @@ protected:
         live::stop(daemon);
     }
 
-    // Starts the daemon as start_daemon does; its console goes to
-    // `console_fd` (its errors to its log).
+    // Starts the daemon with its console on `console_fd` (its errors to its
+    // log).
     void start_with_console(int console_fd)
     {
-        live::install_standins();
-        unlink(live::DAEMON_SOCKET);
-        daemon.log_path = "/tmp/held-daemon-" + std::to_string(getpid()) + ".log";
-        std::vector<std::string> argv;
-        std::istringstream emulator(std::getenv("ORVANE_EMULATOR") ? std::getenv("ORVANE_EMULATOR") : "");
-        for (std::string word; emulator >> word;)
-            argv.push_back(word);
-        argv.push_back(live::built("daemon/orvane"));
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int log = open(daemon.log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(console_fd, 1);
-            dup2(log, 2);
-            std::vector<char *> args;
-            for (std::string &s : argv)
-                args.push_back(s.data());
-            args.push_back(nullptr);
-            execvp(args[0], args.data());
-            _exit(127);
-        }
-        daemon.pid = pid;
-        ASSERT_TRUE(live::wait_path(live::DAEMON_SOCKET, 30000));
-        for (int i = 0; i < 500 && live::daemon_request(ORVANE_REQ_TICK) != 0; ++i)
-            live::sleep_ms(20);
+        daemon = live::start_daemon(console_fd);
+        ASSERT_TRUE(live::wait_path(live::DAEMON_SOCKET, 0)) << daemon.output();
         ASSERT_TRUE(live::running(daemon)) << daemon.output();
         ASSERT_TRUE(programs_reach(2)) << "the start hands both switches over";
     }
@@ -140,21 +107,20 @@ protected:
 
 TEST_F(HeldDaemon, TwoHangingProgramsStillGetTheClientItsAnswer)
 {
-    live::install_standins();
     daemon = live::start_daemon();
     ASSERT_TRUE(programs_reach(2));
     behave(PPTP_MODE, "hang");
     behave(L2TP_MODE, "hang");
     vpn_route_cfg both{0, 1, 1};
     // The platform client gives up after 5 s: an answer at all is the bound.
-    EXPECT_EQ(record_call(VPN_ROUTE_CMD_SET, &both), 0) << "answered within the client's 5 s";
+    EXPECT_EQ(live::daemon_request(VPN_ROUTE_CMD_SET, &both), 0) << "answered within the client's 5 s";
     EXPECT_EQ(programs_started(), (std::vector<std::string>{"pptp", "l2tp", "pptp", "l2tp"})) << "PPTP first";
     // A reload hands both over again, within the same bound.
     EXPECT_EQ(live::daemon_request(4), 0) << "answered within the client's 5 s";
     EXPECT_EQ(programs_started().size(), 6u);
     EXPECT_TRUE(live::children_of(daemon.pid).empty()) << "the hanging programs are gone";
     vpn_route_cfg got{};
-    ASSERT_EQ(record_call(VPN_ROUTE_CMD_GET, &got), 0);
+    ASSERT_EQ(live::daemon_request(VPN_ROUTE_CMD_GET, &got), 0);
     EXPECT_EQ(got.pptp_route_enable, 1);
     EXPECT_EQ(got.l2tp_route_enable, 1);
 }
@@ -176,11 +142,10 @@ uint32_t host_ip(int n) { return htonl(0x0a000000u | static_cast<uint32_t>(n + 1
 
 TEST_F(HeldDaemon, EventsThatComeWhileAProgramHangsAreAllTaken)
 {
-    live::install_standins();
     daemon = live::start_daemon();
     ASSERT_TRUE(programs_reach(2));
     boa_deny_cfg on{1, 0, inet_addr("192.168.1.10")};
-    ASSERT_EQ(record_call(BOA_DENY_CMD_SET, &on), 0);
+    ASSERT_EQ(live::daemon_request(BOA_DENY_CMD_SET, &on), 0);
     behave(PPTP_MODE, "hang");
 
     // 100 hosts appear while the daemon waits for a hanging program.
@@ -203,7 +168,7 @@ TEST_F(HeldDaemon, EventsThatComeWhileAProgramHangsAreAllTaken)
     const pid_t client = fork();
     if (client == 0) {
         vpn_route_cfg two{0, 2, 0};
-        _exit(record_call(VPN_ROUTE_CMD_SET, &two) == 0 ? 0 : 1);
+        _exit(live::daemon_request(VPN_ROUTE_CMD_SET, &two) == 0 ? 0 : 1);
     }
     ASSERT_TRUE(programs_reach(4));
     for (int n = 100; n < 150; ++n)
@@ -237,7 +202,7 @@ TEST_F(HeldDaemon, AConsolePipeNobodyReadsNeverBlocksTheDaemon)
     start_with_console_pipe();
     behave(PPTP_MODE, "flood");
     vpn_route_cfg set{0, 1, 0};
-    EXPECT_EQ(record_call(VPN_ROUTE_CMD_SET, &set), 0);
+    EXPECT_EQ(live::daemon_request(VPN_ROUTE_CMD_SET, &set), 0);
     console_line_from_the_daemon(); // the pipe is full, or nearly
     console_line_from_the_daemon();
     // A daemon blocked in its console write would not answer before the
@@ -256,7 +221,7 @@ TEST_F(HeldDaemon, AFloodingProgramAddsABoundedAmountToAConsoleFile)
     ASSERT_EQ(stat(console.c_str(), &before), 0);
     behave(PPTP_MODE, "flood");
     vpn_route_cfg set{0, 1, 0};
-    EXPECT_EQ(record_call(VPN_ROUTE_CMD_SET, &set), 0);
+    EXPECT_EQ(live::daemon_request(VPN_ROUTE_CMD_SET, &set), 0);
     struct stat after {};
     ASSERT_EQ(stat(console.c_str(), &after), 0);
     EXPECT_LE(after.st_size - before.st_size, static_cast<off_t>(CGI_OUTPUT_LIMIT + 256));

@@ -2,42 +2,19 @@
 // while the daemon goes on ticking and serving others.
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "daemon_fixture.h"
 #include "orvane/orvane_ipc.h"
 #include "tavrin_host.h"
 #include "tavrin_ipc.h"
+#include "wire_head.h"
 
 namespace {
-
-// The request head as the wire document describes it.
-struct Head {
-    uint32_t magic, command, argc, reserved;
-    struct {
-        uint32_t kind, length;
-        uint64_t value;
-    } args[3];
-};
-static_assert(sizeof(Head) == 64, "request head");
-
-Head head_with_buffer(uint32_t length)
-{
-    Head h{};
-    h.magic = 0x3151564f;
-    h.command = 257;
-    h.argc = 3;
-    h.args[0] = {IPC_KIND_BUFFER, length, 0};
-    h.args[1] = {IPC_KIND_INT, 4, 0};
-    h.args[2] = {IPC_KIND_INT, 4, 0};
-    return h;
-}
 
 // True when the daemon closes `fd` within `ms`.
 bool dropped_within(int fd, int ms)
@@ -63,9 +40,9 @@ TEST_F(RunningDaemon, MisbehavingClientsAreDroppedAndOthersServed)
         const char *what;
         std::vector<uint8_t> bytes; // what the client sends before it stalls
     };
-    Head claims = head_with_buffer(324);
-    Head oversized = head_with_buffer(IPC_MAX_BUFFER + 1);
-    Head wrong = head_with_buffer(4);
+    Head claims = led_get_head(324);
+    Head oversized = led_get_head(IPC_MAX_BUFFER + 1);
+    Head wrong = led_get_head(4);
     wrong.magic = 0xdeadbeef;
     auto bytes_of = [](const Head &h, size_t n) {
         const auto *p = reinterpret_cast<const uint8_t *>(&h);
@@ -111,7 +88,7 @@ TEST_F(RunningDaemon, ClientLeavingBeforeTheReplyDoesNotHurtTheDaemon)
     for (int i = 0; i < 5; ++i) {
         int fd = connect_raw();
         ASSERT_GE(fd, 0);
-        Head h = head_with_buffer(324);
+        Head h = led_get_head(324);
         std::vector<uint8_t> request_bytes(sizeof h + 324, 0);
         std::memcpy(request_bytes.data(), &h, sizeof h);
         send_bytes(fd, request_bytes.data(), request_bytes.size());
@@ -120,17 +97,6 @@ TEST_F(RunningDaemon, ClientLeavingBeforeTheReplyDoesNotHurtTheDaemon)
     live::sleep_ms(300);
     EXPECT_TRUE(live::running(daemon));
     EXPECT_EQ(request(9), 0);
-}
-
-} // namespace
-
-namespace {
-
-int64_t elapsed_ms(const timespec &since)
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (now.tv_sec - since.tv_sec) * 1000 + (now.tv_nsec - since.tv_nsec) / 1000000;
 }
 
 // Whether the daemon still holds `fd` (it has neither dropped nor answered it).
@@ -148,10 +114,9 @@ TEST_F(RunningDaemon, AGoodClientIsAnsweredBehind200ClientsThatSendNothing)
         ASSERT_GE(fd, 0) << i;
         holders.push_back(fd);
     }
-    timespec start{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
+    const int64_t start = live::now_ms();
     EXPECT_EQ(request(ORVANE_REQ_TICK), 0);
-    EXPECT_LT(elapsed_ms(start), 1000) << "answered within 1 s behind the holders";
+    EXPECT_LT(live::now_ms() - start, 1000) << "answered within 1 s behind the holders";
     int held = 0;
     for (int fd : holders)
         held += still_held(fd) ? 1 : 0;
@@ -160,28 +125,14 @@ TEST_F(RunningDaemon, AGoodClientIsAnsweredBehind200ClientsThatSendNothing)
         close(fd);
 }
 
-int connect_daemon()
-{
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strcpy(addr.sun_path, live::DAEMON_SOCKET);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // 200 holders that connect again as soon as they are dropped, for `ms`.
 [[noreturn]] void hold_and_reconnect(int ms)
 {
     std::vector<int> fds;
     for (int i = 0; i < 200; ++i)
-        fds.push_back(connect_daemon());
-    timespec start{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    while (elapsed_ms(start) < ms) {
+        fds.push_back(live::connect_daemon());
+    const int64_t start = live::now_ms();
+    while (live::now_ms() - start < ms) {
         std::vector<pollfd> p;
         for (int fd : fds)
             p.push_back(pollfd{fd, POLLIN, 0});
@@ -190,7 +141,7 @@ int connect_daemon()
         for (size_t i = 0; i < p.size(); ++i)
             if (p[i].revents) {
                 close(fds[i]);
-                fds[i] = connect_daemon();
+                fds[i] = live::connect_daemon();
             }
     }
     _exit(0);
@@ -205,10 +156,9 @@ TEST_F(RunningDaemon, AGoodClientIsAnsweredWhileHoldersReconnectAtOnce)
     live::sleep_ms(300);
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
-        timespec start{};
-        clock_gettime(CLOCK_MONOTONIC, &start);
+        const int64_t start = live::now_ms();
         EXPECT_EQ(request(ORVANE_REQ_TICK), 0);
-        EXPECT_LT(elapsed_ms(start), 1000);
+        EXPECT_LT(live::now_ms() - start, 1000);
         live::sleep_ms(200);
     }
     int status = 0;

@@ -13,6 +13,7 @@
 #include "orvane/led_ctrl_cfg.h"
 #include "orvane/orvane_rules.h"
 #include "tavrin_ipc.h"
+#include "wire_head.h"
 
 namespace {
 
@@ -78,27 +79,21 @@ TEST_F(RunningDaemon, RequestsThatDoNotMatchTheirCommandAreRefused)
     EXPECT_EQ(qv_ipc(ORVANE_IPC_PATH, LED_CMD_SET, 3, &a1, &a2, &a3), 0);
 }
 
-// The request head as the wire document describes it.
-struct Head {
-    uint32_t magic, command, argc, reserved;
-    struct {
-        uint32_t kind, length;
-        uint64_t value;
-    } args[3];
-};
-static_assert(sizeof(Head) == 64, "request head");
+// Whether the daemon replies with a result within 3 s.
+bool replied(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 3000) <= 0)
+        return false;
+    uint8_t reply[16];
+    return recv(fd, reply, sizeof reply, MSG_WAITALL) == static_cast<ssize_t>(sizeof reply);
+}
 
-// Sends `extra` bytes past a request of 256 with a `length`-byte record in
-// one write; true when the daemon replied with a result.
+// Sends `extra` bytes past an LED_CMD_GET request with a `length`-byte
+// record in one write; true when the daemon replied with a result.
 bool served_with_trailing(int fd, uint32_t length, size_t extra)
 {
-    Head h{};
-    h.magic = 0x3151564f;
-    h.command = LED_CMD_GET;
-    h.argc = 3;
-    h.args[0] = {IPC_KIND_BUFFER, length, 0};
-    h.args[1] = {IPC_KIND_INT, 4, 0};
-    h.args[2] = {IPC_KIND_INT, 4, 0};
+    const Head h = led_get_head(length);
     std::vector<uint8_t> bytes(sizeof h + length + extra, 0);
     std::memcpy(bytes.data(), &h, sizeof h);
     size_t sent = 0;
@@ -108,11 +103,21 @@ bool served_with_trailing(int fd, uint32_t length, size_t extra)
             return false;
         sent += static_cast<size_t>(n);
     }
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 3000) <= 0)
+    return replied(fd);
+}
+
+// The head alone, then (a little later) the rest of the request and `extra`
+// bytes more in one write; true when the daemon replied with a result.
+bool served_with_late_trailing(int fd, uint32_t length, size_t extra)
+{
+    const Head h = led_get_head(length);
+    if (send(fd, &h, sizeof h, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof h))
         return false;
-    uint8_t reply[16];
-    return recv(fd, reply, sizeof reply, MSG_WAITALL) == static_cast<ssize_t>(sizeof reply);
+    live::sleep_ms(20);
+    std::vector<uint8_t> rest(length + extra, 0);
+    if (send(fd, rest.data(), rest.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(rest.size()))
+        return false;
+    return replied(fd);
 }
 
 TEST_F(RunningDaemon, BytesPastTheAnnouncedOnesAreRefusedAtAnySize)
@@ -129,32 +134,6 @@ TEST_F(RunningDaemon, BytesPastTheAnnouncedOnesAreRefusedAtAnySize)
         close(fd);
     }
     EXPECT_EQ(request(ORVANE_REQ_TICK), 0);
-}
-
-} // namespace
-
-// The head alone, then (a little later) the rest of the request and `extra`
-// bytes more in one write; true when the daemon replied with a result.
-bool served_with_late_trailing(int fd, uint32_t length, size_t extra)
-{
-    Head h{};
-    h.magic = 0x3151564f;
-    h.command = LED_CMD_GET;
-    h.argc = 3;
-    h.args[0] = {IPC_KIND_BUFFER, length, 0};
-    h.args[1] = {IPC_KIND_INT, 4, 0};
-    h.args[2] = {IPC_KIND_INT, 4, 0};
-    if (send(fd, &h, sizeof h, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof h))
-        return false;
-    live::sleep_ms(20);
-    std::vector<uint8_t> rest(length + extra, 0);
-    if (send(fd, rest.data(), rest.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(rest.size()))
-        return false;
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 3000) <= 0)
-        return false;
-    uint8_t reply[16];
-    return recv(fd, reply, sizeof reply, MSG_WAITALL) == static_cast<ssize_t>(sizeof reply);
 }
 
 TEST_F(RunningDaemon, BytesPastTheAnnouncedOnesAreRefusedWhenTheyComeWithALaterPart)
@@ -181,3 +160,5 @@ TEST_F(RunningDaemon, BytesPastTheAnnouncedOnesAreRefusedWhenTheyComeWithALaterP
     close(fd);
     EXPECT_EQ(request(ORVANE_REQ_TICK), 0);
 }
+
+} // namespace

@@ -38,8 +38,6 @@ ino_t inode_of(const char *path)
     return lstat(path, &st) == 0 ? st.st_ino : 0;
 }
 
-void write_file_at(const std::string &path, const std::string &text) { fixture::write_file(path, text); }
-
 std::string file_text() { return fixture::read_file(CONFIG_PATH); }
 
 void write_file(const std::string &text) { fixture::write_file(CONFIG_PATH, text); }
@@ -240,7 +238,7 @@ TEST_F(Persistence, WhatAFailedSaveLeavesAtThePathIsKeptAside)
     start();
     ASSERT_EQ(control_entry(CTRL_SAVE, nullptr, 0, 0), 0);
     const std::string kept_before = "[alpha]\nenable=many\n";
-    write_file_at(CONFIG_BAD_PATH, kept_before);
+    fixture::write_file(CONFIG_BAD_PATH, kept_before);
     const std::string part = "[orvane_parame]\n\n[alpha]\nenable=1";
     tavrin_fake::script(
         "save_openparamefile", [](tavrin_fake::fake_call &) { return open(CONFIG_PATH, O_WRONLY | O_TRUNC | O_CLOEXEC); }, 1);
@@ -295,7 +293,7 @@ TEST_F(Persistence, AFileThatDidNotLoadAndCannotBeKeptAsideIsNotSavedOver)
     const std::string in_the_way[] = {CONFIG_BAD_PATH, CONFIG_BAD_SECOND_PATH};
 
     // A directory where config.bad would go: the file takes the second name.
-    write_file_at(in_the_way[0] + "/something", "");
+    fixture::write_file(in_the_way[0] + "/something", "");
     write_file(bad);
     start();
     EXPECT_FALSE(file_exists());
@@ -303,7 +301,7 @@ TEST_F(Persistence, AFileThatDidNotLoadAndCannotBeKeptAsideIsNotSavedOver)
     unlink(in_the_way[1].c_str());
 
     // No name can take it: it stays, and no save replaces it.
-    write_file_at(in_the_way[1] + "/something", "");
+    fixture::write_file(in_the_way[1] + "/something", "");
     write_file(bad);
     start();
     EXPECT_EQ(times(1, CTRL_DEFAULTS), 1);

@@ -25,16 +25,10 @@ const char *const kConfig = "/app/app_config/orvane/config";
 
 ipc_arg buffer(void *p, uint32_t size) { return {IPC_KIND_BUFFER, size, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(p))}; }
 
-int record_call(uint32_t command, skyvane_cfg *record)
-{
-    ipc_arg a = buffer(record, sizeof *record), b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
-    return qv_ipc(live::DAEMON_SOCKET, command, 3, &a, &b, &c);
-}
-
 skyvane_cfg get()
 {
     skyvane_cfg r{};
-    EXPECT_EQ(record_call(SKYVANE_CMD_GET, &r), 0);
+    EXPECT_EQ(live::daemon_request(SKYVANE_CMD_GET, &r), 0);
     return r;
 }
 
@@ -161,7 +155,7 @@ TEST_F(LiveSkyvane, OnCrashNewKeyAndTheEndAfter180Seconds)
     EXPECT_EQ(on.pid, 0);
     on.enable = 1;
     std::strcpy(on.quid, "live-quid");
-    ASSERT_EQ(record_call(SKYVANE_CMD_SET, &on), 0);
+    ASSERT_EQ(live::daemon_request(SKYVANE_CMD_SET, &on), 0);
     skyvane_cfg first = wait_new_child(0);
     ASSERT_GT(first.pid, 0);
     EXPECT_TRUE(has_start(first.pid, "-s " + name + " -t 1000000 -v 14200 -c 1 -k " + fingerprint(key) + " -u live-quid"))
@@ -229,7 +223,7 @@ TEST_F(LiveSkyvane, AChildThatLeftItsProcessGroupIsEndedAndCollectedAtShutdown)
     std::ofstream("/app/sim/standin/sl_snd.mode") << "leave-group\n";
     skyvane_cfg on = get();
     on.enable = 1;
-    ASSERT_EQ(record_call(SKYVANE_CMD_SET, &on), 0);
+    ASSERT_EQ(live::daemon_request(SKYVANE_CMD_SET, &on), 0);
     skyvane_cfg child = wait_new_child(0);
     ASSERT_GT(child.pid, 0);
     ASSERT_EQ(live::post_event(8, 3), 1);

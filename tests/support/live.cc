@@ -6,7 +6,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,16 +37,16 @@ std::vector<std::string> split_words(const std::string &line)
     return words;
 }
 
+int next_log = 0;
+
+} // namespace
+
 int64_t now_ms()
 {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
-
-int next_log = 0;
-
-} // namespace
 
 std::string built(const std::string &relative) { return env_or("ORVANE_BUILD_DIR", ".") + "/" + relative; }
 
@@ -76,7 +78,7 @@ bool Process::wait_output(const std::string &text, int timeout_ms) const
     return output().find(text) != std::string::npos;
 }
 
-Process start(const std::vector<std::string> &argv)
+Process start(const std::vector<std::string> &argv, int output_fd)
 {
     std::vector<std::string> full = split_words(env_or("ORVANE_EMULATOR", ""));
     full.insert(full.end(), argv.begin(), argv.end());
@@ -90,6 +92,8 @@ Process start(const std::vector<std::string> &argv)
             dup2(fd, 2);
             close(fd);
         }
+        if (output_fd >= 0)
+            dup2(output_fd, 1);
         std::vector<char *> args;
         for (std::string &s : full)
             args.push_back(s.data());
@@ -228,11 +232,11 @@ std::vector<int> zombie_children(int parent) { return children_in(parent, true);
 
 std::vector<int> children_of(int parent) { return children_in(parent, false); }
 
-Process start_daemon()
+Process start_daemon(int console_fd)
 {
     install_standins();
     unlink(DAEMON_SOCKET);
-    Process daemon = start({built("daemon/orvane")});
+    Process daemon = start({built("daemon/orvane")}, console_fd);
     if (wait_path(DAEMON_SOCKET, 30000))
         for (int i = 0; i < 500 && daemon_request(9) != 0; ++i)
             sleep_ms(20);
@@ -243,6 +247,26 @@ int daemon_request(uint32_t command)
 {
     ipc_arg a{IPC_KIND_INT, 4, 0}, b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
     return qv_ipc(DAEMON_SOCKET, command, 3, &a, &b, &c);
+}
+
+int daemon_request(uint32_t command, void *buffer, uint32_t size)
+{
+    ipc_arg a{IPC_KIND_BUFFER, size, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(buffer))};
+    ipc_arg b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
+    return qv_ipc(DAEMON_SOCKET, command, 3, &a, &b, &c);
+}
+
+int connect_daemon()
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, DAEMON_SOCKET);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 int post_event(uint32_t group, uint32_t code)

@@ -25,8 +25,9 @@ struct Process {
 };
 
 // Starts `argv` (argv[0] a built program) through the emulator of a cross
-// build ($ORVANE_EMULATOR) when there is one.
-Process start(const std::vector<std::string> &argv);
+// build ($ORVANE_EMULATOR) when there is one. With `output_fd`, its standard
+// output goes there instead (its errors still to the log).
+Process start(const std::vector<std::string> &argv, int output_fd = -1);
 // Waits for it to end; its exit status, or -1 after `timeout_ms`, or
 // 128 + signal when a signal ended it.
 int wait_exit(Process &process, int timeout_ms);
@@ -43,9 +44,21 @@ int run(const std::vector<std::string> &argv, std::string *out = nullptr, int ti
 constexpr const char *DAEMON_SOCKET = "/tmp/.orvane.ipc";
 // Starts the build's daemon and waits (bounded) until it serves requests:
 // its socket appears before its first answer. The caller checks `running`.
-Process start_daemon();
+// With `console_fd`, its console lines go there (start's `output_fd`).
+Process start_daemon(int console_fd = -1);
 // A request to the daemon with three empty arguments; its result.
 int daemon_request(uint32_t command);
+// A request with `size` bytes at `buffer` as argument 1 (the daemon reads
+// and writes them) and two empty integers; its result.
+int daemon_request(uint32_t command, void *buffer, uint32_t size);
+// The same with a record of the daemon's interface.
+template <typename Record>
+int daemon_request(uint32_t command, Record *record)
+{
+    return daemon_request(command, record, sizeof *record);
+}
+// A raw connection to the daemon's socket; the descriptor or -1.
+int connect_daemon();
 // Posts an event with `group` at byte 8 and `code` at byte 0; returns the
 // number of subscribers reached.
 int post_event(uint32_t group, uint32_t code);
@@ -80,5 +93,7 @@ Outcome run_built_with_input(const std::string &relative, const std::vector<std:
 
 // Sleeps `ms` milliseconds.
 void sleep_ms(int ms);
+// Milliseconds of CLOCK_MONOTONIC.
+int64_t now_ms();
 
 } // namespace live

@@ -12,18 +12,10 @@
 #include "orvane/vpn_route_cfg.h"
 #include "tavrin_cgi.h"
 #include "tavrin_host.h"
-#include "tavrin_ipc.h"
 
 namespace {
 
 const char *const kConfig = "/app/app_config/orvane/config";
-
-int record_call(uint32_t command, vpn_route_cfg *record)
-{
-    ipc_arg a{IPC_KIND_BUFFER, sizeof *record, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(record))};
-    ipc_arg b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
-    return qv_ipc(live::DAEMON_SOCKET, command, 3, &a, &b, &c);
-}
 
 // "pptp=N" or "l2tp=N" for each program run, in journal order.
 std::vector<std::string> handed()
@@ -74,13 +66,13 @@ TEST_F(LiveVpnRoute, StartSetRestartAndReloadHandTheSwitchesOver)
     EXPECT_EQ(wait_handed(2), (V{"pptp=0", "l2tp=0"})) << "a start without a file, PPTP first";
 
     vpn_route_cfg set{0, 1, 0};
-    ASSERT_EQ(record_call(VPN_ROUTE_CMD_SET, &set), 0);
+    ASSERT_EQ(live::daemon_request(VPN_ROUTE_CMD_SET, &set), 0);
     EXPECT_EQ(handed(), (V{"pptp=0", "l2tp=0", "pptp=1"})) << "only the changed program, before the reply";
 
     restart();
     EXPECT_EQ(wait_handed(5), (V{"pptp=0", "l2tp=0", "pptp=1", "pptp=1", "l2tp=0"})) << "kept in the file";
     vpn_route_cfg got{};
-    ASSERT_EQ(record_call(VPN_ROUTE_CMD_GET, &got), 0);
+    ASSERT_EQ(live::daemon_request(VPN_ROUTE_CMD_GET, &got), 0);
     EXPECT_EQ(got.pptp_route_enable, 1);
 
     EXPECT_EQ(live::daemon_request(4), 0); // reload: both again
@@ -107,7 +99,7 @@ TEST_F(LiveVpnRoute, AHangingProgramIsEndedAndTheDaemonGoesOn)
         std::ofstream("/app/sim/standin/l2tp_client_set_total_policy_route.cgi.mode") << "hang\n";
     }
     vpn_route_cfg set{0, 0, 1};
-    ASSERT_EQ(record_call(VPN_ROUTE_CMD_SET, &set), 0) << "returns once the program is ended";
+    ASSERT_EQ(live::daemon_request(VPN_ROUTE_CMD_SET, &set), 0) << "returns once the program is ended";
     EXPECT_EQ(handed().back(), "l2tp=1");
     EXPECT_TRUE(live::zombie_children(daemon.pid).empty());
     EXPECT_TRUE(live::children_of(daemon.pid).empty()) << "the hanging program is gone";
@@ -117,7 +109,7 @@ TEST_F(LiveVpnRoute, AHangingProgramIsEndedAndTheDaemonGoesOn)
         live::sleep_ms(50);
     EXPECT_GE(tavrin_host::counted_calls("get_run_time"), ticks + 2) << "still ticking";
     vpn_route_cfg got{};
-    ASSERT_EQ(record_call(VPN_ROUTE_CMD_GET, &got), 0);
+    ASSERT_EQ(live::daemon_request(VPN_ROUTE_CMD_GET, &got), 0);
     EXPECT_EQ(got.l2tp_route_enable, 1) << "stored all the same";
 }
 

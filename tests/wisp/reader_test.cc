@@ -25,10 +25,15 @@ namespace {
 
 constexpr uint8_t PATTERN = 0xA5;
 
-void write_config(const std::string &content)
+void make_config_dir()
 {
     mkdir("/app/app_config", 0700);
     mkdir("/app/app_config/igd_wisp", 0700);
+}
+
+void write_config(const std::string &content)
+{
+    make_config_dir();
     std::remove(WISP_CONFIG_PATH); // whatever an earlier case left there
     FILE *out = std::fopen(WISP_CONFIG_PATH, "wb");
     ASSERT_NE(out, nullptr);
@@ -158,12 +163,6 @@ bool bssid_in_child(int *result, uint8_t *out)
         std::memcpy(out, answer + sizeof(int), 6);
     }
     return answered;
-}
-
-void make_config_dir()
-{
-    mkdir("/app/app_config", 0700);
-    mkdir("/app/app_config/igd_wisp", 0700);
 }
 
 // The path names something other than a regular file: the reader neither

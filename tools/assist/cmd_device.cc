@@ -1,5 +1,4 @@
 // Device and host information: hosts [COUNT] and dev-info.
-#include <arpa/inet.h>
 
 #include <cstdio>
 #include <cstring>
@@ -8,6 +7,7 @@
 
 #include "assist.h"
 #include "command.h"
+#include "lan_text.h"
 #include "system_check.h"
 
 namespace {
@@ -16,33 +16,8 @@ using tool::assist_call;
 using get_hosts_fn = int (*)(ass_host_info *, int);
 using get_device_fn = int (*)(ass_dev_info *);
 
-std::string ipv4(uint32_t ip)
-{
-    char text[INET_ADDRSTRLEN] = {};
-    in_addr a{};
-    a.s_addr = ip;
-    inet_ntop(AF_INET, &a, text, sizeof text);
-    return text;
-}
-
-std::string mac(const uint8_t m[6])
-{
-    char text[18];
-    std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", m[0], m[1], m[2], m[3], m[4], m[5]);
-    return text;
-}
-
 // A name from a LAN client, control bytes shown as \xNN.
-std::string shown(const char *field, size_t size)
-{
-    std::string out;
-    for (unsigned char c : tool::field_text(field, size)) {
-        char esc[5];
-        std::snprintf(esc, sizeof esc, "\\x%02x", c);
-        out += (c < 0x20 || c >= 0x7f || c == '\\') ? std::string(esc) : std::string(1, static_cast<char>(c));
-    }
-    return out;
-}
+std::string shown(const char *field, size_t size) { return lan_text::escaped(tool::field_text(field, size)); }
 
 // An uplink's mask (info_a) or gateway (info_b), an IPv4 word in network
 // order: dotted in the text form, the number itself in JSON.
@@ -52,7 +27,7 @@ void address(tool::output_sink &out, const char *name, uint32_t word)
         out.number(name, word);
         return;
     }
-    const std::string dotted = ipv4(word);
+    const std::string dotted = lan_text::ipv4(word);
     out.text(name, dotted.c_str(), dotted.size());
 }
 
@@ -77,7 +52,7 @@ int hosts(tool::call_context &ctx, const tool::arg_list &args)
         std::printf("%-32s %-6s %-17s %-15s %-5s %s\n", "NAME", "KIND", "MAC", "IP", "FLAGS", "AUX");
     for (int i = 0; i < result && i < static_cast<int>(records.size()); ++i) {
         const ass_host_info &h = records[static_cast<size_t>(i)];
-        const std::string m = mac(h.mac), ip = ipv4(h.ip);
+        const std::string m = lan_text::mac(h.mac), ip = lan_text::ipv4(h.ip);
         if (!out.json()) {
             std::printf("%-32s %-6s %-17s %-15s %u%u    %u\n", shown(h.name, sizeof h.name).c_str(),
                         tool::field_text(h.dev_type, sizeof h.dev_type).c_str(), m.c_str(), ip.c_str(), h.flag4,
@@ -111,7 +86,7 @@ int dev_info(tool::call_context &ctx, const tool::arg_list &args)
     const int result = get(&info);
     tool::output_sink &out = *ctx.out;
     if (result == 0) {
-        const std::string m = mac(info.if2_mac);
+        const std::string m = lan_text::mac(info.if2_mac);
         out.begin_record();
         out.number("addr_valid", info.addr_valid);
         out.text("wan1_addr", reinterpret_cast<const char *>(info.wan1_addr), sizeof info.wan1_addr);

@@ -9,6 +9,7 @@
 
 #include "assist.h"
 #include "command.h"
+#include "lan_text.h"
 #include "sandbox_path.h"
 
 namespace {
@@ -18,25 +19,6 @@ using get_by_id_fn = int (*)(ass_wifi_conf *, int, const char *);
 using get_by_mode_fn = int (*)(ass_wifi_conf *, int, const char *);
 using get_all_fn = int (*)(ass_wifi_conf *, int);
 using set_fn = int (*)(const ass_wifi_conf *);
-
-std::string mac_text(const uint8_t *mac)
-{
-    char text[18];
-    std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
-    return text;
-}
-
-bool parse_mac(const std::string &text, uint8_t *mac)
-{
-    unsigned v[6];
-    char end = 0;
-    if (text.size() != 17 ||
-        std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &end) != 6)
-        return false;
-    for (int i = 0; i < 6; ++i)
-        mac[i] = static_cast<uint8_t>(v[i]);
-    return true;
-}
 
 void print(tool::output_sink &out, const ass_wifi_conf &c)
 {
@@ -50,7 +32,7 @@ void print(tool::output_sink &out, const ass_wifi_conf &c)
     out.text("enable", c.enable_text, sizeof c.enable_text);
     out.text("flag_plain", c.flag_plain_text, sizeof c.flag_plain_text);
     out.text("flag_inverse", c.flag_inverse_text, sizeof c.flag_inverse_text);
-    const std::string hw = mac_text(c.hw_addr);
+    const std::string hw = lan_text::mac(c.hw_addr);
     out.text("hw_addr", hw.c_str(), hw.size());
     out.text("fixed_text", c.fixed_text, sizeof c.fixed_text);
     out.number("fixed_value", c.fixed_value);
@@ -59,7 +41,7 @@ void print(tool::output_sink &out, const ass_wifi_conf &c)
     out.number("mac_num", listed ? c.mac_num : 0);
     for (int i = 0; listed && i < c.mac_num && i < ASS_MAC_LIST_MAX; ++i) {
         const std::string mac_name = "mac_" + std::to_string(i), host_name = "host_name_" + std::to_string(i);
-        const std::string mac = mac_text(c.mac_list[i]);
+        const std::string mac = lan_text::mac(c.mac_list[i]);
         out.text(mac_name.c_str(), mac.c_str(), mac.size());
         out.text(host_name.c_str(), c.host_names[i], sizeof c.host_names[i]);
     }
@@ -214,7 +196,7 @@ std::string apply_options(const tool::arg_list &args, ass_wifi_conf &conf, std::
                 const size_t comma = std::min(value.find(',', at), value.size());
                 if (n >= ASS_MAC_LIST_MAX)
                     return "--mac: more than 32 addresses";
-                if (!parse_mac(value.substr(at, comma - at), conf.mac_list[n]))
+                if (!lan_text::parse_mac(value.substr(at, comma - at), conf.mac_list[n]))
                     return "--mac: '" + value.substr(at, comma - at) + "' is not an address aa:bb:cc:dd:ee:ff";
                 at = comma + 1;
             }

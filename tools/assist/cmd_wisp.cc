@@ -11,6 +11,7 @@
 
 #include "assist.h"
 #include "command.h"
+#include "lan_text.h"
 #include "sandbox_path.h"
 #include "services/wisp.h"
 
@@ -149,10 +150,7 @@ int set_wisp(tool::call_context &ctx, const tool::arg_list &args)
     const int result = set(&conf);
     explicit_bzero(conf.key, sizeof conf.key);
     if (result >= 0) {
-        char bssid[18];
-        std::snprintf(bssid, sizeof bssid, "%02x:%02x:%02x:%02x:%02x:%02x", conf.bssid[0], conf.bssid[1],
-                      conf.bssid[2], conf.bssid[3], conf.bssid[4], conf.bssid[5]);
-        ctx.out->confirm("WISP uplink: ssid " + tool::plain_text(tool::field_text(conf.ssid, sizeof conf.ssid)) + ", bssid " + bssid +
+        ctx.out->confirm("WISP uplink: ssid " + tool::plain_text(tool::field_text(conf.ssid, sizeof conf.ssid)) + ", bssid " + lan_text::mac(conf.bssid) +
                          ", security " + tool::field_text(conf.security, sizeof conf.security) + ", cipher " +
                          tool::field_text(conf.cipher, sizeof conf.cipher) + ", channel " +
                          std::to_string(conf.channel) + ", bandwidth " +
@@ -173,11 +171,9 @@ int get_wisp_bssid(tool::call_context &ctx, const tool::arg_list &args)
     uint8_t bssid[6] = {};
     const int result = get(bssid);
     if (result == 0) {
-        char text[18];
-        std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", bssid[0], bssid[1], bssid[2], bssid[3],
-                      bssid[4], bssid[5]);
+        const std::string text = lan_text::mac(bssid);
         ctx.out->begin_record();
-        ctx.out->text("bssid", text, sizeof text);
+        ctx.out->text("bssid", text.c_str(), text.size());
         ctx.out->end_record();
     }
     ctx.out->result(result);

@@ -1,17 +1,10 @@
 #include "output.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "text_escape.h"
 
 namespace tool {
-
-std::string field_text(const char *field, size_t size)
-{
-    const void *nul = std::memchr(field, 0, size);
-    return std::string(field, nul ? static_cast<const char *>(nul) - field : size);
-}
 
 void output_sink::begin_record()
 {

@@ -18,10 +18,6 @@
 
 namespace tool {
 
-// The text of a fixed field: the bytes up to its first NUL (all `size` bytes
-// when it has none).
-std::string field_text(const char *field, size_t size);
-
 class output_sink {
 public:
     // `results`: the called function's result table, for a failure's meaning.

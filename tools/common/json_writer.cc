@@ -4,7 +4,7 @@
 
 namespace tool {
 
-void json_writer::start(const char *key)
+json_writer &json_writer::put(const char *key, const std::string &raw)
 {
     if (!first_.empty()) {
         if (!first_.back())
@@ -13,64 +13,41 @@ void json_writer::start(const char *key)
     }
     if (key)
         out_ += "\"" + json_string(key) + "\":";
+    out_ += raw;
+    return *this;
 }
 
-json_writer &json_writer::open(const char *key)
+json_writer &json_writer::begin(const char *key, char bracket)
 {
-    start(key);
-    out_ += '{';
+    put(key, std::string(1, bracket));
     first_.push_back(true);
     return *this;
 }
 
-json_writer &json_writer::close()
+json_writer &json_writer::end(char bracket)
 {
-    out_ += '}';
+    out_ += bracket;
     first_.pop_back();
     return *this;
 }
 
-json_writer &json_writer::open_array(const char *key)
-{
-    start(key);
-    out_ += '[';
-    first_.push_back(true);
-    return *this;
-}
+json_writer &json_writer::open(const char *key) { return begin(key, '{'); }
 
-json_writer &json_writer::close_array()
-{
-    out_ += ']';
-    first_.pop_back();
-    return *this;
-}
+json_writer &json_writer::close() { return end('}'); }
+
+json_writer &json_writer::open_array(const char *key) { return begin(key, '['); }
+
+json_writer &json_writer::close_array() { return end(']'); }
 
 json_writer &json_writer::text(const char *key, const std::string &value)
 {
-    start(key);
-    out_ += "\"" + json_string(value) + "\"";
-    return *this;
+    return put(key, "\"" + json_string(value) + "\"");
 }
 
-json_writer &json_writer::number(const char *key, long long value)
-{
-    start(key);
-    out_ += std::to_string(value);
-    return *this;
-}
+json_writer &json_writer::number(const char *key, long long value) { return put(key, std::to_string(value)); }
 
-json_writer &json_writer::boolean(const char *key, bool value)
-{
-    start(key);
-    out_ += value ? "true" : "false";
-    return *this;
-}
+json_writer &json_writer::boolean(const char *key, bool value) { return put(key, value ? "true" : "false"); }
 
-json_writer &json_writer::null(const char *key)
-{
-    start(key);
-    out_ += "null";
-    return *this;
-}
+json_writer &json_writer::null(const char *key) { return put(key, "null"); }
 
 } // namespace tool

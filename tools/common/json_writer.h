@@ -28,7 +28,10 @@ public:
     const std::string &str() const { return out_; }
 
 private:
-    void start(const char *key);
+    // A value of the open level, written as `raw` text after its key.
+    json_writer &put(const char *key, const std::string &raw);
+    json_writer &begin(const char *key, char bracket);
+    json_writer &end(char bracket);
     std::string out_;
     std::vector<bool> first_; // per open level: no element written yet
 };

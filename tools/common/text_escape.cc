@@ -1,8 +1,16 @@
 #include "text_escape.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace tool {
+
+std::string field_text(const char *field, size_t size)
+{
+    const void *nul = std::memchr(field, 0, size);
+    return std::string(field, nul ? static_cast<const char *>(nul) - field : size);
+}
+
 namespace {
 
 // The length of the well-formed UTF-8 sequence at `s` (of `n` bytes), or 0:

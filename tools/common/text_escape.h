@@ -4,9 +4,14 @@
 // character of the same number) in JSON, which any JSON reader takes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace tool {
+
+// The text of a fixed field of a record: the bytes up to its first NUL (all
+// `size` bytes when it has none).
+std::string field_text(const char *field, size_t size);
 
 // The contents of a JSON string for `text` (quotes and backslashes escaped
 // too).

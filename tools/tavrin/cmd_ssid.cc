@@ -12,6 +12,7 @@
 #include "bands.h"
 #include "call_result.h"
 #include "command.h"
+#include "lan_text.h"
 #include "sandbox_path.h"
 #include "sim/service_model.h"
 #include "services/wl_ssid_service.h"
@@ -80,13 +81,6 @@ bool parse_ssid(const tool::arg_list &args, size_t at, int *band, int *n, std::s
 
 std::string ssid_name(int band, int n) { return std::string(tool::band_name(band)) + " SSID " + std::to_string(n); }
 
-std::string mac_text(const uint8_t *mac)
-{
-    char text[18];
-    std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
-    return text;
-}
-
 std::string name_text(const char *field, size_t size)
 {
     const size_t n = strnlen(field, size);
@@ -110,13 +104,13 @@ bool show_one(int band, int n)
                 "hw_addr %s\n",
                 name_text(cfg.ssid, sizeof cfg.ssid).c_str(), cfg.enable, cfg.flag_inverse, cfg.flag_plain,
                 cfg.security, cfg.cipher, key == 0 ? "(empty)" : (std::to_string(key) + " characters").c_str(),
-                cfg.key_interval, mac_text(cfg.hw_addr).c_str());
+                cfg.key_interval, lan_text::mac(cfg.hw_addr).c_str());
     for (int kind : {WL_MAC_KIND_BLACK, WL_MAC_KIND_WHITE}) {
         uint8_t list[WL_MAC_LIST_BYTES] = {};
         const int count = wireless_mac_filter_dump(band, n, kind, WL_MAC_LIST_MAX, list);
         std::printf("  %s list:", kind == WL_MAC_KIND_BLACK ? "black" : "white");
         for (int i = 0; i < count && i < WL_MAC_LIST_MAX; ++i)
-            std::printf(" %s", mac_text(list + 6 * i).c_str());
+            std::printf(" %s", lan_text::mac(list + 6 * i).c_str());
         std::printf(count > 0 ? "\n" : " (empty)\n");
     }
     return true;
@@ -299,14 +293,11 @@ int list(const tool::arg_list &args)
     const std::string text = args.size() == 5 ? args[4] : "";
     for (size_t at = 0; at < text.size();) {
         const size_t comma = std::min(text.find(',', at), text.size());
-        unsigned v[6];
-        char end = 0;
+        uint8_t mac[6];
         const std::string one = text.substr(at, comma - at);
-        if (one.size() != 17 ||
-            std::sscanf(one.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &end) != 6)
+        if (!lan_text::parse_mac(one, mac))
             return fail("bad address '" + one + "' (expected aa:bb:cc:dd:ee:ff)");
-        for (unsigned b : v)
-            macs.push_back(static_cast<uint8_t>(b));
+        macs.insert(macs.end(), mac, mac + 6);
         at = comma + 1;
     }
     if (macs.size() > WL_MAC_LIST_BYTES)

@@ -292,7 +292,7 @@ void ssids_section(status_report &out)
                                                                  : -1;
             const char *filter = listed == 0 ? "black" : listed == 1 ? "white"
                                                                      : "disable";
-            const std::string name(cfg.ssid, strnlen(cfg.ssid, sizeof cfg.ssid));
+            const std::string name = tool::field_text(cfg.ssid, sizeof cfg.ssid);
             if (out.json()) {
                 out.j().open().text("band", BANDS[band]).number("ssid", n).text("name", name);
                 out.j().boolean("enable", cfg.enable != 0).text("security", security_name(cfg.security));
@@ -328,8 +328,8 @@ void broadcaster_section(status_report &out)
         out.boolean("switch", r.enable != 0, r.enable ? "on, " + std::to_string(left) + " s left" : "off");
         out.number("pid", r.pid, r.pid ? std::to_string(r.pid) + " (sl_snd)" : "none");
         out.number("seconds_left", left);
-        out.text("quid", std::string(r.quid, strnlen(r.quid, sizeof r.quid)),
-                 "\"" + tool::plain_text(std::string(r.quid, strnlen(r.quid, sizeof r.quid))) + "\"");
+        const std::string quid = tool::field_text(r.quid, sizeof r.quid);
+        out.text("quid", quid, "\"" + tool::plain_text(quid) + "\"");
     }
     out.end_section();
 }
@@ -439,17 +439,18 @@ std::string from_hex(const std::string &hex)
 void wisp_section(status_report &out)
 {
     out.section("wisp", "wisp");
-    out.number("wan_mode", tavrin_host::wan_mode(),
-               std::to_string(tavrin_host::wan_mode()) + (tavrin_host::wan_mode() == 2   ? " (WISP)"
-                                                          : tavrin_host::wan_mode() == 3 ? " (WAN port)"
-                                                                                         : ""));
+    const int wan_mode = tavrin_host::wan_mode();
+    out.number("wan_mode", wan_mode,
+               std::to_string(wan_mode) + (wan_mode == 2 ? " (WISP)" : wan_mode == 3 ? " (WAN port)"
+                                                                                     : ""));
     ifip_info info;
-    if (tavrin_host::uplink("WISP", &info))
-        out.text("uplink", std::string(info.addr, strnlen(info.addr, sizeof info.addr)),
-                 std::string(info.addr, strnlen(info.addr, sizeof info.addr)) + " mask " +
-                     lan_text::ipv4(info.mask) + " gateway " + lan_text::ipv4(info.gateway));
-    else
+    if (tavrin_host::uplink("WISP", &info)) {
+        const std::string address = tool::field_text(info.addr, sizeof info.addr);
+        out.text("uplink", address,
+                 address + " mask " + lan_text::ipv4(info.mask) + " gateway " + lan_text::ipv4(info.gateway));
+    } else {
         out.text("uplink", "", "none");
+    }
     if (!tool::peer_listens(WISP_PATH))
         out.unavailable("the WISP service does not run: " + tool::peer_state(WISP_PATH));
     const auto items = wisp_items();

@@ -7,6 +7,7 @@
 #include "lan_text.h"
 #include "system_check.h"
 #include "tavrin_host_lan.h"
+#include "text_escape.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ void show_uplink(const char *name)
         return;
     }
     std::printf("%-5s %s mask %s gateway %s\n", name,
-                lan_text::escaped(std::string(info.addr, strnlen(info.addr, sizeof info.addr))).c_str(),
+                lan_text::escaped(tool::field_text(info.addr, sizeof info.addr)).c_str(),
                 lan_text::ipv4(info.mask).c_str(), lan_text::ipv4(info.gateway).c_str());
 }
 

@@ -17,7 +17,7 @@ void line(const char *indent, const char *name, const std::string &value)
     std::printf("%s%-18s %s\n", indent, name, value.c_str());
 }
 
-std::string quid_of(const skyvane_cfg &r) { return std::string(r.quid, strnlen(r.quid, sizeof r.quid)); }
+std::string quid_of(const skyvane_cfg &r) { return tool::field_text(r.quid, sizeof r.quid); }
 
 void window_json(json_writer &j, const time_union &w)
 {

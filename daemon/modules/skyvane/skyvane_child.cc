@@ -72,7 +72,7 @@ int launch()
     }
     argv[n] = nullptr;
     const int pid = skyvane_seam().launch(argv);
-    skyvane_wipe(&area, sizeof area); // the key lives on in the child's argv only
+    secret_wipe(&area, sizeof area); // the key lives on in the child's argv only
     if (pid <= 0)
         return -1; // the tick tries again
     skyvane_state.rec.pid = pid;
@@ -80,8 +80,6 @@ int launch()
 }
 
 } // namespace
-
-void skyvane_wipe(void *p, unsigned long n) { secret_wipe(p, n); }
 
 bool skyvane_running() { return skyvane_state.launching && skyvane_state.rec.enable != 0; }
 
@@ -147,12 +145,12 @@ int build_sl_snd_args(sl_snd_args *area)
     memset(&ssid, 0, sizeof ssid);
     ssid.size = WL_SSID_CFG_SIZE;
     if (wl_get_ssid(0, 0, &ssid) < 0) {
-        skyvane_wipe(&ssid, sizeof ssid);
+        secret_wipe(&ssid, sizeof ssid);
         return -1;
     }
     // An empty name is an empty slot, which would end the list right there.
     if (ssid.ssid[0] == '\0') {
-        skyvane_wipe(&ssid, sizeof ssid);
+        secret_wipe(&ssid, sizeof ssid);
         return -1;
     }
     int n = 0;
@@ -176,6 +174,6 @@ int build_sl_snd_args(sl_snd_args *area)
         put(area, &n, skyvane_state.rec.quid, sizeof skyvane_state.rec.quid);
     else
         put(area, &n, "1");
-    skyvane_wipe(&ssid, sizeof ssid);
+    secret_wipe(&ssid, sizeof ssid);
     return 0;
 }

@@ -46,8 +46,6 @@ void skyvane_tick();         // timed switch-off, collecting, respawn and retry
 void skyvane_forget_start(); // no launches until the next CTRL_START
 void skyvane_started();      // CTRL_START: launches allowed
 bool skyvane_running();      // a switch-on session may have a child (started and on)
-// Wipes the argument area and the key's other copies.
-void skyvane_wipe(void *p, unsigned long n);
 
 // The module's only contact with processes: start, signal and collect. The
 // daemon uses real processes; tests put a recording seam in their place and

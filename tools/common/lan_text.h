@@ -1,5 +1,4 @@
-// Addresses and names of the simulated LAN as the tavrin tool reads and
-// writes them: IPv4 in dotted form (held in network order), hardware
+// Addresses and names of the LAN as the tools read and write them: IPv4 in dotted form (held in network order), hardware
 // addresses as six hex pairs, names with control bytes escaped.
 #pragma once
 
