@@ -3,11 +3,14 @@
 // programs run before its first wait), against a minimal server (fork and
 // exec of this program, listen, answer one request of the same size). The
 // two are interleaved run by run; the last line is the ratio of their
-// medians (goal: within 2x).
+// medians (goal: within 2x). For scale it also times the two VPN programs
+// run alone, one after the other as the daemon runs them: a part of the
+// daemon's time that is theirs.
 //
 // Run it in a sandbox: scripts/sandbox -- build/release/bench/start_bench [ORVANE] [RUNS]
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -23,6 +26,8 @@
 #include <vector>
 
 #include "orvane/orvane_ipc.h"
+
+extern char **environ;
 
 namespace {
 
@@ -121,6 +126,35 @@ double time_to_first_answer(const std::vector<std::string> &argv, const char *pa
     return took;
 }
 
+// The two VPN programs run to their ends one after the other, as the
+// daemon runs them at start (with the switches at 0, started without
+// copying this process); in ms.
+double programs_alone()
+{
+    std::vector<char *> env;
+    for (char **e = environ; *e; ++e)
+        env.push_back(*e);
+    char query[] = "QUERY_STRING=total_policy_route_enable=0", method[] = "REQUEST_METHOD=GET";
+    env.push_back(query);
+    env.push_back(method);
+    env.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const double t0 = now_ms();
+    for (const char *program : {"/app/pptp_client/pptp_client_set_total_policy_route.cgi",
+                                "/app/l2tp_client/l2tp_client_set_total_policy_route.cgi"}) {
+        char text[] = "total_policy_route_enable=0";
+        char *args[] = {const_cast<char *>(program), text, nullptr};
+        pid_t pid = -1;
+        if (posix_spawn(&pid, program, &actions, nullptr, args, env.data()) == 0)
+            waitpid(pid, nullptr, 0);
+    }
+    const double took = now_ms() - t0;
+    posix_spawn_file_actions_destroy(&actions);
+    return took;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -149,7 +183,7 @@ int main(int argc, char **argv)
         return 1;
     }
     setenv("PATH", ("/app/standin/bin:" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")).c_str(), 1);
-    std::vector<double> ours, minimal;
+    std::vector<double> ours, minimal, programs;
     for (int i = 0; i < runs; ++i) {
         const double d = time_to_first_answer({daemon}, ORVANE_IPC_PATH);
         const double m = time_to_first_answer({argv[0], "--minimal-server"}, MINIMAL_SOCKET);
@@ -159,10 +193,12 @@ int main(int argc, char **argv)
         }
         ours.push_back(d);
         minimal.push_back(m);
+        programs.push_back(programs_alone());
     }
     const double d = median(ours), m = median(minimal);
     std::printf("%d interleaved starts: daemon to its first answer %.2f ms (median), minimal server %.2f ms\n", runs,
                 d, m);
+    std::printf("of the daemon's time, its two VPN programs run alone take %.2f ms (median)\n", median(programs));
     std::printf("ratio %.2fx (goal: within 2x)\n", d / m);
     return 0;
 }

@@ -52,18 +52,21 @@ std::vector<std::string> cgi_environment(const char *text)
     return env;
 }
 
-// In the child, between fork and exec: only async-signal-safe calls. Its
-// output and errors go to `output_fd`; the exec-failure pipe moves to
-// descriptor 3 and closes on exec; everything above it is closed now.
+// In the child, between vfork and exec: only async-signal-safe calls, and
+// nothing written to memory but its own stack (it shares the caller's). It
+// starts with every signal blocked, so none reaches a handler of the caller
+// before the dispositions are back to their defaults. Its output and errors
+// go to `output_fd`; the exec-failure pipe moves to descriptor 3 and closes
+// on exec; everything above it is closed now.
 [[noreturn]] void become_program(const char *path, char *const argv[], char *const envp[], int report_fd,
                                  int output_fd)
 {
     setpgid(0, 0);
+    for (int sig = 1; sig < NSIG; ++sig)
+        signal(sig, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int sig = 1; sig < NSIG; ++sig)
-        signal(sig, SIG_DFL);
     // Both up out of the way first: either may sit at 1, 2 or 3.
     report_fd = fcntl(report_fd, F_DUPFD, 10);
     output_fd = fcntl(output_fd, F_DUPFD, 10);
@@ -237,17 +240,27 @@ extern "C" int call_cgi(const char *path, const char *text, int flags)
         close(report[1]);
         return CGI_NO_PROCESS;
     }
-    const pid_t pid = fork();
+    // vfork, not fork: the caller waits until the exec, without copying its
+    // page tables or taking a copy-on-write fault for each page it writes
+    // afterwards (a few tenths of a millisecond for a freshly started
+    // daemon, twice at its start). The child sets its errno in our memory.
+    sigset_t all, caller_mask;
+    sigfillset(&all);
+    sigprocmask(SIG_SETMASK, &all, &caller_mask);
+    const pid_t pid = vfork();
     if (pid == 0)
         become_program(path, argv, envp.data(), report[1], output[1]);
+    const int fork_error = errno;
+    sigprocmask(SIG_SETMASK, &caller_mask, nullptr);
     close(report[1]);
     close(output[1]);
     if (pid < 0) {
         close(report[0]);
         close(output[0]);
+        errno = fork_error;
         return CGI_NO_PROCESS;
     }
-    setpgid(pid, pid); // also here, so the group exists before any kill
+    setpgid(pid, pid); // also here, where vfork is a fork (qemu-user): the group exists before any kill
     fcntl(report[0], F_SETFL, O_NONBLOCK);
     fcntl(output[0], F_SETFL, O_NONBLOCK);
 

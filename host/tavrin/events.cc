@@ -164,10 +164,17 @@ void remove_subscriber(uint32_t mask, uint32_t id)
         unlink(path);
 }
 
+// The ring's pages come in one at a time, as they are touched: on a disk
+// file system the kernel would otherwise read around the first fault, and
+// for a sparse file of a megabyte that means filling every page of it with
+// zeros before the subscriber's first write (about half a millisecond).
 event_ring *map_ring(int fd)
 {
     void *p = mmap(nullptr, tavrin_impl::RING_FILE_BYTES, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    return p == MAP_FAILED ? nullptr : static_cast<event_ring *>(p);
+    if (p == MAP_FAILED)
+        return nullptr;
+    madvise(p, tavrin_impl::RING_FILE_BYTES, MADV_RANDOM);
+    return static_cast<event_ring *>(p);
 }
 
 // A socket connected to the subscriber at `path`; -1 (errno set) when
