@@ -3,7 +3,14 @@
 // calls see them; a deleted entry posts its host as gone.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <linux/neighbour.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include <cstring>
 #include <string>
@@ -44,10 +51,37 @@ double now_seconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+// Whether the kernel takes a neighbour dump request from this process:
+// qemu-user refuses to translate neighbour messages (EOPNOTSUPP), so under
+// it these tests cannot reach the kernel; the emulated board runs them.
+bool neighbour_requests_reach_the_kernel(int *error)
+{
+    const int fd = socket(AF_NETLINK, SOCK_RAW, NETLINK_ROUTE);
+    struct {
+        nlmsghdr h;
+        ndmsg nd;
+    } request{};
+    request.h.nlmsg_len = sizeof request;
+    request.h.nlmsg_type = RTM_GETNEIGH;
+    request.h.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    request.nd.ndm_family = AF_INET;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    const bool sent = fd >= 0 && sendto(fd, &request, sizeof request, 0, reinterpret_cast<sockaddr *>(&kernel), sizeof kernel) > 0;
+    *error = sent ? 0 : errno;
+    if (fd >= 0)
+        close(fd);
+    return sent;
+}
+
 class LanKernel : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        int error = 0;
+        const char *emulator = std::getenv("ORVANE_EMULATOR");
+        if (!neighbour_requests_reach_the_kernel(&error) && error == EOPNOTSUPP && emulator && *emulator)
+            GTEST_SKIP() << "the emulator (" << emulator << ") does not pass neighbour messages on";
         linux_test::use_config(dir_, "lan_bridge br-lan\ndhcp_leases " + dir_.file("leases") + "\n");
         linux_test::write_text(dir_.file("leases"), std::string(8, '\0') + lease(1, "laptop") + lease(2, "phone"));
         for (int n : {1, 2})

@@ -3,7 +3,7 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/time.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -123,22 +123,17 @@ int lan_rig::connect_from(int n, int port)
         if (ns < 0 || setns(ns, CLONE_NEWNET) != 0) {
             error = errno ? errno : EINVAL;
         } else {
-            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            // A blocking connect bounded by SO_SNDTIMEO: its errno comes
+            // back translated under qemu-user, where SO_ERROR's does not.
+            const int fd = socket(AF_INET, SOCK_STREAM, 0);
+            const timeval limit{3, 0};
+            setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
             sockaddr_in to{};
             to.sin_family = AF_INET;
             to.sin_port = htons(static_cast<uint16_t>(port));
             inet_pton(AF_INET, "192.168.77.1", &to.sin_addr);
-            if (connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0 && errno != EINPROGRESS) {
-                error = errno;
-            } else {
-                pollfd p{fd, POLLOUT, 0};
-                if (poll(&p, 1, 3000) != 1) {
-                    error = ETIMEDOUT;
-                } else {
-                    socklen_t size = sizeof error;
-                    getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size);
-                }
-            }
+            if (connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0)
+                error = errno == EINPROGRESS ? ETIMEDOUT : errno;
         }
         if (write(result[1], &error, sizeof error) != sizeof error)
             _exit(1);
