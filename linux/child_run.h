@@ -8,9 +8,9 @@
 
 namespace tavrin_linux {
 
-constexpr int CHILD_NOT_RUN = -1;    // no process, or the program could not be executed
-constexpr int CHILD_TIMED_OUT = -2;  // still running at the limit: killed and collected
-constexpr int CHILD_CRASHED = -3;    // a signal ended it
+constexpr int CHILD_NOT_RUN = -1;   // no process, or the program could not be executed
+constexpr int CHILD_TIMED_OUT = -2; // still running at the limit: killed and collected
+constexpr int CHILD_CRASHED = -3;   // a signal ended it
 
 // Runs `argv` (argv[0] an absolute path; null-terminated) for at most
 // `limit_ms`. Its exit status (0-255, 127 when it could not be executed),

@@ -50,7 +50,7 @@ bool parse_mac(const text_span &s, uint8_t mac[6])
         unsigned value = 0;
         for (size_t k = 0; k < 2; ++k) {
             const char c = s.data[i * 3 + k];
-            const unsigned d = c >= '0' && c <= '9' ? static_cast<unsigned>(c - '0')
+            const unsigned d = c >= '0' && c <= '9'   ? static_cast<unsigned>(c - '0')
                                : c >= 'a' && c <= 'f' ? static_cast<unsigned>(c - 'a' + 10)
                                : c >= 'A' && c <= 'F' ? static_cast<unsigned>(c - 'A' + 10)
                                                       : 16u;

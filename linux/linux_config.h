@@ -20,7 +20,8 @@ constexpr size_t CONFIG_UPLINK_MAX = 4;
 constexpr size_t CONFIG_INTERFACE_MAX = 8;
 constexpr size_t CONFIG_PORT_MAX = 8;
 
-enum lease_format : int32_t { LEASE_UDHCPD = 0, LEASE_DNSMASQ = 1 };
+enum lease_format : int32_t { LEASE_UDHCPD = 0,
+                              LEASE_DNSMASQ = 1 };
 
 struct config_uplink {
     char ui_name[CONFIG_IFNAME_SIZE]; // "WAN1", "WISP"

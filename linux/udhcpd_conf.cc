@@ -8,7 +8,10 @@
 namespace tavrin_linux {
 namespace {
 
-enum line_kind { LINE_OTHER, LINE_START, LINE_END, LINE_BAD };
+enum line_kind { LINE_OTHER,
+                 LINE_START,
+                 LINE_END,
+                 LINE_BAD };
 
 // What a line is; its value in *ip for start and end.
 line_kind classify(const char *line, size_t length, uint32_t *ip)

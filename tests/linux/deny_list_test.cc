@@ -37,7 +37,7 @@ TEST(DenyListText, GroupsBecomeSetsAndOneRuleEach)
 {
     const ugrp_entry a[] = {{ip_of("192.168.1.20"), ip_of("192.168.1.20")},
                             {ip_of("192.168.1.5"), ip_of("192.168.1.9")},
-                            {ip_of("192.168.1.8"), ip_of("192.168.1.12")}, // overlaps the one before
+                            {ip_of("192.168.1.8"), ip_of("192.168.1.12")},   // overlaps the one before
                             {ip_of("192.168.1.13"), ip_of("192.168.1.13")}}; // adjacent to it
     const ugrp_entry b[] = {{ip_of("10.0.0.1"), ip_of("10.0.0.1")}};
     EXPECT_EQ(text_of({{3, 4, a}, {7, 1, b}}, {80, 443}),

@@ -15,7 +15,7 @@ struct neigh_fields {
     uint8_t family = 2; // AF_INET
     int32_t ifindex = 7;
     uint16_t state = NUD_REACHABLE;
-    std::string ip = "192.168.1.20";        // "" = no NDA_DST
+    std::string ip = "192.168.1.20";                      // "" = no NDA_DST
     std::string mac = std::string("\x02\0\0\0\0\x14", 6); // "" = no NDA_LLADDR
 };
 
