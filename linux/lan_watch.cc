@@ -154,7 +154,7 @@ int lan_watch_take(lan_watch *w, int timeout_ms)
     int posted = 0;
     alignas(nlmsghdr) char buffer[8192];
     for (;;) {
-        const ssize_t n = recv(w->fd, buffer, sizeof buffer, 0);
+        const ssize_t n = recv(w->fd, buffer, sizeof buffer, MSG_TRUNC);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -165,6 +165,10 @@ int lan_watch_take(lan_watch *w, int timeout_ms)
         }
         if (n <= 0)
             return -1;
+        if (static_cast<size_t>(n) > sizeof buffer) { // cut: what it said is read again whole
+            lan_watch_sync(w);
+            continue;
+        }
         size_t left = static_cast<size_t>(n);
         for (const nlmsghdr *m = reinterpret_cast<const nlmsghdr *>(buffer); NLMSG_OK(m, left); m = NLMSG_NEXT(m, left)) {
             neigh_info info;

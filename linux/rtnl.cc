@@ -81,7 +81,9 @@ int rtnl_dump(uint16_t type, uint8_t family, size_t header_size, rtnl_each_fn ea
     alignas(nlmsghdr) char buffer[RECEIVE_SIZE];
     int result = 1;
     while (result > 0) {
-        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        // MSG_TRUNC: the length of a message larger than the buffer, so a cut
+        // one is seen and refused.
+        const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_TRUNC);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0 || static_cast<size_t>(n) > sizeof buffer) {

@@ -56,25 +56,22 @@ int read_line(const char *name, char *buffer, int size)
     return 0;
 }
 
-// Reads the accounts into `area` (LOGIN_AREA_SIZE bytes): their number,
-// 0 when there is no file, -1 when it does not read.
+// Reads the accounts into `area` (ACCOUNTS_READ bytes): their number, 0
+// when there is no file, -1 when it does not check (a file longer than 20
+// entries among them).
+constexpr size_t ACCOUNTS_READ = LOGIN_AREA_SIZE + 1;
+
 int read_accounts(char *area)
 {
     char path[256];
     if (!state_path("login", path, sizeof path))
         return -1;
-    const ssize_t n = read_small_file(path, area, LOGIN_AREA_SIZE);
+    const ssize_t n = read_small_file(path, area, ACCOUNTS_READ);
     if (n == -ENOENT)
         return 0;
     if (n < 0)
         return -1;
-    // One byte more than the area means a longer file: refused like any
-    // other that does not check.
-    char probe[LOGIN_AREA_SIZE + 1];
-    const ssize_t whole = read_small_file(path, probe, sizeof probe);
-    const bool longer = whole > static_cast<ssize_t>(LOGIN_AREA_SIZE);
-    secret_wipe(probe, sizeof probe);
-    return longer ? -1 : login_file_check(area, static_cast<size_t>(n));
+    return login_file_check(area, static_cast<size_t>(n));
 }
 
 } // namespace
@@ -90,7 +87,7 @@ extern "C" int get_login_config(void *area)
 {
     if (!area)
         return -1;
-    char accounts[LOGIN_AREA_SIZE];
+    char accounts[ACCOUNTS_READ];
     const int count = read_accounts(accounts);
     if (count > 0)
         memcpy(area, accounts, sizeof(login_entry) * static_cast<size_t>(count));
@@ -102,7 +99,7 @@ extern "C" int mod_login_config(const login_entry *entry)
 {
     if (!entry || !login_entry_valid(*entry))
         return -1;
-    char accounts[LOGIN_AREA_SIZE];
+    char accounts[ACCOUNTS_READ];
     const int count = read_accounts(accounts);
     int result = -1;
     for (int i = 0; i < count; ++i) {
