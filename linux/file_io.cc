@@ -95,6 +95,19 @@ int make_dirs(const char *path, mode_t mode)
     return S_ISDIR(st.st_mode) ? 0 : -ENOTDIR;
 }
 
+int own_dir(const char *path)
+{
+    const int made = make_dirs(path, 0755);
+    if (made != 0)
+        return made;
+    struct stat st;
+    if (lstat(path, &st) != 0)
+        return -errno;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 022) != 0)
+        return -EPERM;
+    return 0;
+}
+
 int lock_file(const char *path)
 {
     const int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);

@@ -22,6 +22,12 @@ int write_file_atomic(const char *path, const void *data, size_t size, mode_t mo
 // directory afterwards, else -errno.
 int make_dirs(const char *path, mode_t mode);
 
+// make_dirs for a directory of the platform's own under a shared one such
+// as /tmp: afterwards it must be a directory (not a link) of this user that
+// no other may write, or another user could swap the files in it. 0, or
+// -errno (-EPERM for one that fails the test).
+int own_dir(const char *path);
+
 // Opens (creating it owner-only) and write-locks the file at `path`, waiting
 // for another process's lock: the descriptor, closed to unlock; -errno.
 int lock_file(const char *path);

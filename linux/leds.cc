@@ -72,7 +72,7 @@ struct locked_state {
 int open_state(const linux_config &c, locked_state *s)
 {
     char lock_path[256];
-    if (make_dirs(c.run_dir, 0755) != 0 || !join_path(s->path, sizeof s->path, c.run_dir, "leds") ||
+    if (own_dir(c.run_dir) != 0 || !join_path(s->path, sizeof s->path, c.run_dir, "leds") ||
         !join_path(lock_path, sizeof lock_path, c.run_dir, "leds.lock"))
         return -1;
     s->lock_fd = lock_file(lock_path);

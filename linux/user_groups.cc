@@ -32,7 +32,7 @@ open_registry *registry_open(const linux_config &c)
     if (!r)
         return nullptr;
     char lock_path[256];
-    if (make_dirs(c.run_dir, 0755) != 0 || !join_path(r->path, sizeof r->path, c.run_dir, "user_groups") ||
+    if (own_dir(c.run_dir) != 0 || !join_path(r->path, sizeof r->path, c.run_dir, "user_groups") ||
         !join_path(lock_path, sizeof lock_path, c.run_dir, "user_groups.lock") ||
         (r->lock_fd = lock_file(lock_path)) < 0) {
         free(r);

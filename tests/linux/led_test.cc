@@ -151,6 +151,23 @@ TEST_F(LedClass, AMissingDeviceFailsTheCallButNotTheOthers)
     EXPECT_EQ(trigger("green:wan"), "netdev");
 }
 
+// The held state lives in a directory of the platform's own: one that
+// another user could write (a link, a world-writable one) is not used.
+TEST_F(LedClass, ARunDirectoryOthersCanWriteIsRefused)
+{
+    const std::string run = dir_.file("shared");
+    mkdir(run.c_str(), 0777);
+    chmod(run.c_str(), 0777);
+    linux_test::use_config(dir_, "led_dir " + leds_ + "\nrun_dir " + run + "\n");
+    EXPECT_EQ(all(true), -1);
+    EXPECT_EQ(trigger("green:lan1"), "[none] timer netdev\n");
+    ASSERT_EQ(symlink(dir_.file("elsewhere").c_str(), dir_.file("link").c_str()), 0);
+    mkdir(dir_.file("elsewhere").c_str(), 0755);
+    linux_test::use_config(dir_, "led_dir " + leds_ + "\nrun_dir " + dir_.file("link") + "\n");
+    EXPECT_EQ(all(true), -1);
+    EXPECT_FALSE(linux_test::exists(dir_.file("elsewhere/leds")));
+}
+
 TEST(LedSet, AddFillsInOrderAndRefusesAFullSetOrBadValues)
 {
     led_set set{};
