@@ -104,12 +104,23 @@ bool rtnl_attributes(const nlmsghdr *message, size_t header_size, const rtattr *
     const size_t skip = NLMSG_ALIGN(header_size);
     if (message->nlmsg_len < NLMSG_HDRLEN + skip)
         return false;
-    unsigned int left = static_cast<unsigned int>(message->nlmsg_len - NLMSG_HDRLEN - skip);
-    const rtattr *a = reinterpret_cast<const rtattr *>(reinterpret_cast<const char *>(NLMSG_DATA(message)) + skip);
-    for (; RTA_OK(a, left); a = RTA_NEXT(a, left))
+    // Walked by hand: RTA_NEXT on an unsigned count runs past the end when
+    // the last attribute lacks its padding (which the kernel allows).
+    size_t left = message->nlmsg_len - NLMSG_HDRLEN - skip;
+    const char *at = reinterpret_cast<const char *>(NLMSG_DATA(message)) + skip;
+    while (left >= sizeof(rtattr)) {
+        const rtattr *a = reinterpret_cast<const rtattr *>(at);
+        if (a->rta_len < sizeof(rtattr) || a->rta_len > left)
+            return false;
         if (a->rta_type < max)
             table[a->rta_type] = a;
-    return left == 0 || left < sizeof(rtattr);
+        const size_t step = RTA_ALIGN(a->rta_len);
+        if (step >= left)
+            break;
+        at += step;
+        left -= step;
+    }
+    return true;
 }
 
 namespace {
