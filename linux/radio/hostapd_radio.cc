@@ -94,9 +94,9 @@ bool build_conf(const radio_settings &s, int band, const band_records &r, text_o
         uint8_t bssid[6];
         if (have_base)
             bssid_for(base, n, bssid);
-        const bss_place place = {ifname,       s.hostapd_ctrl_dir, n == 0, have_base && n > 0 ? bssid : nullptr,
+        const bss_place place = {ifname, s.hostapd_ctrl_dir, n == 0, have_base && n > 0 ? bssid : nullptr,
                                  !enabled(r.ssid[0]) && n == 0, acl_plan_of(r.lists[n]).macaddr_acl,
-                                 accept,       deny};
+                                 accept, deny};
         out_bss(out, r.ssid[n], place);
     }
     return out_ok(out);

@@ -27,10 +27,10 @@ struct mac_lists {
 
 // What hostapd runs for the lists.
 struct acl_plan {
-    int macaddr_acl;         // 0 or 1
-    int kind;                // the list in force (WL_MAC_KIND_*), 0 for none
-    const mac_list *accept;  // hostapd's accept list (null: empty)
-    const mac_list *deny;    // its deny list (null: empty)
+    int macaddr_acl;        // 0 or 1
+    int kind;               // the list in force (WL_MAC_KIND_*), 0 for none
+    const mac_list *accept; // hostapd's accept list (null: empty)
+    const mac_list *deny;   // its deny list (null: empty)
 };
 acl_plan acl_plan_of(const mac_lists &lists);
 

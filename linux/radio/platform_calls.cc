@@ -28,7 +28,8 @@ int service_call(uint32_t command, ipc_arg a1, ipc_arg a2, ipc_arg a3)
 bool valid(int band, int ssid) { return (band == 0 || band == 1) && ssid >= 0 && ssid < WL_SSIDS_PER_BAND; }
 
 // The service's answer as the header promises it: 0, or a negative value.
-int failure_of(int result) { return result == 0 ? 0 : result < 0 ? result : FAILURE; }
+int failure_of(int result) { return result == 0 ? 0 : result < 0 ? result
+                                                                 : FAILURE; }
 
 } // namespace
 

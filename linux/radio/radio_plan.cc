@@ -36,7 +36,8 @@ int widths_of(uint8_t code)
     }
 }
 
-int width_bit(int width) { return width == 80 ? 4 : width == 40 ? 2 : 1; }
+int width_bit(int width) { return width == 80 ? 4 : width == 40 ? 2
+                                                                : 1; }
 
 } // namespace
 
@@ -111,7 +112,8 @@ uint8_t reported_bandwidth(uint8_t stored_code, int width)
 {
     if (widths_of(stored_code) & width_bit(width))
         return stored_code;
-    return width == 80 ? WL_BANDWIDTH_80 : width == 40 ? WL_BANDWIDTH_40 : WL_BANDWIDTH_20;
+    return width == 80 ? WL_BANDWIDTH_80 : width == 40 ? WL_BANDWIDTH_40
+                                                       : WL_BANDWIDTH_20;
 }
 
 } // namespace radio

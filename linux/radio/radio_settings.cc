@@ -14,7 +14,10 @@ struct field {
     const char *initial;
 };
 
-#define FIELD(key, member, initial) {key, offsetof(radio_settings, member), sizeof(radio_settings::member), initial}
+#define FIELD(key, member, initial)                                                    \
+    {                                                                                  \
+        key, offsetof(radio_settings, member), sizeof(radio_settings::member), initial \
+    }
 const field FIELDS[] = {
     FIELD("state_dir", state_dir, "/app/radio"),
     FIELD("run_dir", run_dir, "/tmp/radio"),

@@ -75,9 +75,12 @@ int security_codes(const wpa_security &running, uint8_t *security, uint8_t *ciph
     }
     uint8_t code = 0;
     if (running.key_mgmt == MGMT_PSK)
-        code = running.wpa == 1 ? WPA_PSK : running.wpa == 2 ? WPA2_PSK : running.wpa == 3 ? MIXED_PSK : 0;
+        code = running.wpa == 1 ? WPA_PSK : running.wpa == 2 ? WPA2_PSK
+                                        : running.wpa == 3   ? MIXED_PSK
+                                                             : 0;
     else if (running.key_mgmt == MGMT_EAP)
-        code = running.wpa == 1 ? WPA_EAP : running.wpa == 2 ? WPA2_EAP : 0;
+        code = running.wpa == 1 ? WPA_EAP : running.wpa == 2 ? WPA2_EAP
+                                                             : 0;
     uint8_t cipher_code = 0;
     switch (running.pairwise) {
     case PAIR_TKIP: cipher_code = TKIP; break;

@@ -49,7 +49,9 @@ void out_ap_security(text_out *out, const wpa_security &sec);
 int station_security(uint8_t security, uint8_t cipher, wpa_security *out);
 
 // A pre-shared key as both programs take it.
-enum psk_form { PSK_INVALID, PSK_PASSPHRASE, PSK_HEX };
+enum psk_form { PSK_INVALID,
+                PSK_PASSPHRASE,
+                PSK_HEX };
 // 8-63 printable ASCII characters (a passphrase) or 64 hex digits (the key
 // itself); anything else, which neither program could take, is invalid.
 psk_form psk_form_of(const char *key, size_t length);

@@ -9,11 +9,11 @@
 namespace radio {
 
 struct service_program {
-    const char *name;      // for its console lines
-    const char *path;      // the socket it serves
-    request_fn handler;    // one request
-    void (*tick)(void *);  // its periodic work, every `tick_ms` (null: none)
-    void (*stop)(void *);  // after the last request (null: nothing)
+    const char *name;     // for its console lines
+    const char *path;     // the socket it serves
+    request_fn handler;   // one request
+    void (*tick)(void *); // its periodic work, every `tick_ms` (null: none)
+    void (*stop)(void *); // after the last request (null: nothing)
     void *context;
     int tick_ms;
 };

@@ -334,9 +334,15 @@ struct command_row {
 };
 
 const command_row COMMANDS[] = {
-    {WL_CMD_BAND_QUERY, band_query},  {WL_CMD_RADIO_READ, radio_read},     {WL_CMD_RADIO_WRITE, radio_write},
-    {WL_CMD_DEFER_PERIOD, defer_period}, {WL_CMD_APPLY_NOW, apply_now},    {WL_CMD_MAC_FILTER_OFF, filter_off},
-    {WL_SSID_CMD_GET, ssid_get},      {WL_SSID_CMD_SET, ssid_set},         {WL_SSID_CMD_DUMP, list_dump},
+    {WL_CMD_BAND_QUERY, band_query},
+    {WL_CMD_RADIO_READ, radio_read},
+    {WL_CMD_RADIO_WRITE, radio_write},
+    {WL_CMD_DEFER_PERIOD, defer_period},
+    {WL_CMD_APPLY_NOW, apply_now},
+    {WL_CMD_MAC_FILTER_OFF, filter_off},
+    {WL_SSID_CMD_GET, ssid_get},
+    {WL_SSID_CMD_SET, ssid_set},
+    {WL_SSID_CMD_DUMP, list_dump},
     {WL_SSID_CMD_FILTER, list_change},
 };
 

@@ -72,7 +72,8 @@ bool station_command(const station_network &net, int id, int n, text_out *out)
         return false;
     switch (n) {
     case 4:
-        out_str(out, net.sec.wpa == 1 ? " proto WPA" : net.sec.wpa == 2 ? " proto RSN" : " proto WPA RSN");
+        out_str(out, net.sec.wpa == 1 ? " proto WPA" : net.sec.wpa == 2 ? " proto RSN"
+                                                                        : " proto WPA RSN");
         return true;
     case 5:
         out_str(out, " pairwise ");

@@ -39,8 +39,8 @@ struct wisp_service {
     const radio_settings *settings;
     wisp_state state;
     child supplicant;
-    bool given;              // wpa_supplicant has the network
-    supplicant_status link;  // what it reported last
+    bool given;             // wpa_supplicant has the network
+    supplicant_status link; // what it reported last
     bool link_known;
     long long retry_at;
 };

@@ -40,7 +40,7 @@ const ipc_arg NONE = {IPC_KIND_INT, 4, 0};
 
 void set_clock(int mday, int hour, int min)
 {
-    struct tm when{};
+    struct tm when {};
     when.tm_year = 126; // 2026-06-01 is a Monday
     when.tm_mon = 5;
     when.tm_mday = mday;
@@ -61,7 +61,7 @@ uint8_t held(int band, int n)
 {
     ap_timer_table table{};
     return timer_call(AP_TIMER_CMD_READ, NONE, buffer(&table, sizeof table)) == 0 ? table.head.ssid_held[band][n]
-                                                                                 : 255;
+                                                                                  : 255;
 }
 
 TEST(ApTimerService, AWindowHoldsTheSsidsOffAndItsEndBringsThemBack)

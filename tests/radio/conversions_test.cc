@@ -68,7 +68,7 @@ TEST(SecurityMap, EveryCodePairToHostapdAndBack)
 TEST(SecurityMap, WhatHostapdRunsWithoutACodeHasNone)
 {
     uint8_t s = 0, c = 0;
-    EXPECT_EQ(security_codes({2, MGMT_OTHER, PAIR_CCMP}, &s, &c), -1);          // SAE
+    EXPECT_EQ(security_codes({2, MGMT_OTHER, PAIR_CCMP}, &s, &c), -1);            // SAE
     EXPECT_EQ(security_codes({2, MGMT_PSK | MGMT_OTHER, PAIR_CCMP}, &s, &c), -1); // PSK and SAE
     EXPECT_EQ(security_codes({2, MGMT_PSK, PAIR_OTHER}, &s, &c), -1);             // GCMP
     EXPECT_EQ(security_codes({3, MGMT_EAP, PAIR_CCMP}, &s, &c), -1);
@@ -94,9 +94,14 @@ TEST(SecurityMap, PreSharedKeyForms)
         std::string key;
         psk_form form;
     } cases[] = {
-        {"1234567", PSK_INVALID},         {"12345678", PSK_PASSPHRASE}, {std::string(63, 'x'), PSK_PASSPHRASE},
-        {hex64, PSK_HEX},                 {std::string(64, 'g'), PSK_INVALID},
-        {"with\nnewline", PSK_INVALID},   {"tab\tinside", PSK_INVALID}, {"caf\xc3\xa9-latte", PSK_INVALID},
+        {"1234567", PSK_INVALID},
+        {"12345678", PSK_PASSPHRASE},
+        {std::string(63, 'x'), PSK_PASSPHRASE},
+        {hex64, PSK_HEX},
+        {std::string(64, 'g'), PSK_INVALID},
+        {"with\nnewline", PSK_INVALID},
+        {"tab\tinside", PSK_INVALID},
+        {"caf\xc3\xa9-latte", PSK_INVALID},
         {"spaces are fine ", PSK_PASSPHRASE},
     };
     for (const Case &c : cases)
@@ -245,9 +250,12 @@ TEST(RadioPlan, BandwidthReadBackFromWhatRuns)
         uint8_t reported;
     } cases[] = {
         {WL_BANDWIDTH_20_40, 20, WL_BANDWIDTH_20_40}, // the coexistence scan chose 20
-        {WL_BANDWIDTH_20_40, 40, WL_BANDWIDTH_20_40}, {WL_BANDWIDTH_40, 20, WL_BANDWIDTH_20},
-        {WL_BANDWIDTH_AUTO, 80, WL_BANDWIDTH_AUTO},   {WL_BANDWIDTH_80, 40, WL_BANDWIDTH_40},
-        {WL_BANDWIDTH_20, 80, WL_BANDWIDTH_80},       {7, 40, WL_BANDWIDTH_40},
+        {WL_BANDWIDTH_20_40, 40, WL_BANDWIDTH_20_40},
+        {WL_BANDWIDTH_40, 20, WL_BANDWIDTH_20},
+        {WL_BANDWIDTH_AUTO, 80, WL_BANDWIDTH_AUTO},
+        {WL_BANDWIDTH_80, 40, WL_BANDWIDTH_40},
+        {WL_BANDWIDTH_20, 80, WL_BANDWIDTH_80},
+        {7, 40, WL_BANDWIDTH_40},
     };
     for (const Case &c : cases)
         EXPECT_EQ(reported_bandwidth(c.stored, c.width), c.reported) << int(c.stored) << " at " << c.width;
@@ -306,7 +314,7 @@ ap_timer_entry entry(std::initializer_list<int> days, int sh, int sm, int eh, in
 
 struct tm at(int wday, int hour, int min)
 {
-    struct tm t{};
+    struct tm t {};
     t.tm_year = 126;
     t.tm_wday = wday;
     t.tm_hour = hour;
@@ -327,9 +335,15 @@ TEST(WifiSchedule, WindowsHoldWifiOffAtTheirTimes)
         struct tm now;
         bool off;
     } cases[] = {
-        {at(1, 22, 0), true},  {at(1, 21, 59), false}, {at(2, 5, 59), true}, // past midnight, Monday's window
-        {at(3, 5, 0), true},   {at(3, 6, 0), false},   {at(3, 22, 30), false},
-        {at(0, 12, 30), true}, {at(0, 13, 30), false}, {at(6, 12, 30), false},
+        {at(1, 22, 0), true},
+        {at(1, 21, 59), false},
+        {at(2, 5, 59), true}, // past midnight, Monday's window
+        {at(3, 5, 0), true},
+        {at(3, 6, 0), false},
+        {at(3, 22, 30), false},
+        {at(0, 12, 30), true},
+        {at(0, 13, 30), false},
+        {at(6, 12, 30), false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(schedule_holds_off(table, c.now), c.off) << c.now.tm_wday << " " << c.now.tm_hour << ":" << c.now.tm_min;

@@ -68,10 +68,10 @@ TEST(HostapdReplies, ConfigOfABss)
     EXPECT_EQ(c.security.key_mgmt, MGMT_OTHER);
     EXPECT_EQ(c.security.pairwise, PAIR_CCMP | PAIR_OTHER);
     const char *refused[] = {
-        "ssid=x\n",                                              // no bssid
-        "bssid=02:00:00:00:00:00\n",                             // no ssid
-        "bssid=02:00:00:00:00:00\nssid=bad\\q\n",                // unknown escape
-        "bssid=02:00:00:00:00:00\nssid=x\\x4\n",                 // cut escape
+        "ssid=x\n",                                                          // no bssid
+        "bssid=02:00:00:00:00:00\n",                                         // no ssid
+        "bssid=02:00:00:00:00:00\nssid=bad\\q\n",                            // unknown escape
+        "bssid=02:00:00:00:00:00\nssid=x\\x4\n",                             // cut escape
         "bssid=02:00:00:00:00:00\nssid=123456789012345678901234567890123\n", // 33 bytes
         "bssid=02:00:00:00:00:00\nssid=x\nwpa=4\n",
     };
