@@ -111,7 +111,8 @@ class scripted_supplicant {
 public:
     explicit scripted_supplicant(const std::string &path)
     {
-        live::run({"/bin/mkdir", "-p", path.substr(0, path.rfind('/'))});
+        mkdir("/tmp/radio", 0700);
+        mkdir(path.substr(0, path.rfind('/')).c_str(), 0700);
         fd_ = socket(AF_UNIX, SOCK_DGRAM, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
@@ -230,7 +231,7 @@ TEST(WispService, RealWpaSupplicantTakesTheCommands)
     if (!program_exists(SUPPLICANT))
         GTEST_SKIP() << SUPPLICANT << " is not installed (scripts/deps installs it)";
     // wpa_supplicant without a radio needs an interface: one end of a veth pair.
-    ASSERT_EQ(live::run({"/sbin/ip", "link", "add", "up0", "type", "veth", "peer", "name", "up1"}), 0);
+    ASSERT_EQ(run_native({"/sbin/ip", "link", "add", "up0", "type", "veth", "peer", "name", "up1"}), 0);
     write_settings(std::string("uplink_iface=up0\nsupplicant_driver=none\nsupplicant_program=") + SUPPLICANT + "\n");
     live::Process wisp = start_service("wisp-service");
     ASSERT_TRUE(live::running(wisp)) << wisp.output();

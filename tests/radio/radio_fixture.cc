@@ -1,6 +1,8 @@
 #include "radio_fixture.h"
 
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -13,7 +15,8 @@ namespace radio_test {
 void write_settings(const std::string &extra)
 {
     // Each test starts from the services' first state.
-    live::run({"/bin/rm", "-rf", "/app/radio", "/tmp/radio"});
+    for (const char *kept : {"/app/radio/wireless", "/app/radio/ap_timer", "/app/radio/wisp"})
+        unlink(kept);
     std::ofstream out(SETTINGS);
     out << "state_dir=/app/radio\nrun_dir=/tmp/radio\nclient_dir=/tmp/radio/clients\n"
         << "hostapd_ctrl_dir=" << HOSTAPD_CTRL << "\nhostapd_driver=none\nband0_iface=wlan0\nband1_iface=\n"
@@ -50,5 +53,20 @@ std::string read_file(const std::string &path)
 }
 
 bool program_exists(const char *path) { return access(path, X_OK) == 0; }
+
+int run_native(const std::vector<std::string> &argv)
+{
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 } // namespace radio_test

@@ -15,7 +15,7 @@ constexpr const char *HOSTAPD = "/usr/sbin/hostapd";
 constexpr const char *SUPPLICANT = "/usr/sbin/wpa_supplicant";
 constexpr const char *HOSTAPD_CTRL = "/tmp/radio/hostapd";
 
-// Removes the services' state and files, then writes SETTINGS: every directory in this sandbox, hostapd without a radio
+// Removes the services' kept state, then writes SETTINGS: every directory in this sandbox, hostapd without a radio
 // (driver "none") on band 0 only, and `extra` lines after them.
 void write_settings(const std::string &extra = "");
 
@@ -42,5 +42,8 @@ template <typename F> bool eventually(F done, int timeout_ms = 10000)
 
 std::string read_file(const std::string &path);
 bool program_exists(const char *path);
+// Runs a program of this machine (not through the cross build's emulator)
+// to its end; its exit status, or -1.
+int run_native(const std::vector<std::string> &argv);
 
 } // namespace radio_test
