@@ -16,6 +16,7 @@
 
 #include "contract.h"
 #include "kit_server.h"
+#include "services/wl_radio_cfg.h"
 
 #define SERVER_CALLS "kw_ipcserver_init2 ipc_server_accept2 g_ipcserver_sock qv_ipc"
 /* An immediate failure may still take a moment on a loaded machine or under
@@ -42,6 +43,7 @@ _Static_assert(HANDLER_COPY == IPC_MIN_HANDLER_COPY, "the lines quote IPC_MIN_HA
  * and 4096, where the handler's padded copy ends. */
 #define SMALLEST_RECORD 4
 #define LARGEST_RECORD 10528
+_Static_assert(LARGEST_RECORD == sizeof(struct wl_radio_cfg), "the largest record is the radio block");
 static const uint32_t RECORD_SIZES[] = {SMALLEST_RECORD, 12, 16, 44, 64, 80, 202, 324, 388, 701, 776,
                                         HANDLER_COPY, LARGEST_RECORD};
 
@@ -270,10 +272,12 @@ static enum verdict check_two_buffers(struct outcome *out)
                         int_arg(0));
         if (got != 0)
             v = fail(out, "the call returned %d", got);
+        else if (server.log->echo_calls == 0)
+            v = fail(out, "the handler never saw argument 1");
         else if (server.log->echo_mismatch >= 0)
             v = fail(out, "argument 1's copy differs from the client's at byte %d", server.log->echo_mismatch);
-        else if (pattern_mismatch(first, KIT_ECHO_LED_SIZE, KIT_ECHO_LED_SEED + 1) >= 0)
-            v = fail(out, "argument 1 did not come back with the server's reply");
+        /* The WISP request does not look at a reply: argument 1's coming
+         * back is the line of a single buffer. */
         else if (pattern_mismatch(second, 64, 20) >= 0)
             v = fail(out, "argument 2 did not come back whole: byte %ld differs",
                      pattern_mismatch(second, 64, 20));
@@ -535,8 +539,8 @@ static const struct row ROWS[] = {
      "a failed daemon command reads as success in libassist (the LED schedule is not stored and the app is told "
      "it is)",
      0, 0},
-    {IPC_H, "qv_ipc: two kind-5 buffers (arguments 1 and 2, as the WISP request sends) both travel; argument 1 "
-            "comes back with the reply",
+    {IPC_H, "qv_ipc: two kind-5 buffers (arguments 1 and 2, as the WISP request sends) both travel: argument 1 "
+            "reaches the handler as sent, argument 2 comes back whole",
      SERVER_CALLS, check_two_buffers, USER_ASSIST, "the WISP request loses its radio record", 0, 0},
     {IPC_H, "qv_ipc: a kind-5 buffer in argument 3 (as the MAC-filter request sends) travels and comes back whole",
      SERVER_CALLS, check_third_buffer, USER_ASSIST, "the request that switches an SSID's MAC filter off is malformed", 0, 0},

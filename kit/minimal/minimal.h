@@ -20,6 +20,7 @@
 #include <stdint.h>
 
 #include "tavrin_ipc.h"
+#include "tavrin_lan.h"
 
 /* The library's exported calls; everything else is hidden. */
 #define MINIMAL_API __attribute__((visibility("default")))
@@ -30,5 +31,15 @@ struct ipc_arg minimal_buffer_arg(void *buffer, uint32_t size);
 
 /* Milliseconds of CLOCK_MONOTONIC. */
 int64_t minimal_now_ms(void);
+
+/* One line of the kernel's neighbour table (/proc/net/arp): 1 and the host
+ * in `entry` (zeroed first) when it is a complete entry, else 0 and `entry`
+ * untouched. */
+int minimal_arp_entry(const char *line, lan_host_entry *entry);
+
+/* One line of the kernel's routing table (/proc/net/route): 1 and its
+ * gateway (network order) when it is the default route through `ifname`,
+ * else 0. */
+int minimal_route_gateway(const char *line, const char *ifname, uint32_t *gateway);
 
 #endif

@@ -36,6 +36,23 @@ static uint32_t address_word(unsigned a, unsigned b, unsigned c, unsigned d)
     return word;
 }
 
+int minimal_arp_entry(const char *line, lan_host_entry *entry)
+{
+    unsigned a, b, c, d, type, flags, m[6];
+    if (sscanf(line, "%u.%u.%u.%u 0x%x 0x%x %x:%x:%x:%x:%x:%x", &a, &b, &c, &d, &type, &flags, &m[0], &m[1], &m[2],
+               &m[3], &m[4], &m[5]) != 12 ||
+        !(flags & ARP_COMPLETE) || a > 255 || b > 255 || c > 255 || d > 255)
+        return 0;
+    for (int i = 0; i < 6; ++i)
+        if (m[i] > 255)
+            return 0;
+    memset(entry, 0, sizeof *entry);
+    entry->ip = address_word(a, b, c, d);
+    for (int i = 0; i < 6; ++i)
+        entry->mac[i] = (uint8_t)m[i];
+    return 1;
+}
+
 MINIMAL_API int dump_host_alive(void *area)
 {
     if (!area)
@@ -50,17 +67,8 @@ MINIMAL_API int dump_host_alive(void *area)
         fclose(f);
         return 0;
     }
-    while (n < LAN_HOST_MAX && fgets(line, sizeof line, f)) {
-        unsigned a, b, c, d, type, flags, m[6];
-        if (sscanf(line, "%u.%u.%u.%u 0x%x 0x%x %x:%x:%x:%x:%x:%x", &a, &b, &c, &d, &type, &flags, &m[0], &m[1],
-                   &m[2], &m[3], &m[4], &m[5]) != 12 ||
-            !(flags & ARP_COMPLETE) || a > 255 || b > 255 || c > 255 || d > 255)
-            continue;
-        lan_host_entry *e = &entries[n++];
-        e->ip = address_word(a, b, c, d);
-        for (int i = 0; i < 6; ++i)
-            e->mac[i] = (uint8_t)m[i];
-    }
+    while (n < LAN_HOST_MAX && fgets(line, sizeof line, f))
+        n += minimal_arp_entry(line, &entries[n]);
     fclose(f);
     return n;
 }
@@ -105,20 +113,29 @@ static uint32_t answer_word(const struct ifreq *request)
     return in.sin_addr.s_addr;
 }
 
+int minimal_route_gateway(const char *line, const char *ifname, uint32_t *gateway)
+{
+    char name[IFNAMSIZ + 1];
+    unsigned destination, through;
+    if (sscanf(line, "%16s %x %x", name, &destination, &through) != 3 || destination != 0 ||
+        strcmp(name, ifname) != 0)
+        return 0;
+    *gateway = through;
+    return 1;
+}
+
 /* The default route's gateway through `ifname` (/proc/net/route), 0 when none. */
 static uint32_t gateway_of(const char *ifname)
 {
     FILE *f = fopen("/proc/net/route", "r");
     if (!f)
         return 0;
-    char line[256], name[IFNAMSIZ + 1];
-    unsigned destination, gateway, found = 0;
-    while (!found && fgets(line, sizeof line, f))
-        if (sscanf(line, "%16s %x %x", name, &destination, &gateway) == 3 && destination == 0 &&
-            strcmp(name, ifname) == 0)
-            found = gateway;
+    char line[256];
+    uint32_t gateway = 0;
+    while (fgets(line, sizeof line, f) && !minimal_route_gateway(line, ifname, &gateway)) {
+    }
     fclose(f);
-    return found;
+    return gateway;
 }
 
 MINIMAL_API int get_ifip_by_uiname(const char *ui_name, ifip_info *info)
