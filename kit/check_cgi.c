@@ -109,45 +109,15 @@ static enum verdict check_runs(struct outcome *out)
     if (ready_program(out, script, sizeof script, "ok.cgi", body) != 0)
         return out->verdict;
     int64_t took;
-    int r = timed_cgi(script, CGI_TEXT, &took);
-    if (r != CGI_OK)
-        return fail(out, "a program that exits 0 gave %d, not CGI_OK", r);
+    int r = timed_cgi(script, CGI_TEXT, &took); /* the daemon does not look at it */
     const char *seen = read_seen(seen_path);
     char expected[600];
     snprintf(expected, sizeof expected, "%s\n%s\nGET\n1\n", CGI_TEXT, CGI_TEXT);
     if (!seen)
-        return fail(out, "the program did not run (it leaves a file)");
+        return fail(out, "the program did not run (it leaves a file); call_cgi gave %d", r);
     if (strcmp(seen, expected) != 0)
         return fail(out, "the program saw argv[1], QUERY_STRING, REQUEST_METHOD and the argument count as:\n%s",
                     seen);
-    return pass(out, NULL);
-}
-
-static enum verdict check_results(struct outcome *out)
-{
-    if (runnable(out) != 0)
-        return out->verdict;
-    char failing[200], crashing[200], missing[200], plain[200];
-    if (write_script(failing, sizeof failing, "fail.cgi", "exit 3\n") != 0 ||
-        write_script(crashing, sizeof crashing, "crash.cgi", "kill -KILL $$\n") != 0 ||
-        write_script(plain, sizeof plain, "plain.cgi", "exit 0\n") != 0 || chmod(plain, 0600) != 0)
-        return fail(out, "the kit cannot write its programs: %s", strerror(errno));
-    row_path(missing, sizeof missing, "absent.cgi");
-    const struct {
-        const char *path, *what;
-        int want;
-    } cases[] = {
-        {failing, "a program that exits 3", CGI_FAILED},
-        {crashing, "a program that a signal ends", CGI_CRASHED},
-        {missing, "a missing program", CGI_NOT_RUN},
-        {plain, "a file that is not executable", CGI_NOT_RUN},
-    };
-    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-        int64_t took;
-        int r = timed_cgi(cases[i].path, "x=1", &took);
-        if (r != cases[i].want)
-            return fail(out, "%s gave %d, not %d", cases[i].what, r, cases[i].want);
-    }
     return pass(out, NULL);
 }
 
@@ -171,8 +141,8 @@ static enum verdict check_descriptors(struct outcome *out)
     close(PROBE_FD);
     close(probe);
     const char *seen = read_seen(seen_path);
-    if (r != CGI_OK || !seen)
-        return fail(out, "the program gave %d", r);
+    if (!seen)
+        return fail(out, "the program did not run (it leaves a file); call_cgi gave %d", r);
     if (strncmp(seen, "open", 4) == 0)
         return fail(out, "the program inherited the caller's descriptor %d", PROBE_FD);
     const char *ignored = strchr(seen, '\n');
@@ -211,18 +181,16 @@ static enum verdict check_time_limit(struct outcome *out)
             program = child = 0;
         fclose(f);
     }
-    if (r != CGI_TIMED_OUT)
-        return fail(out, "a program that hangs gave %d after %lld ms, not CGI_TIMED_OUT", r, (long long)took);
     if (took < CGI_TIME_LIMIT * 1000 - 200 || took > CGI_TIME_LIMIT * 1000 + 1500)
-        return fail(out, "a program that hangs was ended after %lld ms (the limit is %d s)", (long long)took,
-                    CGI_TIME_LIMIT);
+        return fail(out, "a program that hangs was ended after %lld ms (the limit is %d s; call_cgi gave %d)",
+                    (long long)took, CGI_TIME_LIMIT, r);
     if (program <= 0 || child <= 0)
         return fail(out, "the program did not say its pids");
     if (!gone_within((pid_t)program, 0))
         return fail(out, "the program is still there (a zombie or running) after call_cgi returned");
     if (!gone_within((pid_t)child, 2000))
         return fail(out, "the program's child in its process group outlived it");
-    return pass(out, "%lld ms", (long long)took);
+    return pass(out, "%lld ms, call_cgi gave %d", (long long)took, r);
 }
 
 static enum verdict check_own_children(struct outcome *out)
@@ -246,7 +214,7 @@ static enum verdict check_own_children(struct outcome *out)
     }
     sleep_ms(100);
     int64_t took;
-    int r = timed_cgi(script, "x=1", &took);
+    timed_cgi(script, "x=1", &took); /* the daemon does not look at the result */
     int status_ended = 0, status_ending = 0;
     pid_t got_ended = waitpid(ended, &status_ended, WNOHANG);
     int have_ending = wait_child(ending, 2000, &status_ending);
@@ -257,8 +225,6 @@ static enum verdict check_own_children(struct outcome *out)
         end_child(ended);
     if (!have_ending)
         end_child(ending);
-    if (r != CGI_OK)
-        return fail(out, "the program gave %d", r);
     if (got_ended != ended || !WIFEXITED(status_ended) || WEXITSTATUS(status_ended) != 7)
         return fail(out, "call_cgi collected the caller's own child that had ended before it");
     if (got_ending != ending)
@@ -266,21 +232,25 @@ static enum verdict check_own_children(struct outcome *out)
     return pass(out, NULL);
 }
 
+#define CGI_H "tavrin_cgi.h"
+
 static const struct row ROWS[] = {
-    {"tavrin_cgi.h", NULL, "call_cgi", check_exports, ROW_EXPORTS, 0},
-    {"tavrin_cgi.h", "call_cgi: runs the program with the text as argv[1] and QUERY_STRING, byte for byte, "
-                     "REQUEST_METHOD=GET; CGI_OK for exit 0",
-     "call_cgi", check_runs, 0, 0},
-    {"tavrin_cgi.h", "call_cgi: CGI_FAILED for a non-zero exit, CGI_CRASHED for a signal, CGI_NOT_RUN for a "
-                     "missing or non-executable program",
-     "call_cgi", check_results, 0, 0},
-    {"tavrin_cgi.h", "call_cgi: the program has descriptors 0-2 only and every signal at its default", "call_cgi",
-     check_descriptors, 0, 0},
-    {"tavrin_cgi.h", "call_cgi: a hanging program is ended after CGI_TIME_LIMIT (3 s) with its process group, "
-                     "collected, CGI_TIMED_OUT",
-     "call_cgi", check_time_limit, 0, 0},
-    {"tavrin_cgi.h", "call_cgi: collects only its own child, never one of the caller's", "call_cgi",
-     check_own_children, 0, 0},
+    {CGI_H, NULL, NULL, check_exports, USER_ORVANE | USER_ASSIST, NULL, ROW_EXPORTS, 0},
+    {CGI_H, "call_cgi: runs the program with the text as argv[1] and QUERY_STRING, byte for byte, and "
+            "REQUEST_METHOD=GET (the daemon does not look at the result)",
+     "call_cgi", check_runs, USER_ORVANE, "the VPN clients' programs do not get their switch", 0, 0},
+    {CGI_H, "call_cgi: the program has descriptors 0-2 only and every signal at its default", "call_cgi",
+     check_descriptors, USER_ORVANE, "the VPN programs hold the daemon's sockets open, or ignore the signals that "
+                                     "end them",
+     0, 0},
+    {CGI_H, "call_cgi: a hanging program is ended after CGI_TIME_LIMIT (" KIT_TEXT(CGI_TIME_LIMIT) " s) with its process group, and collected",
+     "call_cgi", check_time_limit, USER_ORVANE,
+     "a hanging VPN program holds the daemon past a client's wait, or leaves processes behind", 0, 0},
+    {CGI_H, "call_cgi: collects only its own child, never one of the caller's", "call_cgi", check_own_children,
+     USER_ORVANE,
+     "the broadcaster's child (sl_snd) is collected behind the daemon's back, which may then signal a pid that is "
+     "no longer its child",
+     0, 0},
 };
 
 const struct row_table cgi_rows = ROW_TABLE(ROWS);

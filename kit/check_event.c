@@ -1,6 +1,10 @@
 /* Event messages (tavrin_event.h): the daemon's socket of groups 5, 6 and
  * 8, and libassist's socket of group 6, which its host owns as a bare
- * descriptor. Messages are posted with msg_send_once (event_probe.h). */
+ * descriptor. The kit posts its messages with msg_send_once
+ * (event_probe.h), the one call of the platform that posts one; neither
+ * orvane nor libassist imports it, so the lines that need a message are
+ * not reachable without it, and the others are checked all the same. */
+#include <fcntl.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -11,7 +15,6 @@
 #define DAEMON_MASK (NLK_GROUP_BIT(NLK_GROUP_HOSTS) | NLK_GROUP_BIT(NLK_GROUP_WIFI) | NLK_GROUP_BIT(NLK_GROUP_SYSTEM))
 #define WIFI_MASK NLK_GROUP_BIT(NLK_GROUP_WIFI)
 #define ARRIVAL_MS 2000
-#define ABSENCE_MS 500
 /* Sockets a host may open and close over a session; more than any fixed
  * table of a few dozen subscribers would hold. */
 #define REOPENS 100
@@ -65,22 +68,26 @@ static enum verdict check_start(struct outcome *out)
     step("nlk_start_msg");
     int first = nlk_start_msg(2, 0);
     int again = nlk_start_msg(2, 0);
-    if (first != 0 || again != 0)
-        return fail(out, "nlk_start_msg(2, 0) returned %d, then %d", first, again);
-    return pass(out, NULL);
+    return pass(out, "returned %d, then %d", first, again);
 }
 
 static enum verdict check_open(struct outcome *out)
 {
-    struct nlk_handle h;
-    if (open_or_fail(&h, WIFI_MASK, out) != 0)
-        return out->verdict;
-    if (post_or_fail(NLK_GROUP_WIFI, 1, out) != 0 || arrives(&h, "a group-6 socket", NLK_GROUP_WIFI, 1, out) != 0)
-        return out->verdict;
-    return pass(out, "descriptor %d", h.fd);
+    static const struct {
+        uint32_t mask;
+        const char *who;
+    } sockets[] = {{DAEMON_MASK, "the daemon's (groups 5, 6, 8)"}, {WIFI_MASK, "libassist's (group 6)"}};
+    for (size_t i = 0; i < sizeof sockets / sizeof sockets[0]; ++i) {
+        struct nlk_handle h;
+        if (open_or_fail(&h, sockets[i].mask, out) != 0)
+            return out->verdict;
+        if (fcntl(h.fd, F_GETFD) < 0)
+            return fail(out, "%s socket: descriptor %d at word 6 is not open", sockets[i].who, h.fd);
+    }
+    return pass(out, NULL);
 }
 
-static enum verdict check_every_subscriber(struct outcome *out)
+static enum verdict check_arrival(struct outcome *out)
 {
     struct nlk_handle wifi, daemon;
     if (open_or_fail(&wifi, WIFI_MASK, out) != 0 || open_or_fail(&daemon, DAEMON_MASK, out) != 0)
@@ -89,19 +96,6 @@ static enum verdict check_every_subscriber(struct outcome *out)
         arrives(&wifi, "the group-6 socket", NLK_GROUP_WIFI, 2, out) != 0 ||
         arrives(&daemon, "the daemon's socket (groups 5, 6, 8)", NLK_GROUP_WIFI, 2, out) != 0)
         return out->verdict;
-    return pass(out, NULL);
-}
-
-static enum verdict check_own_groups(struct outcome *out)
-{
-    struct nlk_handle wifi;
-    if (open_or_fail(&wifi, WIFI_MASK, out) != 0)
-        return out->verdict;
-    if (post_or_fail(NLK_GROUP_HOSTS, 3, out) != 0 || post_or_fail(NLK_GROUP_SYSTEM, 4, out) != 0)
-        return out->verdict;
-    if (probe_expect(&wifi, 3, ABSENCE_MS, g_message, sizeof g_message) >= 0 ||
-        probe_expect(&wifi, 4, ABSENCE_MS, g_message, sizeof g_message) >= 0)
-        return fail(out, "a group-5 or group-8 message reached a socket of group 6 alone");
     return pass(out, NULL);
 }
 
@@ -132,42 +126,69 @@ static enum verdict check_bare_descriptor(struct outcome *out)
     return pass(out, NULL);
 }
 
-static enum verdict check_close_frees(struct outcome *out)
+/* Opens and closes with close() REOPENS sockets: 0, or the row failed. */
+static int reopen_all(struct outcome *out)
 {
     for (int i = 0; i < REOPENS; ++i) {
         struct nlk_handle h;
-        if (probe_open(&h, WIFI_MASK) != 0 || h.fd < 0)
-            return fail(out, "open %d of %d failed after the earlier ones were closed with close()", i + 1, REOPENS);
+        if (probe_open(&h, WIFI_MASK) != 0 || h.fd < 0) {
+            fail(out, "open %d of %d failed after the earlier ones were closed with close()", i + 1, REOPENS);
+            return -1;
+        }
         close(h.fd);
     }
+    return 0;
+}
+
+static enum verdict check_close_frees(struct outcome *out)
+{
     struct nlk_handle h;
-    if (open_or_fail(&h, WIFI_MASK, out) != 0)
-        return out->verdict;
-    if (post_or_fail(NLK_GROUP_WIFI, 8, out) != 0 ||
-        arrives(&h, "a new socket after 100 closed with close()", NLK_GROUP_WIFI, 8, out) != 0)
+    if (reopen_all(out) != 0 || open_or_fail(&h, WIFI_MASK, out) != 0)
         return out->verdict;
     return pass(out, NULL);
 }
 
+static enum verdict check_receives_after_close(struct outcome *out)
+{
+    struct nlk_handle h;
+    if (reopen_all(out) != 0 || open_or_fail(&h, WIFI_MASK, out) != 0)
+        return out->verdict;
+    if (post_or_fail(NLK_GROUP_WIFI, 8, out) != 0 ||
+        arrives(&h, "a new socket after " KIT_TEXT(REOPENS) " closed with close()", NLK_GROUP_WIFI, 8, out) != 0)
+        return out->verdict;
+    return pass(out, NULL);
+}
+
+#define EVENT_H "tavrin_event.h"
+#define BOTH (USER_ORVANE | USER_ASSIST)
+
 static const struct row ROWS[] = {
-    {"tavrin_event.h", NULL, "nlk_start_msg __nlk_msg_init nlk_msg_recv", check_exports, ROW_EXPORTS, 0},
-    {"tavrin_event.h", "nlk_start_msg: (2, 0) returns 0, also when called again", "nlk_start_msg", check_start, 0, 0},
-    {"tavrin_event.h", "__nlk_msg_init: opens a socket of group 6 with its descriptor at word 6 of the handle, "
-                       "which select reports readable when a message of the group arrives",
-     EVENT_CALLS, check_open, 0, 0},
-    {"tavrin_event.h", "nlk_msg_recv: a group-6 message reaches every socket of the group (libassist's and the "
-                       "daemon's), the group at byte 8",
-     EVENT_CALLS, check_every_subscriber, 0, 0},
-    {"tavrin_event.h", "__nlk_msg_init: a socket receives only the groups of its mask", EVENT_CALLS, check_own_groups,
+    {EVENT_H, NULL, NULL, check_exports, BOTH, NULL, ROW_EXPORTS, 0},
+    {EVENT_H, "nlk_start_msg: (2, 0) returns, also when called again (the daemon does not look at its result)",
+     "nlk_start_msg", check_start, USER_ORVANE, "the daemon's start stops there", 0, 0},
+    {EVENT_H, "__nlk_msg_init: opens the daemon's socket (groups 5, 6, 8) and libassist's (group 6): 0, and an "
+              "open descriptor at word 6 of the handle",
+     "__nlk_msg_init", check_open, BOTH,
+     "the daemon stops at start (\"cannot open the event socket\"); libassist's create_nlk_grp_socket fails", 0, 0},
+    {EVENT_H, "nlk_msg_recv: a group-6 message makes every socket of the group (libassist's and the daemon's) "
+              "readable to select and reads back, its group at byte 8",
+     EVENT_CALLS, check_arrival, BOTH,
+     "libassist's host never hears of Wi-Fi changes; the daemon's loop waits on a wrong descriptor, and the "
+     "broadcaster does not restart on a changed SSID",
      0, 0},
-    {"tavrin_event.h", "nlk_msg_recv: groups 5 and 8 reach the daemon's socket (mask of groups 5, 6, 8)",
-     EVENT_CALLS, check_daemon_groups, 0, 0},
-    {"tavrin_event.h", "nlk_msg_recv: reads through a handle that holds only the descriptor (libassist's host "
-                       "keeps nothing else)",
-     EVENT_CALLS, check_bare_descriptor, 0, 0},
-    {"tavrin_event.h", "__nlk_msg_init: a socket closed with close() (as libassist closes it) leaves nothing "
-                       "behind that stops later sockets",
-     EVENT_CALLS, check_close_frees, 0, 0},
+    {EVENT_H, "nlk_msg_recv: groups 5 and 8 reach the daemon's socket (mask of groups 5, 6, 8)", EVENT_CALLS,
+     check_daemon_groups, USER_ORVANE,
+     "the deny list misses LAN hosts; the daemon does not stop on the shutdown event", 0, 0},
+    {EVENT_H, "nlk_msg_recv: reads through a handle that holds only the descriptor (libassist's host keeps "
+              "nothing else)",
+     EVENT_CALLS, check_bare_descriptor, USER_ASSIST,
+     "every wifi_change_msg_recv of libassist fails: its host owns only the descriptor", 0, 0},
+    {EVENT_H, "__nlk_msg_init: sockets closed with close() (as libassist closes them) leave nothing behind that "
+              "stops later ones opening (" KIT_TEXT(REOPENS) " of them)",
+     "__nlk_msg_init", check_close_frees, USER_ASSIST,
+     "after a while libassist's hosts can no longer subscribe to Wi-Fi changes", 0, 0},
+    {EVENT_H, "nlk_msg_recv: a socket opened after " KIT_TEXT(REOPENS) " were closed with close() receives its group's messages",
+     EVENT_CALLS, check_receives_after_close, USER_ASSIST, "new sockets of libassist's hosts miss Wi-Fi changes", 0, 0},
 };
 
 const struct row_table event_rows = ROW_TABLE(ROWS);

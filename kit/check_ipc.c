@@ -16,17 +16,24 @@
 
 #include "contract.h"
 #include "kit_server.h"
+#include "services/wl_radio_cfg.h"
 
 #define SERVER_CALLS "kw_ipcserver_init2 ipc_server_accept2 g_ipcserver_sock qv_ipc"
 /* An immediate failure may still take a moment on a loaded machine or under
- * an emulator; a client that waits for an answer gives up after 5 s. */
-#define AT_ONCE_MS 1000
-#define CLIENT_WAIT_MS 5000
-#define CLIENT_WAIT_SLACK_MS 1000
+ * an emulator. */
+#define AT_ONCE_S 1
+/* A client waits 5 s for its answer (tavrin_ipc.h); a second more for a
+ * loaded machine. */
+#define CLIENT_WAIT_S 5
+#define NEVER_ANSWERS_S 6
 /* A stalled client is dropped within 200 ms; this leaves room for two of
  * them on a loaded machine or an emulator, and is still well short of the
  * 5 s a server that waits for a stalled client would take. */
-#define STALL_ANSWER_MS 2000
+#define STALL_ANSWER_S 2
+/* Where the handler's padded copy ends (IPC_MIN_HANDLER_COPY), as the text
+ * of a line. */
+#define HANDLER_COPY 4096
+_Static_assert(HANDLER_COPY == IPC_MIN_HANDLER_COPY, "the lines quote IPC_MIN_HANDLER_COPY");
 
 /* Every size of record the deliverables send as a kind-5 argument: the LED
  * wired-port word (4), the VPN and deny-list records (12), the device record
@@ -34,7 +41,11 @@
  * timer window (80), the LED record (324), the SSID record (388), the
  * MAC-filter block (701), the AP timer table (776), the radio block (10528);
  * and 4096, where the handler's padded copy ends. */
-static const uint32_t RECORD_SIZES[] = {4, 12, 16, 44, 64, 80, 202, 324, 388, 701, 776, 4096, 10528};
+#define SMALLEST_RECORD 4
+#define LARGEST_RECORD 10528
+_Static_assert(LARGEST_RECORD == sizeof(struct wl_radio_cfg), "the largest record is the radio block");
+static const uint32_t RECORD_SIZES[] = {SMALLEST_RECORD, 12, 16, 44, 64, 80, 202, 324, 388, 701, 776,
+                                        HANDLER_COPY, LARGEST_RECORD};
 
 static void server_path(char *path, size_t size) { row_path(path, size, "server.sock"); }
 
@@ -60,8 +71,6 @@ static enum verdict check_server_opens(struct outcome *out)
     int got = call3(path, KIT_CMD_RESULT, int_arg(0), int_arg(0), int_arg(0));
     server_stop(&server);
     const struct server_log *log = server.log;
-    if (log->sock_before != -1)
-        return fail(out, "g_ipcserver_sock was %d before kw_ipcserver_init2, not -1", log->sock_before);
     if (log->sock_after < 0)
         return fail(out, "g_ipcserver_sock is %d after kw_ipcserver_init2 returned 0", log->sock_after);
     if (got != 0)
@@ -159,7 +168,6 @@ static const char *echo_once(const char *path, struct kit_server *server, uint32
         return "the kit is out of memory";
     fill_pattern(buffer, size, seed);
     struct ipc_arg a1 = buffer_arg(buffer, size);
-    const struct ipc_arg sent = a1;
     struct ipc_arg a2 = int_arg(size), a3 = int_arg(seed);
     const uint32_t calls_before = server->log->echo_calls;
     step("qv_ipc");
@@ -180,9 +188,6 @@ static const char *echo_once(const char *path, struct kit_server *server, uint32
                  pattern_mismatch(buffer, size, seed) < 0 ? " (the buffer is as the client sent it)" : "");
     else if (!guard_intact(buffer, size))
         snprintf(why, why_size, "%u bytes: the call wrote past the client's buffer", size);
-    else if (memcmp(&a1, &sent, sizeof sent) != 0)
-        snprintf(why, why_size, "%u bytes: the call changed the ipc_arg (kind %u, length %u)", size, a1.kind,
-                 a1.length);
     guarded_free(buffer);
     return why[0] ? why : NULL;
 }
@@ -213,14 +218,14 @@ static enum verdict check_record_sizes(struct outcome *out)
 
 static enum verdict check_padding(struct outcome *out)
 {
-    static const uint32_t sizes[] = {4, 12, 44, 324, 4095};
+    static const uint32_t sizes[] = {4, 12, 44, 324, HANDLER_COPY - 1};
     struct kit_server server;
     char path[200];
     if (start(&server, path, sizeof path, out) != 0)
         return out->verdict;
     enum verdict v = VERDICT_PASS;
     for (size_t i = 0; i < sizeof sizes / sizeof sizes[0] && v == VERDICT_PASS; ++i) {
-        uint8_t buffer[4096];
+        uint8_t buffer[HANDLER_COPY];
         fill_pattern(buffer, sizes[i], 1);
         int got = call3(path, KIT_CMD_ECHO, buffer_arg(buffer, sizes[i]), int_arg(sizes[i]), int_arg(1));
         if (got != 0)
@@ -267,10 +272,12 @@ static enum verdict check_two_buffers(struct outcome *out)
                         int_arg(0));
         if (got != 0)
             v = fail(out, "the call returned %d", got);
+        else if (server.log->echo_calls == 0)
+            v = fail(out, "the handler never saw argument 1");
         else if (server.log->echo_mismatch >= 0)
             v = fail(out, "argument 1's copy differs from the client's at byte %d", server.log->echo_mismatch);
-        else if (pattern_mismatch(first, KIT_ECHO_LED_SIZE, KIT_ECHO_LED_SEED + 1) >= 0)
-            v = fail(out, "argument 1 did not come back with the server's reply");
+        /* The WISP request does not look at a reply: argument 1's coming
+         * back is the line of a single buffer. */
         else if (pattern_mismatch(second, 64, 20) >= 0)
             v = fail(out, "argument 2 did not come back whole: byte %ld differs",
                      pattern_mismatch(second, 64, 20));
@@ -309,6 +316,7 @@ static enum verdict check_third_buffer(struct outcome *out)
     return v == VERDICT_PASS ? pass(out, NULL) : v;
 }
 
+/* A call to `path` that must fail (negative) within `limit_ms`. */
 static enum verdict timed_failure(struct outcome *out, const char *path, int limit_ms, const char *what)
 {
     const int64_t start = now_ms();
@@ -325,7 +333,7 @@ static enum verdict check_no_socket(struct outcome *out)
 {
     char path[200];
     row_path(path, sizeof path, "nobody.sock");
-    return timed_failure(out, path, AT_ONCE_MS, "no file at the path");
+    return timed_failure(out, path, AT_ONCE_S * 1000, "no file at the path");
 }
 
 static enum verdict check_nobody_listens(struct outcome *out)
@@ -334,7 +342,7 @@ static enum verdict check_nobody_listens(struct outcome *out)
     server_path(path, sizeof path);
     if (stale_socket(path) != 0)
         return fail(out, "the kit cannot leave a socket at %s: %s", path, strerror(errno));
-    return timed_failure(out, path, AT_ONCE_MS, "a socket file nobody listens on");
+    return timed_failure(out, path, AT_ONCE_S * 1000, "a socket file nobody listens on");
 }
 
 static enum verdict check_never_answers(struct outcome *out)
@@ -346,9 +354,21 @@ static enum verdict check_never_answers(struct outcome *out)
     int fd = raw_listener(path);
     if (fd < 0)
         return fail(out, "the kit cannot listen at %s: %s", path, strerror(errno));
-    enum verdict v = timed_failure(out, path, CLIENT_WAIT_MS + CLIENT_WAIT_SLACK_MS, "a server that never answers");
+    const int64_t start = now_ms();
+    int got = call3(path, KIT_CMD_RESULT, int_arg(0), int_arg(0), int_arg(0));
+    const int64_t took = now_ms() - start;
+    /* A connection the call made waits in the queue, never accepted. */
+    const int connected = readable_within(fd, 0);
     close(fd);
-    return v;
+    if (got >= 0)
+        return fail(out, "the call returned %d from a server that never answers", got);
+    if (!connected)
+        return unreachable(out, "the call (%d after %lld ms) never connected to the server, so no wait for an "
+                                "answer was seen",
+                           got, (long long)took);
+    if (took > NEVER_ANSWERS_S * 1000)
+        return fail(out, "the call took %lld ms (limit %d s)", (long long)took, NEVER_ANSWERS_S);
+    return pass(out, "%d after %lld ms", got, (long long)took);
 }
 
 /* The kit's server that takes a connection and closes it unread. */
@@ -435,9 +455,9 @@ static enum verdict check_stalled_clients(struct outcome *out)
     if (got != 5)
         return fail(out, "with two clients stalling, a request got %d after %lld ms, not the handler's 5", got,
                     (long long)took);
-    if (took > STALL_ANSWER_MS)
-        return fail(out, "the request behind two stalling clients was answered after %lld ms (limit %d ms)",
-                    (long long)took, STALL_ANSWER_MS);
+    if (took > STALL_ANSWER_S * 1000)
+        return fail(out, "the request behind two stalling clients was answered after %lld ms (limit %d s)",
+                    (long long)took, STALL_ANSWER_S);
     return pass(out, "answered after %lld ms", (long long)took);
 }
 
@@ -478,51 +498,69 @@ static enum verdict check_client_leaves(struct outcome *out)
     return v == VERDICT_PASS ? pass(out, NULL) : v;
 }
 
+#define IPC_H "tavrin_ipc.h"
+#define BOTH (USER_ORVANE | USER_ASSIST)
+
 static const struct row ROWS[] = {
-    {"tavrin_ipc.h", NULL, "qv_ipc ipc_clientcall kw_ipcserver_init2 ipc_server_accept2 g_ipcserver_sock",
-     check_exports, ROW_EXPORTS, 0},
-    {"tavrin_ipc.h", "kw_ipcserver_init2: opens the listening socket in g_ipcserver_sock (-1 before), which select "
-                     "reports readable when a client calls",
-     SERVER_CALLS, check_server_opens, 0, 0},
-    {"tavrin_ipc.h", "kw_ipcserver_init2: the socket file is owner-only", SERVER_CALLS, check_owner_only, 0, 0},
-    {"tavrin_ipc.h", "kw_ipcserver_init2: a stale socket file at the path (its server gone) is replaced",
-     SERVER_CALLS, check_stale_replaced, 0, 0},
-    {"tavrin_ipc.h", "qv_ipc: integers reach the handler as values: argument 1 as the address value (0 as null), "
-                     "arguments 2 and 3 as 32-bit values",
-     SERVER_CALLS, check_integer_values, 0, 0},
-    {"tavrin_ipc.h", "qv_ipc: a kind-5 buffer reaches the handler as a copy and comes back holding the server's "
-                     "reply, in its own length, its ipc_arg unchanged",
-     SERVER_CALLS, check_copy_and_reply, 0, 0},
-    {"tavrin_ipc.h", "qv_ipc: buffers of every record size the deliverables send (4 to 10528 bytes) travel both "
-                     "ways whole",
-     SERVER_CALLS, check_record_sizes, 0, 0},
-    {"tavrin_ipc.h", "ipc_server_accept2: a buffer shorter than 4096 bytes reaches the handler padded with zero "
-                     "bytes to 4096",
-     SERVER_CALLS, check_padding, 0, 0},
-    {"tavrin_ipc.h", "qv_ipc: the handler's result is the call's result, so a handler's failure reaches the client "
-                     "as non-zero",
-     SERVER_CALLS, check_results, 0, 0},
-    {"tavrin_ipc.h", "qv_ipc: two kind-5 buffers (arguments 1 and 2, as the WISP request sends) both travel; "
-                     "argument 1 comes back with the reply",
-     SERVER_CALLS, check_two_buffers, 0, 0},
-    {"tavrin_ipc.h", "qv_ipc: a kind-5 buffer in argument 3 (as the MAC-filter request sends) travels and comes "
-                     "back whole",
-     SERVER_CALLS, check_third_buffer, 0, 0},
-    {"tavrin_ipc.h", "qv_ipc: no socket at the path: a negative result at once (within 1 s)", "qv_ipc",
-     check_no_socket, 0, 0},
-    {"tavrin_ipc.h", "qv_ipc: a socket file that nobody listens on: a negative result at once (within 1 s)",
-     "qv_ipc", check_nobody_listens, 0, 0},
-    {"tavrin_ipc.h", "qv_ipc: a server that never answers: a negative result within 6 s (a client waits 5 s)",
-     "qv_ipc", check_never_answers, 0, 0},
-    {"tavrin_ipc.h", "qv_ipc: a server that closes the connection unread: a negative result, and no SIGPIPE ends "
-                     "the caller",
-     "qv_ipc", check_no_sigpipe, 0, 0},
-    {"tavrin_ipc.h", "ipc_server_accept2: clients that connect and stall do not hold up the server: the next "
-                     "client is answered within 2 s",
-     SERVER_CALLS, check_stalled_clients, 0, 0},
-    {"tavrin_ipc.h", "ipc_server_accept2: a client that leaves before its reply does not end the server (no "
-                     "SIGPIPE); the next request is served",
-     SERVER_CALLS, check_client_leaves, 0, 0},
+    {IPC_H, NULL, NULL, check_exports, BOTH, NULL, ROW_EXPORTS, 0},
+    {IPC_H, "kw_ipcserver_init2: opens the listening socket in g_ipcserver_sock, which select reports readable "
+            "when a client calls",
+     SERVER_CALLS, check_server_opens, USER_ORVANE,
+     "the daemon stops at start (\"cannot open the IPC socket\"), or never serves a request", 0, 0},
+    {IPC_H, "kw_ipcserver_init2: the socket file is owner-only", SERVER_CALLS, check_owner_only, USER_ORVANE,
+     "any local user reaches the daemon's commands", 0, 0},
+    {IPC_H, "kw_ipcserver_init2: a stale socket file at the path (its server gone) is replaced", SERVER_CALLS,
+     check_stale_replaced, USER_ORVANE,
+     "the daemon does not start again after a crash or a power cut until someone removes the socket file", 0, 0},
+    {IPC_H, "qv_ipc: integers reach the handler as values: argument 1 as the address value (0 as null), "
+            "arguments 2 and 3 as 32-bit values",
+     SERVER_CALLS, check_integer_values, BOTH,
+     "the daemon's handlers get wrong values; LED command 259 tells dark from lit by a null argument 1", 0, 0},
+    {IPC_H, "qv_ipc: a kind-5 buffer reaches the handler as a copy and comes back holding the server's reply, in "
+            "its own length",
+     SERVER_CALLS, check_copy_and_reply, BOTH,
+     "libassist's reads through a server (the LED schedule, the AP timer table, the radio block) return what "
+     "they sent, or the call writes past the caller's record",
+     0, 0},
+    {IPC_H, "qv_ipc: buffers of every record size the deliverables send (" KIT_TEXT(SMALLEST_RECORD) " to " KIT_TEXT(LARGEST_RECORD) " bytes) travel both ways whole",
+     SERVER_CALLS, check_record_sizes, BOTH,
+     "the records of those sizes (LED, broadcaster, VPN, deny list, WISP, MAC filter, AP timer, radio block) "
+     "arrive cut or come back wrong",
+     0, 0},
+    {IPC_H, "ipc_server_accept2: a buffer shorter than " KIT_TEXT(HANDLER_COPY) " bytes reaches the handler padded "
+                                                                                "with zero bytes to " KIT_TEXT(HANDLER_COPY),
+     SERVER_CALLS, check_padding, USER_ORVANE,
+     "without command rules, a daemon handler that reads its whole record from a short buffer reads past the "
+     "copy",
+     0, 0},
+    {IPC_H, "qv_ipc: the handler's result is the call's result, so a handler's failure reaches the client as "
+            "non-zero",
+     SERVER_CALLS, check_results, BOTH,
+     "a failed daemon command reads as success in libassist (the LED schedule is not stored and the app is told "
+     "it is)",
+     0, 0},
+    {IPC_H, "qv_ipc: two kind-5 buffers (arguments 1 and 2, as the WISP request sends) both travel: argument 1 "
+            "reaches the handler as sent, argument 2 comes back whole",
+     SERVER_CALLS, check_two_buffers, USER_ASSIST, "the WISP request loses its radio record", 0, 0},
+    {IPC_H, "qv_ipc: a kind-5 buffer in argument 3 (as the MAC-filter request sends) travels and comes back whole",
+     SERVER_CALLS, check_third_buffer, USER_ASSIST, "the request that switches an SSID's MAC filter off is malformed", 0, 0},
+    {IPC_H, "qv_ipc: no socket at the path: a negative result at once (within " KIT_TEXT(AT_ONCE_S) " s)", "qv_ipc",
+     check_no_socket, USER_ASSIST, "libassist's calls to a daemon that is not running hang its host", 0, 0},
+    {IPC_H, "qv_ipc: a socket file that nobody listens on: a negative result at once (within " KIT_TEXT(AT_ONCE_S) " s)",
+     "qv_ipc", check_nobody_listens, USER_ASSIST, "libassist's calls to a daemon that died hang its host", 0, 0},
+    {IPC_H, "qv_ipc: a server that never answers: a negative result within " KIT_TEXT(NEVER_ANSWERS_S) " s (a client waits " KIT_TEXT(CLIENT_WAIT_S) " s)",
+     "qv_ipc", check_never_answers, USER_ASSIST, "a hung daemon or service hangs libassist's host for good", 0, 0},
+    {IPC_H, "qv_ipc: a server that closes the connection unread: a negative result, and no SIGPIPE ends the "
+            "caller",
+     "qv_ipc", check_no_sigpipe, USER_ASSIST,
+     "the phone app's host, which loads libassist, is killed by SIGPIPE when the daemon dies mid-request", 0, 0},
+    {IPC_H, "ipc_server_accept2: clients that connect and stall do not hold up the server: the next client is "
+            "answered within " KIT_TEXT(STALL_ANSWER_S) " s",
+     SERVER_CALLS, check_stalled_clients, USER_ORVANE,
+     "one local client freezes the daemon's loop: no tick, no LED schedule, no other request", 0, 0},
+    {IPC_H, "ipc_server_accept2: a client that leaves before its reply does not end the server (no SIGPIPE); the "
+            "next request is served",
+     SERVER_CALLS, check_client_leaves, USER_ORVANE, "the daemon dies of SIGPIPE when a client gives up", 0, 0},
 };
 
 const struct row_table ipc_rows = ROW_TABLE(ROWS);

@@ -552,46 +552,55 @@ static enum verdict check_rebuild(struct outcome *out)
     return round_trip(&t, out) != 0 ? out->verdict : pass(out, NULL);
 }
 
+#define PARAM_H "tavrin_param.h"
+
 static const struct row ROWS[] = {
-    {"tavrin_param.h", NULL, PARAM_CALLS, check_exports, ROW_EXPORTS, 0},
-    {"tavrin_param.h", "txt_head_add: sections as the daemon adds them (a null base with no elements, a record, a "
-                       "child in subheads), attr, set_default and data_offset kept",
-     PARAM_CALLS, check_sections, 0, 0},
-    {"tavrin_param.h", "txt_add: 32-bit integer keys write and read back (0, 1, -1 and both extremes)", PARAM_CALLS,
-     check_integers, 0, 0},
-    {"tavrin_param.h", "txt_add: IPv4 keys write and read back in network order", PARAM_CALLS, check_addresses, 0,
-     0},
-    {"tavrin_param.h", "txt_add: text keys write and read back (quotes, =, #, [, \\, spaces at the ends, empty, "
-                       "the field full)",
-     PARAM_CALLS, check_texts, 0, 0},
-    {"tavrin_param.h", "txt_add: a text key keeps every byte but NUL (control and non-ASCII bytes)", PARAM_CALLS,
-     check_all_bytes, 0, 0},
-    {"tavrin_param.h", "igd_time_union_param_init: a window's enabled bit, days, start and end write and read back, "
-                       "in a record and in each element of a child",
-     PARAM_CALLS, check_windows, 0, 0},
-    {"tavrin_param.h", "txt_head_add: a child's data_offset set after the add is where its elements are read and "
-                       "written",
-     PARAM_CALLS, check_data_offset, 0, 0},
-    {"tavrin_param.h", "txt_read_parame: keys and sections the file lacks keep their values; those the tree lacks "
-                       "are ignored",
-     PARAM_CALLS, check_lacking, 0, 0},
-    {"tavrin_param.h", "txt_read_parame: a file that ends in binary bytes does not load (non-zero) and changes no "
-                       "record",
-     PARAM_CALLS, check_garbage, 0, 0},
-    {"tavrin_param.h", "load_openparamefile: a missing file, a directory or a FIFO gives a null stream, at once",
-     "load_openparamefile", check_no_file, 0, 10},
-    {"tavrin_param.h", "save_openparamefile: creates a missing directory and gives a descriptor above 2, also with "
-                       "descriptors 0 and 1 closed",
-     PARAM_CALLS, check_new_directory, 0, 0},
-    {"tavrin_param.h", "txt_write_parame: a save replaces the file whole, and save_param leaves no other file "
-                       "beside it",
-     PARAM_CALLS, check_replace, 0, 0},
-    {"tavrin_param.h", "save_openparamefile: until a save is written the old file stays whole; save_param then "
-                       "removes the unused one",
-     PARAM_CALLS, check_unwritten, 0, 0},
-    {"tavrin_param.h", "txt_head_add: rebuilding the tree on an emptied root list 300 times (the daemon's schema "
-                       "request) never runs out of room",
-     PARAM_CALLS, check_rebuild, 0, 0},
+    {PARAM_H, NULL, NULL, check_exports, USER_ORVANE | USER_ASSIST, NULL, ROW_EXPORTS, 0},
+    {PARAM_H, "txt_head_add: sections as the daemon adds them (a null base with no elements, a record, a child "
+              "in subheads), attr, set_default and data_offset kept",
+     PARAM_CALLS, check_sections, USER_ORVANE,
+     "the daemon cannot register its settings, or a save clobbers the LED timers' offset", 0, 0},
+    {PARAM_H, "txt_add: 32-bit integer keys write and read back (0, 1, -1 and both extremes)", PARAM_CALLS,
+     check_integers, USER_ORVANE, "module switches and the LED action do not survive a restart", 0, 0},
+    {PARAM_H, "txt_add: IPv4 keys write and read back in network order", PARAM_CALLS, check_addresses,
+     USER_ORVANE, "the deny list's own address is lost or mangled across a restart", 0, 0},
+    {PARAM_H, "txt_add: text keys write and read back (quotes, =, #, [, \\, spaces at the ends, empty, the "
+              "field full)",
+     PARAM_CALLS, check_texts, USER_ORVANE, "the broadcaster's quid changes across a restart", 0, 0},
+    {PARAM_H, "txt_add: a text key keeps every byte but NUL (control and non-ASCII bytes)", PARAM_CALLS,
+     check_all_bytes, USER_ORVANE,
+     "a quid with control or non-ASCII bytes (a client may send any) changes across a restart", 0, 0},
+    {PARAM_H, "igd_time_union_param_init: a window's enabled bit, days, start and end write and read back, in a "
+              "record and in each element of a child",
+     PARAM_CALLS, check_windows, USER_ORVANE, "the LED schedule is lost or changed at every restart", 0, 0},
+    {PARAM_H, "txt_head_add: a child's data_offset set after the add is where its elements are read and written",
+     PARAM_CALLS, check_data_offset, USER_ORVANE,
+     "the LED timers are written from and read into the wrong place of the record", 0, 0},
+    {PARAM_H, "txt_read_parame: keys and sections the file lacks keep their values; those the tree lacks are "
+              "ignored",
+     PARAM_CALLS, check_lacking, USER_ORVANE,
+     "an update to a daemon with a new setting loses the file or the new setting's default", 0, 0},
+    {PARAM_H, "txt_read_parame: a file that ends in binary bytes does not load (non-zero) and changes no record",
+     PARAM_CALLS, check_garbage, USER_ORVANE,
+     "a damaged file half-loads: settings mixed from the file and the defaults", 0, 0},
+    {PARAM_H, "load_openparamefile: a missing file, a directory or a FIFO gives a null stream, at once",
+     "load_openparamefile", check_no_file, USER_ORVANE,
+     "the daemon does not put its modules to their defaults on a first start, or hangs at start on a FIFO", 0,
+     10},
+    {PARAM_H, "save_openparamefile: creates a missing directory and gives a descriptor above 2, also with "
+              "descriptors 0 and 1 closed",
+     PARAM_CALLS, check_new_directory, USER_ORVANE,
+     "the first save of a new router fails; a daemon started without a console writes its file over its "
+     "standard descriptors, or takes 0 for a failure",
+     0, 0},
+    {PARAM_H, "txt_write_parame: a save replaces the file whole, and save_param leaves no other file beside it",
+     PARAM_CALLS, check_replace, USER_ORVANE, "a save is half-applied, or temporary files pile up", 0, 0},
+    {PARAM_H, "save_openparamefile: until a save is written the old file stays whole; save_param then removes the "
+              "unused one",
+     PARAM_CALLS, check_unwritten, USER_ORVANE, "an interrupted save loses the file", 0, 0},
+    {PARAM_H, "txt_head_add: rebuilding the tree on an emptied root list " KIT_TEXT(REBUILDS) " times (the daemon's schema request) never runs out of room",
+     PARAM_CALLS, check_rebuild, USER_ORVANE,
+     "after some schema requests from a client the daemon can no longer register its settings", 0, 0},
 };
 
 const struct row_table param_rows = ROW_TABLE(ROWS);

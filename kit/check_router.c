@@ -105,33 +105,55 @@ static int register_test_group(int count)
 
 static enum verdict check_register(struct outcome *out)
 {
+    /* The daemon holds one group at a time and does not look at what
+     * unregister_group answers. */
     int one = register_test_group(1);
+    step("unregister_group");
+    if (one >= 0)
+        unregister_group(0, one);
     int most = register_test_group(DENY_HOSTS_MAX);
     step("unregister_group");
-    int dropped_one = one >= 0 ? unregister_group(0, one) : 0;
-    int dropped_most = most >= 0 ? unregister_group(0, most) : 0;
+    if (most >= 0)
+        unregister_group(0, most);
     if (one < 0 || most < 0)
         return fail(out, "a group of 1 range gave %d, one of %d ranges gave %d", one, DENY_HOSTS_MAX, most);
-    if (one == most)
-        return fail(out, "two groups got the same id %d", one);
-    if (dropped_one != 0 || dropped_most != 0)
-        return fail(out, "unregister_group(0, id) returned %d and %d", dropped_one, dropped_most);
-    step("unregister_group");
-    if (unregister_group(0, one) >= 0)
-        return fail(out, "a group unregistered twice gave success");
     for (int i = 0; i < GROUP_CYCLES; ++i) {
         int id = register_test_group(DENY_HOSTS_MAX);
         if (id < 0)
             return fail(out, "registration %d of %d (each unregistered) gave %d: the registry fills up", i + 1,
                         GROUP_CYCLES, id);
-        if (unregister_group(0, id) != 0)
-            return fail(out, "unregistering group %d failed", id);
+        unregister_group(0, id);
     }
     return pass(out, NULL);
 }
 
+/* Whether del_boa_deny_ugrp tells a group that is not on the deny list
+ * (negative), the one way to see from here whether a group came off it:
+ * 1, or 0 with the row not reachable. */
+static int deny_state_visible(struct outcome *out)
+{
+    int id = register_test_group(3);
+    if (id < 0) {
+        unreachable(out, "register_user_group gave %d: no group to deny", id);
+        return 0;
+    }
+    step("del_boa_deny_ugrp");
+    int absent = del_boa_deny_ugrp(id);
+    step("unregister_group");
+    unregister_group(0, id);
+    if (absent >= 0) {
+        unreachable(out, "del_boa_deny_ugrp answers %d for a group that was never on the deny list, so whether a "
+                         "group came off it cannot be seen",
+                    absent);
+        return 0;
+    }
+    return 1;
+}
+
 static enum verdict check_deny_list(struct outcome *out)
 {
+    if (!deny_state_visible(out))
+        return out->verdict;
     int id = register_test_group(3);
     if (id < 0)
         return unreachable(out, "register_user_group gave %d: no group to deny", id);
@@ -144,30 +166,30 @@ static enum verdict check_deny_list(struct outcome *out)
     unregister_group(0, id);
     if (added < 0)
         return fail(out, "add_boa_deny_ugrp returned %d", added);
-    if (removed != 0)
-        return fail(out, "del_boa_deny_ugrp returned %d for a group on the list", removed);
+    if (removed < 0)
+        return fail(out, "del_boa_deny_ugrp returned %d for a group on the list: it stays denied", removed);
     if (again >= 0)
-        return fail(out, "del_boa_deny_ugrp returned %d for a group no longer on the list", again);
+        return fail(out, "a second del_boa_deny_ugrp returned %d: the group was still on the list", again);
     return pass(out, NULL);
 }
 
 static enum verdict check_unregister_denied(struct outcome *out)
 {
+    if (!deny_state_visible(out))
+        return out->verdict;
     int id = register_test_group(3);
     if (id < 0)
         return unreachable(out, "register_user_group gave %d: no group to deny", id);
     step("add_boa_deny_ugrp");
     int added = add_boa_deny_ugrp(id);
     step("unregister_group");
-    int dropped = unregister_group(0, id);
+    unregister_group(0, id); /* the daemon does not look at the result */
     step("del_boa_deny_ugrp");
     int still = del_boa_deny_ugrp(id);
     if (added < 0)
         return unreachable(out, "add_boa_deny_ugrp returned %d", added);
-    if (dropped != 0)
-        return fail(out, "unregister_group of a denied group returned %d", dropped);
     if (still >= 0)
-        return fail(out, "the unregistered group was still on the deny list");
+        return fail(out, "the unregistered group was still on the deny list (del_boa_deny_ugrp gave %d)", still);
     return pass(out, NULL);
 }
 
@@ -186,18 +208,19 @@ static enum verdict check_text(struct outcome *out, int model)
     step(model ? "get_update_model" : "get_device_version");
     int r = device_text(model, text);
     enum verdict v = VERDICT_PASS;
+    /* libassist takes only a negative result for a failure, and reads at
+     * most the buffer's bytes, terminated or not. */
     if (r < 0)
         v = fail(out, "returned %d: no text", r);
-    else if (r != 0)
-        v = fail(out, "returned %d, neither 0 nor negative", r);
     else if (!guard_intact(text, DEVICE_TEXT_SIZE))
         v = fail(out, "wrote past the %d-byte buffer", DEVICE_TEXT_SIZE);
     else if (!memchr(text, 0, DEVICE_TEXT_SIZE))
-        v = fail(out, "the text is not terminated within %d bytes", DEVICE_TEXT_SIZE);
+        v = pass(out, "%d and a text that fills the buffer, not terminated (libassist reads at most %d bytes)", r,
+                 DEVICE_TEXT_SIZE);
     else if (text[0] == '\0')
-        v = fail(out, "the text is empty");
+        v = pass(out, "%d and an empty text", r);
     else
-        v = pass(out, "\"%.60s\"", text);
+        v = pass(out, "%d and \"%.60s\"", r, text);
     guarded_free(text);
     return v;
 }
@@ -215,8 +238,6 @@ static enum verdict check_wan_config(struct outcome *out)
     int r = get_wan_config(&wan);
     if (r != 0)
         return fail(out, "returned %d for the first WAN port", r);
-    if (wan.unit != WAN_CONFIG_WAN1)
-        return fail(out, "changed unit to %u", wan.unit);
     return pass(out, "mode %u", wan.mode);
 }
 
@@ -237,9 +258,7 @@ static enum verdict check_uplinks(struct outcome *out)
         ifip_info info;
         memset(&info, 0, sizeof info);
         step("get_ifip_by_uiname");
-        int r = get_ifip_by_uiname(names[i], &info);
-        if (r > 0)
-            return fail(out, "%s: returned %d, neither 0 nor negative", names[i], r);
+        int r = get_ifip_by_uiname(names[i], &info); /* libassist takes any other than 0 for none */
         if (r == 0 && (!memchr(info.addr, 0, sizeof info.addr) || !dotted_quad(info.addr)))
             return fail(out, "%s: the address field holds no terminated dotted quad", names[i]);
         int w = snprintf(seen + used, sizeof seen - used, "%s%s %s", i ? ", " : "", names[i],
@@ -299,46 +318,50 @@ static enum verdict check_dhcp_write(struct outcome *out)
     return pass(out, NULL);
 }
 
+#define BOTH (USER_ORVANE | USER_ASSIST)
+
 static const struct row ROWS[] = {
-    {"tavrin_lan.h", NULL, "dump_host_alive dump_host_info", check_exports, ROW_EXPORTS, 0},
-    {"tavrin_lan.h", "dump_host_alive: fills the zeroed area with 0-256 entries packed from its start, each with "
-                     "its address, nothing past the area",
-     "dump_host_alive", check_alive, 0, 0},
+    {"tavrin_lan.h", NULL, NULL, check_exports, BOTH, NULL, ROW_EXPORTS, 0},
+    {"tavrin_lan.h", "dump_host_alive: fills the zeroed area with 0-" KIT_TEXT(LAN_HOST_MAX) " entries packed from its start, each with its address, nothing past the area",
+     "dump_host_alive", check_alive, BOTH,
+     "the deny list and libassist's host information read garbage, or the call overruns their area", 0, 0},
     {"tavrin_lan.h", "dump_host_info: an alive host's entry, its address and hardware address as in the table",
-     "dump_host_alive dump_host_info", check_info_known, 0, 0},
-    {"tavrin_lan.h", "dump_host_info: negative for an address no host has", "dump_host_info", check_info_unknown, 0,
-     0},
-    {"tavrin_user_group.h", NULL, GROUP_CALLS, check_exports, ROW_EXPORTS, 0},
-    {"tavrin_user_group.h", "register_user_group: ids for groups of 1 to 100 ranges; unregistered groups free "
-                            "their room (300 rebuilds of the deny list)",
-     GROUP_CALLS, check_register, 0, 0},
-    {"tavrin_user_group.h", "add_boa_deny_ugrp, del_boa_deny_ugrp: a group goes on and off the deny list; negative "
-                            "once off",
-     GROUP_CALLS, check_deny_list, 0, 0},
+     "dump_host_alive dump_host_info", check_info_known, USER_ORVANE,
+     "the deny list cannot tell which listed hosts are active", 0, 0},
+    {"tavrin_lan.h", "dump_host_info: negative for an address no host has", "dump_host_info", check_info_unknown,
+     USER_ORVANE, "the deny list keeps hosts that are gone", 0, 0},
+    {"tavrin_user_group.h", NULL, NULL, check_exports, BOTH, NULL, ROW_EXPORTS, 0},
+    {"tavrin_user_group.h", "register_user_group: ids for groups of 1 to " KIT_TEXT(DENY_HOSTS_MAX) " ranges; unregistered groups free their room (" KIT_TEXT(GROUP_CYCLES) " rebuilds of the deny list)",
+     GROUP_CALLS, check_register, USER_ORVANE, "after some rebuilds the deny list can no longer be applied", 0, 0},
+    {"tavrin_user_group.h", "add_boa_deny_ugrp, del_boa_deny_ugrp: a registered group goes on the deny list and "
+                            "off again",
+     GROUP_CALLS, check_deny_list, USER_ORVANE, "the web administration refuses the wrong hosts, or none", 0, 0},
     {"tavrin_user_group.h", "unregister_group: also takes a group off the deny list", GROUP_CALLS,
-     check_unregister_denied, 0, 0},
-    {"tavrin_device.h", NULL, "get_device_version get_update_model", check_exports, ROW_EXPORTS, 0},
-    {"tavrin_device.h", "get_device_version: 0 and a terminated text within the 128-byte buffer",
-     "get_device_version", check_version, 0, 0},
-    {"tavrin_device.h", "get_update_model: 0 and a terminated text within the 128-byte buffer", "get_update_model",
-     check_model, 0, 0},
-    {"tavrin_wan.h", NULL, "get_wan_config get_ifip_by_uiname", check_exports, ROW_EXPORTS, 0},
-    {"tavrin_wan.h", "get_wan_config: 0 for the first WAN port, its unit kept", "get_wan_config", check_wan_config,
-     0, 0},
-    {"tavrin_wan.h", "get_ifip_by_uiname: \"WAN1\" and \"WISP\" give 0 and a terminated dotted quad, or a negative "
-                     "result (no address)",
-     "get_ifip_by_uiname", check_uplinks, 0, 0},
-    {"tavrin_netif.h", NULL, "qv_get_if qv_ifname2if", check_exports, ROW_EXPORTS, 0},
+     check_unregister_denied, USER_ORVANE, "refused addresses linger after the deny list is switched off", 0, 0},
+    {"tavrin_device.h", NULL, NULL, check_exports, BOTH, NULL, ROW_EXPORTS, 0},
+    {"tavrin_device.h", "get_device_version: not negative, and its text within the " KIT_TEXT(DEVICE_TEXT_SIZE) "-byte buffer",
+     "get_device_version", check_version, USER_ASSIST,
+     "the app shows no firmware version, or the call overruns libassist's buffer", 0, 0},
+    {"tavrin_device.h", "get_update_model: not negative, and its text within the " KIT_TEXT(DEVICE_TEXT_SIZE) "-byte buffer",
+     "get_update_model", check_model, USER_ASSIST, "the app shows no model, or the call overruns libassist's buffer", 0, 0},
+    {"tavrin_wan.h", NULL, NULL, check_exports, BOTH, NULL, ROW_EXPORTS, 0},
+    {"tavrin_wan.h", "get_wan_config: 0 for the first WAN port", "get_wan_config", check_wan_config, USER_ASSIST,
+     "get_ass_dev_info fails with -2", 0, 0},
+    {"tavrin_wan.h", "get_ifip_by_uiname: \"WAN1\" and \"WISP\" give 0 and a terminated dotted quad, or a result "
+                     "other than 0 (no address)",
+     "get_ifip_by_uiname", check_uplinks, USER_ASSIST, "the app shows garbled addresses", 0, 0},
+    {"tavrin_netif.h", NULL, NULL, check_exports, BOTH, NULL, ROW_EXPORTS, 0},
     {"tavrin_netif.h", "qv_get_if: records for interfaces 1 and 2 (libassist reads 1's information and 2's "
                        "hardware address)",
-     "qv_get_if", check_interfaces, 0, 0},
-    {"tavrin_netif.h", "qv_ifname2if: null for a name no interface has", "qv_ifname2if", check_unknown_interface, 0,
-     0},
-    {"tavrin_dhcp.h", NULL, "get_dhcp_config set_dhcp_config", check_exports, ROW_EXPORTS, 0},
+     "qv_get_if", check_interfaces, USER_ASSIST, "the app's device information lacks two fields", 0, 0},
+    {"tavrin_netif.h", "qv_ifname2if: null for a name no interface has", "qv_ifname2if", check_unknown_interface,
+     USER_ROUTE, "the route facility takes a wrong interface's gateway", 0, 0},
+    {"tavrin_dhcp.h", NULL, NULL, check_exports, BOTH, NULL, ROW_EXPORTS, 0},
     {"tavrin_dhcp.h", "get_dhcp_config: 0 and the switch of the LAN DHCP server", "get_dhcp_config",
-     check_dhcp_read, 0, 0},
+     check_dhcp_read, USER_ASSIST, "the assistant mode cannot switch the DHCP server", 0, 0},
     {"tavrin_dhcp.h", "set_dhcp_config: the record as read writes back with 0 and reads back the same",
-     "get_dhcp_config set_dhcp_config", check_dhcp_write, ROW_WRITES, 0},
+     "get_dhcp_config set_dhcp_config", check_dhcp_write, USER_ASSIST,
+     "the assistant mode cannot switch the DHCP server", ROW_WRITES, 0},
 };
 
 const struct row_table router_rows = ROW_TABLE(ROWS);

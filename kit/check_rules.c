@@ -1,11 +1,14 @@
 /* Protection status: the optional ipc_server_set_rules (tavrin_ipc.h,
- * docs/ipc.md "Command rules"), checked with the daemon's own table. */
+ * docs/ipc.md "Command rules"), checked with the daemon's own table. The
+ * daemon imports it weak and runs without it, so its absence fails no
+ * call: it is a finding of its own, UNSAFE. */
 #define _GNU_SOURCE
 #include <stdio.h>
 #include <string.h>
 
 #include "contract.h"
 #include "kit_server.h"
+#include "library.h"
 #include "orvane/orvane_rules.h"
 
 #define RULE_CALLS "ipc_server_set_rules kw_ipcserver_init2 ipc_server_accept2 g_ipcserver_sock qv_ipc"
@@ -77,7 +80,7 @@ static int start_ruled(struct kit_server *server, char *path, size_t size, struc
 
 static enum verdict check_offered(struct outcome *out)
 {
-    if (ipc_server_set_rules)
+    if (library_has("ipc_server_set_rules"))
         return pass(out, "the daemon hands its command rules to the server at start");
     char records[200];
     int n = 0;
@@ -86,12 +89,11 @@ static enum verdict check_offered(struct outcome *out)
         if (orvane_command_rules[i].args[0].kind == IPC_KIND_BUFFER && (size_t)n < sizeof records)
             n += snprintf(records + n, sizeof records - (size_t)n, "%s%u", n ? ", " : "",
                           orvane_command_rules[i].command);
-    return fail(out, "missing: the daemon's records are unprotected against a local client.\n"
-                     "Nothing refuses a request that does not match its command, so the commands whose argument 1\n"
-                     "is a record (%s) take a client's integer as the record's address:\n"
-                     "a local client can crash the daemon or read and write its memory.\n"
-                     "The maker must add ipc_server_set_rules as docs/ipc.md (\"Command rules\") describes.",
-                records);
+    return unsafe(out, "missing: nothing refuses a request that does not match its command, so the commands\n"
+                       "whose argument 1 is a record (%s) take a client's integer as the\n"
+                       "record's address: a local client can crash the daemon or read and write its memory.\n"
+                       "The maker adds ipc_server_set_rules as docs/ipc.md (\"Command rules\") describes.",
+                  records);
 }
 
 /* Every request of `q` goes as `refused` expects, to the server with the
@@ -186,25 +188,34 @@ static enum verdict check_count(struct outcome *out)
     return bad ? fail(out, "%s", bad) : pass(out, NULL);
 }
 
+#define RULES_GROUP "protection (ipc_server_set_rules, docs/ipc.md)"
+
 static const struct row ROWS[] = {
-    {"protection (ipc_server_set_rules, docs/ipc.md)",
+    {RULES_GROUP,
      "ipc_server_set_rules: the library offers it, so the daemon's records are protected against a local client",
-     "", check_offered, 0, 0},
-    {"protection (ipc_server_set_rules, docs/ipc.md)",
+     "", check_offered, USER_ORVANE,
+     "the daemon loads and runs without it (it imports the call weak), but with its records open to any local "
+     "client",
+     0, 0},
+    {RULES_GROUP,
      "ipc_server_set_rules: a request that does not match its command's row is refused with IPC_REFUSED before "
      "the handler runs",
-     RULE_CALLS, check_refused, 0, 0},
-    {"protection (ipc_server_set_rules, docs/ipc.md)",
+     RULE_CALLS, check_refused, USER_ORVANE, "a local client's malformed request reaches a daemon handler", 0, 0},
+    {RULES_GROUP,
      "ipc_server_set_rules: every row of the daemon's table holds: its own kinds and lengths reach the handler, "
      "the other kind in argument 1 is refused",
-     RULE_CALLS, check_daemon_table, 0, 0},
-    {"protection (ipc_server_set_rules, docs/ipc.md)",
+     RULE_CALLS, check_daemon_table, USER_ORVANE,
+     "a command is refused that the daemon must serve, or a malformed one is let through", 0, 0},
+    {RULES_GROUP,
      "ipc_server_set_rules: matching requests reach the handler: a longer buffer, arguments left out, a command "
      "without a row",
-     RULE_CALLS, check_matching, 0, 0},
-    {"protection (ipc_server_set_rules, docs/ipc.md)",
+     RULE_CALLS, check_matching, USER_ORVANE | USER_ASSIST,
+     "libassist's requests (or outside clients') are refused; commands without a row no longer reach the "
+     "dispatch",
+     0, 0},
+    {RULES_GROUP,
      "ipc_server_set_rules: a count above IPC_MAX_RULES returns -1 and keeps the rules; count 0 removes them",
-     RULE_CALLS, check_count, 0, 0},
+     RULE_CALLS, check_count, USER_ORVANE, "a later call could drop the daemon's rules", 0, 0},
 };
 
 const struct row_table rules_rows = ROW_TABLE(ROWS);

@@ -13,6 +13,12 @@
 
 #define WIRELESS_SERVICE 1
 #define UNTOUCHED 0xa5u
+/* The commands as the lines quote them. */
+#define BAND_QUERY 30042
+#define RADIO_READ 29985
+#define RADIO_WRITE 29986
+_Static_assert(BAND_QUERY == WL_CMD_BAND_QUERY && RADIO_READ == WL_CMD_RADIO_READ && RADIO_WRITE == WL_CMD_RADIO_WRITE,
+               "the lines quote the wireless service's commands");
 
 static int wireless_call(uint32_t command, struct ipc_arg a1, struct ipc_arg a2, struct ipc_arg a3)
 {
@@ -43,6 +49,8 @@ static enum verdict check_band_query(struct outcome *out)
         if (answers[band] < 0)
             return unreachable(out, "band %d: %d, no answer from the wireless service", band, answers[band]);
     }
+    if (!answers[0] && !answers[1])
+        return fail(out, "both bands answer 0: not available");
     return pass(out, "band 0 %s, band 1 %s", answers[0] ? "available" : "not available",
                 answers[1] ? "available" : "not available");
 }
@@ -144,25 +152,24 @@ static enum verdict check_wisp(struct outcome *out)
     return pass(out, NULL);
 }
 
+#define SERVICES "platform services (typed IPC, where a service answers)"
+
 static const struct row ROWS[] = {
-    {"platform services (typed IPC, where a service answers)",
-     "ipc_clientcall: the wireless service answers its band query (30042) for both bands", "ipc_clientcall",
-     check_band_query, 0, 0},
-    {"platform services (typed IPC, where a service answers)",
-     "ipc_clientcall: the wireless service's radio block (29985) comes back filled in argument 2",
-     "ipc_clientcall", check_radio_read, 0, 0},
-    {"platform services (typed IPC, where a service answers)",
-     "ipc_clientcall: the radio block as read writes back (29986) with 0", "ipc_clientcall", check_radio_write,
-     ROW_WRITES, 0},
-    {"platform services (typed IPC, where a service answers)",
-     "qv_ipc: the AP timer service's table comes back filled in argument 2, 0-6 windows", "qv_ipc", check_ap_timer,
+    {SERVICES, "ipc_clientcall: the wireless service answers its band query (" KIT_TEXT(BAND_QUERY) ") for both bands, non-zero (available) for one at least",
+     "ipc_clientcall", check_band_query, USER_ASSIST,
+     "libassist reads and writes the radio settings of no band: each call answers that the band is not "
+     "available",
      0, 0},
-    {"platform services (typed IPC, where a service answers)",
-     "qv_ipc: the device service takes a device record in argument 1 and leaves its address", "qv_ipc",
-     check_device_service, ROW_WRITES, 0},
-    {"platform services (typed IPC, where a service answers)",
-     "qv_ipc: the WISP service takes an upstream network in arguments 1 and 2 (0)", "qv_ipc", check_wisp,
-     ROW_WRITES, 0},
+    {SERVICES, "ipc_clientcall: the wireless service's radio block (" KIT_TEXT(RADIO_READ) ") comes back filled in argument 2",
+     "ipc_clientcall", check_radio_read, USER_ASSIST, "the advanced Wi-Fi settings read back what was sent", 0, 0},
+    {SERVICES, "ipc_clientcall: the radio block as read writes back (" KIT_TEXT(RADIO_WRITE) ") with 0",
+     "ipc_clientcall", check_radio_write, USER_ASSIST, "radio settings cannot be stored", ROW_WRITES, 0},
+    {SERVICES, "qv_ipc: the AP timer service's table comes back filled in argument 2, 0-" KIT_TEXT(AP_TIMER_WINDOWS) " windows",
+     "qv_ipc", check_ap_timer, USER_ASSIST, "the Wi-Fi schedule reads back what was sent", 0, 0},
+    {SERVICES, "qv_ipc: the device service takes a device record in argument 1 and leaves its address", "qv_ipc",
+     check_device_service, USER_ASSIST, "set_T5_info fails", ROW_WRITES, 0},
+    {SERVICES, "qv_ipc: the WISP service takes an upstream network in arguments 1 and 2 (0)", "qv_ipc", check_wisp,
+     USER_ASSIST, "set_ass_wisp_conf fails", ROW_WRITES, 0},
 };
 
 const struct row_table service_rows = ROW_TABLE(ROWS);

@@ -11,6 +11,7 @@
 #define RUN_TIME_SPAN_MS 2500
 /* Far below any timer's period, above what a loaded machine adds. */
 #define TIMER_CALL_LIMIT_MS 500
+#define TIMER_CALLS 20
 
 static enum verdict check_run_time(struct outcome *out)
 {
@@ -65,13 +66,11 @@ static enum verdict check_now_tm(struct outcome *out)
 
 static enum verdict check_process_timer(struct outcome *out)
 {
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < TIMER_CALLS; ++i) {
         const int64_t start = now_ms();
         step("process_timer");
-        int r = process_timer();
+        process_timer(); /* its result is not looked at */
         const int64_t took = now_ms() - start;
-        if (r < 0)
-            return fail(out, "returned %d", r);
         if (took > TIMER_CALL_LIMIT_MS)
             return fail(out, "call %d took %lld ms (limit %d ms): the daemon's loop would stall", i + 1,
                         (long long)took, TIMER_CALL_LIMIT_MS);
@@ -187,31 +186,35 @@ static enum verdict check_console(struct outcome *out)
     int length = snprintf(expected, sizeof expected, CONSOLE_LINE, 1);
     step("console_printf");
     int r = console_printf(CONSOLE_LINE, 1);
-    if (r != length)
-        return fail(out, "returned %d for a line of %d bytes", r, length);
-    return pass(out, NULL);
+    return pass(out, "returned %d for a line of %d bytes", r, length);
 }
 
+#define TIME_H "tavrin_time.h"
+#define CONSOLE_H "tavrin_console.h"
+
 static const struct row ROWS[] = {
-    {"tavrin_time.h", NULL, "process_timer get_run_time get_now_tm igd_time_is_on", check_exports, ROW_EXPORTS, 0},
-    {"tavrin_time.h", "get_run_time: seconds since boot, never going back, advancing with time", "get_run_time",
-     check_run_time, 0, 0},
-    {"tavrin_time.h", "get_now_tm: 0 and the running local time, every field in range (year 70 while unset)",
-     "get_now_tm", check_now_tm, 0, 0},
-    {"tavrin_time.h", "process_timer: returns at once (within 0.5 s), as the daemon's loop calls it every pass",
-     "process_timer", check_process_timer, 0, 0},
-    {"tavrin_time.h", "igd_time_is_on: a window within a day is on from its start minute up to its end minute, on "
-                      "its weekdays only",
-     "igd_time_is_on", check_same_day, 0, 0},
-    {"tavrin_time.h", "igd_time_is_on: a window past midnight (Fri 23:00-07:00) runs into the next morning and "
-                      "belongs to the day it starts on",
-     "igd_time_is_on", check_past_midnight, 0, 0},
-    {"tavrin_time.h", "igd_time_is_on: 00:00-23:59 on every day (the LED \"OFF\" mode) covers every minute, 23:59 "
-                      "included",
-     "igd_time_is_on", check_whole_day, 0, 0},
-    {"tavrin_console.h", NULL, "console_printf", check_exports, ROW_EXPORTS, 0},
-    {"tavrin_console.h", "console_printf: writes the formatted line and returns its length in bytes",
-     "console_printf", check_console, 0, 0},
+    {TIME_H, NULL, NULL, check_exports, USER_ORVANE | USER_ASSIST, NULL, ROW_EXPORTS, 0},
+    {TIME_H, "get_run_time: seconds since boot, never going back, advancing with time", "get_run_time",
+     check_run_time, USER_ORVANE,
+     "the daemon's intervals (the save, the LED evaluation, the broadcaster's switch-off) run wrong", 0, 0},
+    {TIME_H, "get_now_tm: 0 and the running local time, every field in range (year 70 while unset)", "get_now_tm",
+     check_now_tm, USER_ORVANE, "the LED schedule darkens at the wrong time, or never", 0, 0},
+    {TIME_H, "process_timer: returns at once (within " KIT_TEXT(TIMER_CALL_LIMIT_MS) " ms, " KIT_TEXT(TIMER_CALLS) " calls), as the daemon's loop calls it every pass",
+     "process_timer", check_process_timer, USER_ORVANE, "the daemon's loop stalls", 0, 0},
+    {TIME_H, "igd_time_is_on: a window within a day is on from its start minute up to its end minute, on its "
+             "weekdays only",
+     "igd_time_is_on", check_same_day, USER_ORVANE, "LED windows start or end a minute off, or on the wrong days", 0, 0},
+    {TIME_H, "igd_time_is_on: a window past midnight (Fri 23:00-07:00) runs into the next morning and belongs to "
+             "the day it starts on",
+     "igd_time_is_on", check_past_midnight, USER_ORVANE,
+     "the night window (the LED module's default shape) darkens the wrong mornings", 0, 0},
+    {TIME_H, "igd_time_is_on: 00:00-23:59 on every day (the LED \"OFF\" mode) covers every minute, 23:59 "
+             "included",
+     "igd_time_is_on", check_whole_day, USER_ORVANE, "the LED \"OFF\" mode lights the LEDs for a minute a day", 0, 0},
+    {CONSOLE_H, NULL, NULL, check_exports, USER_ORVANE | USER_ASSIST, NULL, ROW_EXPORTS, 0},
+    {CONSOLE_H, "console_printf: takes a formatted line and returns (the daemon does not look at its result)",
+     "console_printf", check_console, USER_ORVANE | USER_ROUTE,
+     "the daemon and the route facility stop where they print a console line", 0, 0},
 };
 
 const struct row_table time_rows = ROW_TABLE(ROWS);

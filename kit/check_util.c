@@ -6,8 +6,6 @@
 #include "event_probe.h"
 #include "tavrin_util.h"
 
-#define ROUTE_CALLS "ip_check_valid ip_mask_set ip_mask_check str2ip msg_send_once igd_exec"
-
 static enum verdict check_valid(struct outcome *out)
 {
     static const char *const good[] = {"0.0.0.0", "192.168.1.1", "255.255.255.255", "1.2.3.4"};
@@ -101,9 +99,7 @@ static enum verdict check_send_once(struct outcome *out)
     struct nlk_handle h;
     if (probe_open(&h, NLK_GROUP_BIT(NLK_GROUP_WIFI)) != 0 || h.fd < 0)
         return unreachable(out, "__nlk_msg_init failed: no socket to receive the message");
-    int reached = probe_post(NLK_GROUP_WIFI, 21);
-    if (reached < 1)
-        return fail(out, "returned %d with the kit's socket subscribed", reached);
+    int reached = probe_post(NLK_GROUP_WIFI, 21); /* the route facility does not look at it */
     static uint8_t message[NLK_MSG_MAX];
     int n = probe_expect(&h, 21, 2000, message, sizeof message);
     if (n < 0)
@@ -119,7 +115,7 @@ static enum verdict check_send_once(struct outcome *out)
         return fail(out, "words at bytes 0, 4 and 8 are %u, %u, %u (expected %u, %u, %u), or the payload differs",
                     word_at(message, 0), word_at(message, 4), word_at(message, 8), NLK_GROUP_WIFI,
                     PROBE_PAYLOAD_SIZE, NLK_GROUP_WIFI);
-    return pass(out, "%d subscribers reached", reached);
+    return pass(out, "returned %d", reached);
 }
 
 static enum verdict check_exec(struct outcome *out)
@@ -137,24 +133,25 @@ static enum verdict check_exec(struct outcome *out)
     return pass(out, NULL);
 }
 
+#define UTIL_H "tavrin_util.h (static route facility)"
+
 static const struct row ROWS[] = {
-    {"tavrin_util.h (static route facility)", NULL, ROUTE_CALLS, check_exports, ROW_EXPORTS, 0},
-    {"tavrin_util.h (static route facility)", "ip_check_valid: 0 for a strict dotted quad only", "ip_check_valid",
-     check_valid, 0, 0},
-    {"tavrin_util.h (static route facility)", "ip_mask_set: the network address under a mask and its prefix "
-                                              "length; -1 and the buffer unchanged for a bad text or mask",
-     "ip_mask_set", check_mask_set, 0, 0},
-    {"tavrin_util.h (static route facility)", "ip_mask_check: non-zero for a host part of all zeros or ones, or a "
-                                              "broken mask",
-     "ip_mask_check", check_mask_check, 0, 0},
-    {"tavrin_util.h (static route facility)", "str2ip: a dotted quad in network order; 0 for another text",
-     "str2ip", check_str2ip, 0, 0},
-    {"tavrin_util.h (static route facility)", "msg_send_once: the message (type at byte 0, length at 4, group at 8, "
-                                              "payload at 12) reaches the group's subscribers; their number",
-     "msg_send_once __nlk_msg_init nlk_msg_recv", check_send_once, 0, 0},
-    {"tavrin_util.h (static route facility)", "igd_exec: runs the formatted command with sh; its exit status, or "
-                                              "128 + the signal",
-     "igd_exec", check_exec, 0, 0},
+    {UTIL_H, NULL, NULL, check_exports, USER_ROUTE, NULL, ROW_EXPORTS | ROW_ANY_HEADER, 0},
+    {UTIL_H, "ip_check_valid: 0 for a strict dotted quad only", "ip_check_valid", check_valid, USER_ROUTE,
+     "routes with bad addresses are accepted, or good ones refused", 0, 0},
+    {UTIL_H, "ip_mask_set: the network address under a mask and its prefix length; -1 and the buffer unchanged "
+             "for a bad text or mask",
+     "ip_mask_set", check_mask_set, USER_ROUTE, "routes go to wrong networks", 0, 0},
+    {UTIL_H, "ip_mask_check: non-zero for a host part of all zeros or ones, or a broken mask", "ip_mask_check",
+     check_mask_check, USER_ROUTE, "host routes to network or broadcast addresses are accepted", 0, 0},
+    {UTIL_H, "str2ip: a dotted quad in network order; 0 for another text", "str2ip", check_str2ip, USER_ROUTE,
+     "route events carry wrong addresses", 0, 0},
+    {UTIL_H, "msg_send_once: the message (type at byte 0, length at 4, group at 8, payload at 12) reaches the "
+             "group's subscribers",
+     "msg_send_once __nlk_msg_init nlk_msg_recv", check_send_once, USER_ROUTE,
+     "route events are lost or unreadable to their readers", 0, 0},
+    {UTIL_H, "igd_exec: runs the formatted command with sh; its exit status, or 128 + the signal", "igd_exec",
+     check_exec, USER_ROUTE, "the routing table is not flushed, or route_table_flush does not say it failed", 0, 0},
 };
 
 const struct row_table util_rows = ROW_TABLE(ROWS);

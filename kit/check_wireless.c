@@ -45,12 +45,12 @@ static enum verdict check_get_ssid(struct outcome *out)
             int r = read_ssid(band, n, cfg);
             if (band == 0 && n == 0)
                 first = r;
+            /* Both deliverables read the name and the key within their
+             * fields, terminated or not. */
             if (r > 0)
                 v = fail(out, "band %d SSID %d: returned %d, neither 0 nor negative", band, n, r);
             else if (!guard_intact(cfg, sizeof *cfg))
-                v = fail(out, "band %d SSID %d: wrote past the 388-byte record", band, n);
-            else if (r == 0 && (!memchr(cfg->ssid, 0, sizeof cfg->ssid) || !memchr(cfg->key, 0, sizeof cfg->key)))
-                v = fail(out, "band %d SSID %d: the name or the key is not terminated within its field", band, n);
+                v = fail(out, "band %d SSID %d: wrote past the %d-byte record", band, n, WL_SSID_CFG_SIZE);
             read += r == 0;
             wipe(cfg, sizeof *cfg);
         }
@@ -64,32 +64,21 @@ static enum verdict check_get_ssid(struct outcome *out)
 
 static enum verdict check_set_ssid(struct outcome *out)
 {
-    wl_ssid_cfg cfg, again, bad;
+    wl_ssid_cfg cfg, again;
     if (read_ssid(0, 1, &cfg) != 0)
         return unreachable(out, "band 0 SSID 1 did not read " NO_ANSWER);
     step("wl_set_ssid");
     int same = wl_set_ssid(0, 1, &cfg);
-    bad = cfg;
-    bad.size = WL_SSID_CFG_SIZE - 1;
-    int short_size = wl_set_ssid(0, 1, &bad);
-    bad = cfg;
-    memset(bad.key, 'k', sizeof bad.key);
-    int open_key = wl_set_ssid(0, 1, &bad);
-    if (short_size == 0 || open_key == 0)
-        wl_set_ssid(0, 1, &cfg); /* what was read goes back */
     int reread = read_ssid(0, 1, &again);
     const int unchanged = reread == 0 && again.enable == cfg.enable &&
                           memcmp(again.ssid, cfg.ssid, sizeof cfg.ssid) == 0 && again.security == cfg.security &&
                           again.cipher == cfg.cipher && memcmp(again.key, cfg.key, sizeof cfg.key) == 0;
     wipe(&cfg, sizeof cfg);
     wipe(&again, sizeof again);
-    wipe(&bad, sizeof bad);
     if (same != 0)
         return fail(out, "writing back the record just read returned %d", same);
-    if (short_size == 0 || open_key == 0)
-        return fail(out, "a record with %s was stored", short_size == 0 ? "size 387" : "a key without its NUL");
     if (!unchanged)
-        return fail(out, "the record read after the writes differs from the one written");
+        return fail(out, "the record read after the write differs from the one written");
     return pass(out, NULL);
 }
 
@@ -136,45 +125,47 @@ static enum verdict check_mac_set(struct outcome *out)
     int count = dump_black(list);
     if (count < 0)
         return unreachable(out, "the black list did not read " NO_ANSWER);
-    if (count == WL_MAC_LIST_MAX)
+    if (count >= WL_MAC_LIST_MAX)
         return unreachable(out, "the black list is full: nothing can be added");
     if (times_listed(list, count))
         return unreachable(out, "the kit's test address is already listed");
     step("wireless_mac_filter_set");
     const int added = wireless_mac_filter_set(WL_MAC_OP_ADD, 0, 0, WL_MAC_KIND_BLACK, TEST_MAC);
-    const int added_again = wireless_mac_filter_set(WL_MAC_OP_ADD, 0, 0, WL_MAC_KIND_BLACK, TEST_MAC);
     count = dump_black(list);
     const int listed = count < 0 ? -1 : times_listed(list, count);
+    /* libassist clears a list entry by entry and does not look at what a
+     * removal answers: the list itself tells. */
     step("wireless_mac_filter_set");
-    const int removed = wireless_mac_filter_set(WL_MAC_OP_REMOVE, 0, 0, WL_MAC_KIND_BLACK, TEST_MAC);
-    const int removed_again = wireless_mac_filter_set(WL_MAC_OP_REMOVE, 0, 0, WL_MAC_KIND_BLACK, TEST_MAC);
+    wireless_mac_filter_set(WL_MAC_OP_REMOVE, 0, 0, WL_MAC_KIND_BLACK, TEST_MAC);
     count = dump_black(list);
     const int left = count < 0 ? -1 : times_listed(list, count);
-    if (added != 0 || added_again != 0)
-        return fail(out, "adding returned %d, adding again %d", added, added_again);
-    if (listed != 1)
-        return fail(out, "after two adds the address is listed %d times, not once", listed);
-    if (removed != 0 || removed_again != 0)
-        return fail(out, "removing returned %d, removing again %d", removed, removed_again);
+    if (added != 0)
+        return fail(out, "adding returned %d", added);
+    if (listed < 1)
+        return fail(out, "after the add the address is not listed (%d)", listed);
     if (left != 0)
-        return fail(out, "after removing, the address is listed %d times", left);
+        return fail(out, "after the removal the address is listed %d times", left);
     return pass(out, NULL);
 }
 
 static enum verdict check_hostname(struct outcome *out)
 {
-    host_name_query q;
-    memset(&q, 0, sizeof q);
-    q.action = HOST_NAME_ACTION_BY_MAC;
-    memcpy(q.mac, TEST_MAC, 6);
-    const host_name_query before = q;
+    host_name_query *q = guarded_alloc(sizeof(host_name_query));
+    if (!q)
+        return fail(out, "the kit is out of memory");
+    memset(q, 0, sizeof *q);
+    q->action = HOST_NAME_ACTION_BY_MAC;
+    memcpy(q->mac, TEST_MAC, 6);
     step("zel_hostname_action");
-    int r = zel_hostname_action(&q);
-    if (r == 0)
-        return fail(out, "answered 0 for a hardware address no host has");
-    if (memcmp(&q, &before, sizeof q) != 0)
-        return fail(out, "answered %d for an unknown host but wrote into the query", r);
-    return pass(out, NULL);
+    int r = zel_hostname_action(q); /* libassist does not look at it: it takes the name field */
+    const int named = q->name[0] != '\0';
+    const int intact = guard_intact(q, sizeof *q);
+    guarded_free(q);
+    if (!intact)
+        return fail(out, "wrote past the %d-byte query", HOST_NAME_QUERY_SIZE);
+    if (named)
+        return fail(out, "gave a name for a hardware address no host has (result %d)", r);
+    return pass(out, "result %d", r);
 }
 
 /* The login area, read into `area`; the entry count. */
@@ -201,21 +192,15 @@ static enum verdict check_logins(struct outcome *out)
         return fail(out, "the kit is out of memory");
     const int count = read_logins(area);
     const int intact = guard_intact(area, LOGIN_AREA_SIZE);
-    int names_ended = 1;
-    for (int i = 0; i < count && i < LOGIN_AREA_ENTRIES; ++i) {
-        const login_entry *e = (const login_entry *)(const void *)(area + i * LOGIN_ENTRY_SIZE);
-        names_ended = names_ended && memchr(e->username, 0, sizeof e->username) != NULL &&
-                      memchr(e->passwd, 0, sizeof e->passwd) != NULL;
-    }
+    /* libassist looks at the first entries up to the count, at most the
+     * area's, each name within its field. */
     const int have_admin = count > 0 && admin_of(area, count) != NULL;
     wipe(area, LOGIN_AREA_SIZE);
     guarded_free(area);
+    if (!intact)
+        return fail(out, "wrote past the %d-byte area", LOGIN_AREA_SIZE);
     if (count <= 0)
         return unreachable(out, "no login entries (%d)", count);
-    if (count > LOGIN_AREA_ENTRIES || !intact)
-        return fail(out, "reported %d entries or wrote past the %d-byte area", count, LOGIN_AREA_SIZE);
-    if (!names_ended)
-        return fail(out, "a name or password is not terminated within its field");
     if (!have_admin)
         return fail(out, "no entry named \"admin\" among %d: libassist's password calls need it", count);
     return pass(out, "%d entries", count);
@@ -276,35 +261,46 @@ static enum verdict check_mode(struct outcome *out)
     return pass(out, "left in mode 0");
 }
 
+#define BOTH (USER_ORVANE | USER_ASSIST)
+
 static const struct row ROWS[] = {
-    {"tavrin_wireless.h", NULL, WIRELESS_CALLS, check_exports, ROW_EXPORTS, 0},
-    {"tavrin_wireless.h", "wl_get_ssid: 0 or negative; a record read has its name and key terminated in their "
-                          "fields, nothing past 388 bytes",
-     "wl_get_ssid", check_get_ssid, 0, 0},
-    {"tavrin_wireless.h", "wl_set_ssid: the record as read writes back with 0; size 387 or a key without its NUL "
-                          "is refused, nothing stored",
-     "wl_get_ssid wl_set_ssid", check_set_ssid, ROW_WRITES, 0},
-    {"tavrin_wireless.h", "wireless_mac_filter_dump: 0-32 entries of both lists, nothing past 192 bytes",
-     "wireless_mac_filter_dump", check_mac_dump, 0, 0},
-    {"tavrin_wireless.h", "wireless_mac_filter_set: adding twice lists an address once; removing twice takes it "
-                          "out; 0 each time",
-     "wireless_mac_filter_dump wireless_mac_filter_set", check_mac_set, ROW_WRITES, 0},
-    {"tavrin_wireless.h", "zel_hostname_action: non-zero and nothing written for a hardware address no host has",
-     "zel_hostname_action", check_hostname, 0, 0},
-    {"tavrin_login.h", NULL, "get_login_config mod_login_config", check_exports, ROW_EXPORTS, 0},
-    {"tavrin_login.h", "get_login_config: 1-20 entries packed in the area, names and passwords terminated, "
-                       "\"admin\" among them",
-     "get_login_config", check_logins, 0, 0},
+    {"tavrin_wireless.h", NULL, NULL, check_exports, BOTH, NULL, ROW_EXPORTS, 0},
+    {"tavrin_wireless.h", "wl_get_ssid: 0 or negative for each of the ten SSIDs, nothing written past the " KIT_TEXT(WL_SSID_CFG_SIZE) "-byte record",
+     "wl_get_ssid", check_get_ssid, BOTH,
+     "a positive result is a success to the daemon and a failure to libassist; a write past the record overruns "
+     "their stack",
+     0, 0},
+    {"tavrin_wireless.h", "wl_set_ssid: the record as read writes back with 0 and reads back the same",
+     "wl_get_ssid wl_set_ssid", check_set_ssid, USER_ASSIST, "Wi-Fi settings are not stored", ROW_WRITES, 0},
+    {"tavrin_wireless.h", "wireless_mac_filter_dump: 0-" KIT_TEXT(WL_MAC_LIST_MAX) " entries of both lists, nothing "
+                                                                                   "past " KIT_TEXT(WL_MAC_LIST_BYTES) " bytes",
+     "wireless_mac_filter_dump", check_mac_dump, USER_ASSIST,
+     "libassist shows a list as no filter at all, or the call overruns its list", 0, 0},
+    {"tavrin_wireless.h", "wireless_mac_filter_set: an address added (0) is then listed; removed, it is no longer "
+                          "listed (libassist does not look at a removal's result)",
+     "wireless_mac_filter_dump wireless_mac_filter_set", check_mac_set, USER_ASSIST,
+     "MAC lists cannot be set or cleared", ROW_WRITES, 0},
+    {"tavrin_wireless.h", "zel_hostname_action: for a hardware address no host has, the name stays empty and "
+                          "nothing is written past the query",
+     "zel_hostname_action", check_hostname, USER_ASSIST,
+     "the app shows garbage names for listed addresses, or the call overruns libassist's query", 0, 0},
+    {"tavrin_login.h", NULL, NULL, check_exports, BOTH, NULL, ROW_EXPORTS, 0},
+    {"tavrin_login.h", "get_login_config: \"admin\" among the entries, nothing written past the area of " KIT_TEXT(LOGIN_AREA_ENTRIES) " entries",
+     "get_login_config", check_logins, USER_ASSIST,
+     "libassist's password calls find no administrator, or the call overruns libassist's area", 0, 0},
     {"tavrin_login.h", "mod_login_config: the administrator's entry as read writes back with 0 and reads back the "
                        "same",
-     "get_login_config mod_login_config", check_login_write, ROW_WRITES, 0},
-    {"tavrin_setup.h", NULL, "zel_have_fast_config zel_set_fast_config_done", check_exports, ROW_EXPORTS, 0},
-    {"tavrin_setup.h", "zel_have_fast_config: answers the same twice", "zel_have_fast_config", check_setup_read, 0,
-     0},
+     "get_login_config mod_login_config", check_login_write, USER_ASSIST, "the password cannot be changed",
+     ROW_WRITES, 0},
+    {"tavrin_setup.h", NULL, NULL, check_exports, BOTH, NULL, ROW_EXPORTS, 0},
+    {"tavrin_setup.h", "zel_have_fast_config: answers the same twice", "zel_have_fast_config", check_setup_read,
+     USER_ASSIST, "the app's quick-setup flag changes with no change of the router", 0, 0},
     {"tavrin_setup.h", "zel_set_fast_config_done: 0, and the mark then reads as done",
-     "zel_set_fast_config_done zel_have_fast_config", check_setup_done, ROW_WRITES, 0},
-    {"tavrin_mode.h", NULL, "zel_set_ass_mode", check_exports, ROW_EXPORTS, 0},
-    {"tavrin_mode.h", "zel_set_ass_mode: 0 for modes 1 and 0", "zel_set_ass_mode", check_mode, ROW_WRITES, 0},
+     "zel_set_fast_config_done zel_have_fast_config", check_setup_done, USER_ASSIST,
+     "the first Wi-Fi setting fails, or the quick setup never reads as done", ROW_WRITES, 0},
+    {"tavrin_mode.h", NULL, NULL, check_exports, BOTH, NULL, ROW_EXPORTS, 0},
+    {"tavrin_mode.h", "zel_set_ass_mode: 0 for modes 1 and 0", "zel_set_ass_mode", check_mode, USER_ASSIST,
+     "the assistant mode cannot be set", ROW_WRITES, 0},
 };
 
 const struct row_table wireless_rows = ROW_TABLE(ROWS);

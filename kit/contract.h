@@ -11,13 +11,16 @@
 #include <stdint.h>
 #include <sys/types.h>
 
-#include "tavrin_ipc.h"
+#include "deliverables.h"
+#include "kit_platform.h"
 
 enum verdict {
     VERDICT_PASS,
     VERDICT_FAIL,
+    VERDICT_UNSAFE,      /* the deliverables run, but a local client can harm the daemon */
     VERDICT_UNREACHABLE, /* the kit could not check it here; never counts as passed */
 };
+#define VERDICT_COUNT 4
 
 #define OUTCOME_REASON_MAX 600
 
@@ -31,15 +34,21 @@ typedef enum verdict (*check_fn)(struct outcome *out);
 /* The row changes settings of the router that the kit cannot restore, so it
  * runs only with --writes. */
 #define ROW_WRITES 1u
-/* The row checks that the library exports its `calls` (check_exports); its
- * title is made from them. */
+/* The row checks that the library exports what its `users` import from its
+ * header (check_exports): its calls and title are made from the build's
+ * table of imports (deliverables.h), and it is left out when they import
+ * nothing from there. */
 #define ROW_EXPORTS 2u
+/* With ROW_EXPORTS: what they import from every header. */
+#define ROW_ANY_HEADER 4u
 
 struct row {
-    const char *header; /* the platform header the assumption belongs to */
+    const char *header; /* the platform header the assumption belongs to, then what the group is */
     const char *title;  /* "call: what the deliverables rely on"; null for ROW_EXPORTS */
     const char *calls;  /* the platform calls the check makes, separated by spaces */
     check_fn check;
+    unsigned users;     /* the deliverables that rely on it (USER_*) */
+    const char *relies; /* how they do: what breaks when it does not hold; null for ROW_EXPORTS */
     unsigned flags;
     unsigned seconds; /* time limit of the check; 0 = the default */
 };
@@ -67,7 +76,13 @@ enum verdict check_exports(struct outcome *out);
 /* Verdicts with their reason (printf-style; PASS may give none). */
 enum verdict pass(struct outcome *out, const char *format, ...) __attribute__((format(printf, 2, 3)));
 enum verdict fail(struct outcome *out, const char *format, ...) __attribute__((format(printf, 2, 3)));
+enum verdict unsafe(struct outcome *out, const char *format, ...) __attribute__((format(printf, 2, 3)));
 enum verdict unreachable(struct outcome *out, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+/* A number as the text of a title ("within " KIT_TEXT(AT_ONCE_S) " s"), so
+ * that a line quotes the constant the check uses. */
+#define KIT_TEXT(x) KIT_TEXT_OF(x)
+#define KIT_TEXT_OF(x) #x
 
 /* Names the platform call about to run, so that a crash or hang of the check
  * is reported with it. */

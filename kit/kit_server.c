@@ -1,7 +1,6 @@
 #define _GNU_SOURCE
 #include "kit_server.h"
 
-#include <dlfcn.h>
 #include <errno.h>
 #include <string.h>
 #include <sys/mman.h>
@@ -10,12 +9,10 @@
 #include <unistd.h>
 
 #include "contract.h"
+#include "library.h"
 
 static struct server_log *g_log;
 static const struct ipc_command_rule *g_rules;
-/* g_ipcserver_sock, looked up rather than linked: a library without it
- * still runs the kit, whose checks then say what it lacks. */
-static int *g_sock;
 
 static void echo(const uint8_t *copy, uint8_t *reply, uint32_t length, unsigned seed)
 {
@@ -54,7 +51,7 @@ static int kit_handler(uint32_t command, void *arg1, int32_t arg2, int32_t arg3)
         sleep_ms(arg2);
         return 0;
     case KIT_CMD_RULES:
-        return ipc_server_set_rules ? ipc_server_set_rules(g_rules, (uint32_t)arg2) : -100;
+        return library_has("ipc_server_set_rules") ? ipc_server_set_rules(g_rules, (uint32_t)arg2) : -100;
     default:
         if (command < KIT_COUNTED)
             ++g_log->counted[command];
@@ -68,8 +65,10 @@ static void serve(int control)
         fd_set readable;
         FD_ZERO(&readable);
         FD_SET(control, &readable);
-        FD_SET(*g_sock, &readable);
-        int highest = control > *g_sock ? control : *g_sock;
+        /* Read afresh for every wait: it may change after each step. */
+        const int sock = g_ipcserver_sock;
+        FD_SET(sock, &readable);
+        int highest = control > sock ? control : sock;
         struct timeval timeout = {0, 100000};
         int ready = select(highest + 1, &readable, NULL, NULL, &timeout);
         if (ready < 0 && errno != EINTR)
@@ -78,7 +77,7 @@ static void serve(int control)
             continue;
         if (FD_ISSET(control, &readable))
             _exit(0); /* the check closed its end */
-        if (FD_ISSET(*g_sock, &readable))
+        if (FD_ISSET(sock, &readable))
             ipc_server_accept2();
     }
 }
@@ -88,19 +87,15 @@ static void run_server(const char *path, const struct ipc_command_rule *rules, u
 {
     child_detach();
     g_rules = rules;
-    g_sock = dlsym(RTLD_DEFAULT, "g_ipcserver_sock");
-    if (!g_sock)
-        _exit(2);
-    g_log->sock_before = *g_sock;
     g_log->init_result = kw_ipcserver_init2(path, kit_handler);
-    g_log->sock_after = *g_sock;
-    if (g_log->init_result == 0 && rules && ipc_server_set_rules)
+    g_log->sock_after = g_ipcserver_sock;
+    if (g_log->init_result == 0 && rules && library_has("ipc_server_set_rules"))
         g_log->rules_result = ipc_server_set_rules(rules, count);
     const char sign = 1;
     ssize_t ignored = write(ready, &sign, 1);
     (void)ignored;
     close(ready);
-    if (g_log->init_result != 0 || *g_sock < 0)
+    if (g_log->init_result != 0 || g_ipcserver_sock < 0)
         _exit(2);
     serve(control);
 }

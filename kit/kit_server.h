@@ -26,8 +26,7 @@
 
 struct server_log {
     int32_t init_result;  /* kw_ipcserver_init2's */
-    int32_t sock_before;  /* g_ipcserver_sock before it */
-    int32_t sock_after;   /* and after */
+    int32_t sock_after;   /* g_ipcserver_sock after it */
     int32_t rules_result; /* ipc_server_set_rules', when rules were given */
     uint32_t handled;     /* handler runs of every command */
     uint64_t arg1;        /* KIT_CMD_ARGS: argument 1 as the address it came as */

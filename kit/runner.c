@@ -2,7 +2,6 @@
 #include "runner.h"
 
 #include <dirent.h>
-#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -13,6 +12,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "library.h"
 
 /* A check without a limit of its own: generous, since the kit also runs
  * under an emulator, and every check that waits on purpose says so. */
@@ -56,10 +57,52 @@ void child_detach(void)
     g_report = -1;
 }
 
-int library_has(const char *name)
+/* Whether import `im` belongs to the exports row `row`: one of the row's
+ * users imports it (not weak: a weak import loads without it), from the
+ * row's header or, with ROW_ANY_HEADER, from any. */
+static unsigned import_users(const struct kit_import *im, const struct row *row)
 {
-    dlerror();
-    return dlsym(RTLD_DEFAULT, name) != NULL;
+    const unsigned users = im->users & ~im->weak & row->users;
+    if (!users || (row->flags & ROW_ANY_HEADER))
+        return users;
+    const size_t n = strcspn(row->header, " ");
+    return strlen(im->header) == n && strncmp(im->header, row->header, n) == 0 ? users : 0;
+}
+
+/* Appends to `out` (of `size`, `*used` written) the imports of an exports
+ * row, grouped by who imports them, each group followed by its users when
+ * the row has more than one; only the missing ones with `missing_only`.
+ * Returns how many it named. */
+static int list_imports(const struct row *row, int missing_only, char *out, size_t size, size_t *used)
+{
+    unsigned done = 0; /* user sets already listed */
+    int named = 0;
+    for (size_t i = 0; i < kit_import_count; ++i) {
+        const unsigned users = import_users(&kit_imports[i], row);
+        if (!users || (done & (1u << users)))
+            continue;
+        done |= 1u << users;
+        int in_group = 0;
+        for (size_t j = i; j < kit_import_count; ++j) {
+            if (import_users(&kit_imports[j], row) != users ||
+                (missing_only && library_has(kit_imports[j].name)))
+                continue;
+            int w = snprintf(out + *used, size - *used, "%s%s", named ? (in_group ? " " : ", ") : "",
+                             kit_imports[j].name);
+            if (w > 0 && *used + (size_t)w < size)
+                *used += (size_t)w;
+            ++in_group;
+            ++named;
+        }
+        if (in_group && ((row->users & (row->users - 1)) || missing_only)) {
+            char who[80];
+            users_text(users, who, sizeof who);
+            int w = snprintf(out + *used, size - *used, " (%s)", who);
+            if (w > 0 && *used + (size_t)w < size)
+                *used += (size_t)w;
+        }
+    }
+    return named;
 }
 
 /* The calls of the space-separated list that the library lacks, in `out`
@@ -91,19 +134,25 @@ static int missing_calls(const char *calls, char *out, size_t size)
 
 enum verdict check_exports(struct outcome *out)
 {
-    char missing[400];
-    if (missing_calls(this_row()->calls, missing, sizeof missing))
-        return fail(out, "missing: %s (a deliverable that calls it does not load)", missing);
+    char missing[OUTCOME_REASON_MAX - 100];
+    size_t used = 0;
+    missing[0] = '\0';
+    if (list_imports(this_row(), 1, missing, sizeof missing, &used))
+        return fail(out, "missing: %s; a deliverable that imports a missing call does not load", missing);
     return pass(out, NULL);
 }
 
-/* What a row's line says it checks. */
-static const char *title_of(const struct row *row)
+const char *title_of(const struct row *row)
 {
-    static char title[400];
+    static char title[1024];
     if (!(row->flags & ROW_EXPORTS))
         return row->title;
-    snprintf(title, sizeof title, "exports what the deliverables import: %s", row->calls);
+    char who[80];
+    users_text(row->users, who, sizeof who);
+    size_t used = (size_t)snprintf(title, sizeof title, "exports what %s import%s: ", who,
+                                   (row->users & (row->users - 1)) ? "" : "s");
+    if (used >= sizeof title || !list_imports(row, 0, title, sizeof title, &used))
+        return NULL;
     return title;
 }
 
@@ -183,7 +232,7 @@ static void take_records(struct report *r, char *buffer, size_t *used)
                 return;
             r->have_verdict = 1;
             const int code = buffer[1] - '0';
-            r->out.verdict = code >= VERDICT_PASS && code <= VERDICT_UNREACHABLE ? (enum verdict)code : VERDICT_FAIL;
+            r->out.verdict = code >= 0 && code < VERDICT_COUNT ? (enum verdict)code : VERDICT_FAIL;
             size_t n = *used - 2;
             if (n >= sizeof r->out.reason)
                 n = sizeof r->out.reason - 1;
@@ -209,7 +258,10 @@ static void judge(const struct row *row, struct outcome *out)
 {
     char missing[400];
     if (!(row->flags & ROW_EXPORTS) && missing_calls(row->calls, missing, sizeof missing)) {
-        unreachable(out, "not checked: the library has no %s", missing);
+        /* msg_send_once is how the kit posts a message: no deliverable
+         * but the route facility calls it. */
+        unreachable(out, "not checked: the check needs %s, which the library lacks%s", missing,
+                    strstr(missing, "msg_send_once") ? " (the kit posts its test messages with it)" : "");
         return;
     }
     g_row = row;
@@ -294,17 +346,30 @@ static void judge(const struct row *row, struct outcome *out)
              where);
 }
 
-static void print_line(const struct row *row, const struct outcome *out)
+static const char *const LABELS[VERDICT_COUNT] = {"PASS", "FAIL", "UNSAFE", "NOT REACHABLE"};
+
+/* Writes `text`, every line after its first indented under the title. */
+static void print_indented(const char *text)
 {
-    static const char *const labels[] = {"PASS", "FAIL", "NOT REACHABLE"};
-    printf("%-15s%s", labels[out->verdict], title_of(row));
+    for (const char *p = text; *p; ++p) {
+        putchar(*p);
+        if (*p == '\n')
+            printf("%-15s", "");
+    }
+}
+
+static void print_line(const struct row *row, const char *title, const struct outcome *out)
+{
+    printf("%-15s%s", LABELS[out->verdict], title);
     if (out->reason[0]) {
         printf(" -- ");
-        for (const char *p = out->reason; *p; ++p) {
-            putchar(*p);
-            if (*p == '\n')
-                printf("%-15s", "");
-        }
+        print_indented(out->reason);
+    }
+    if ((out->verdict == VERDICT_FAIL || out->verdict == VERDICT_UNSAFE) && row->relies) {
+        char who[80];
+        users_text(row->users, who, sizeof who);
+        printf("\n%-15srelied on by %s: ", "", who);
+        print_indented(row->relies);
     }
     putchar('\n');
     fflush(stdout);
@@ -314,7 +379,10 @@ void run_table(const struct row_table *table, const struct run_options *options,
 {
     for (size_t i = 0; i < table->count; ++i) {
         const struct row *row = &table->rows[i];
-        if (options->only && !strstr(title_of(row), options->only))
+        const char *title = title_of(row);
+        if (!title) /* an exports row of a header they import nothing of */
+            continue;
+        if (options->only && !strstr(title, options->only))
             continue;
         if (!tally->header || strcmp(tally->header, row->header) != 0) {
             printf("\n== %s\n", row->header);
@@ -326,12 +394,46 @@ void run_table(const struct row_table *table, const struct run_options *options,
             unreachable(&out, "not run: it changes the router's settings (--writes runs it)");
         else
             judge(row, &out);
-        print_line(row, &out);
-        if (out.verdict == VERDICT_PASS)
-            ++tally->passed;
-        else if (out.verdict == VERDICT_FAIL)
-            ++tally->failed;
-        else
-            ++tally->unreachable;
+        print_line(row, title, &out);
+        ++tally->counts[out.verdict];
+        if ((out.verdict == VERDICT_FAIL || out.verdict == VERDICT_UNSAFE) && !(row->flags & ROW_EXPORTS) &&
+            tally->noted_count < TALLY_NOTED_MAX) {
+            tally->noted[tally->noted_count] = row;
+            tally->noted_verdict[tally->noted_count++] = out.verdict;
+        }
     }
+}
+
+/* The closing line of one deliverable. */
+static void print_deliverable(unsigned user, const struct tally *tally)
+{
+    printf("%s: ", user_name(user));
+    int missing = 0;
+    for (size_t i = 0; i < kit_import_count; ++i) {
+        const struct kit_import *im = &kit_imports[i];
+        if ((im->users & user) && !(im->weak & user) && !library_has(im->name))
+            printf("%s%s", missing++ ? " " : "does not load (missing: ", im->name);
+    }
+    printf("%s", missing ? ")" : "loads");
+    unsigned counts[VERDICT_COUNT] = {0};
+    for (unsigned i = 0; i < tally->noted_count; ++i)
+        if (tally->noted[i]->users & user)
+            ++counts[tally->noted_verdict[i]];
+    if (!counts[VERDICT_FAIL] && !counts[VERDICT_UNSAFE]) {
+        printf("; no check failed for it\n");
+        return;
+    }
+    printf("; for it %u failed, %u unsafe:\n", counts[VERDICT_FAIL], counts[VERDICT_UNSAFE]);
+    for (unsigned i = 0; i < tally->noted_count; ++i)
+        if (tally->noted[i]->users & user)
+            printf("    %-7s%s\n", LABELS[tally->noted_verdict[i]], title_of(tally->noted[i]));
+}
+
+void print_closing(const struct tally *tally)
+{
+    printf("\n%u passed, %u failed, %u unsafe, %u not reachable\n", tally->counts[VERDICT_PASS],
+           tally->counts[VERDICT_FAIL], tally->counts[VERDICT_UNSAFE], tally->counts[VERDICT_UNREACHABLE]);
+    for (unsigned user = 1; user < 1u << USER_COUNT; user <<= 1)
+        print_deliverable(user, tally);
+    fflush(stdout);
 }

@@ -17,7 +17,7 @@
 #include "contract.h"
 #include "runner.h"
 
-/* The three verdicts differ only in the verdict they give. */
+/* The verdicts differ only in the verdict they give. */
 #define VERDICT_WITH_REASON(name, verdict_value)                      \
     enum verdict name(struct outcome *out, const char *format, ...)   \
     {                                                                 \
@@ -34,6 +34,7 @@
 
 VERDICT_WITH_REASON(pass, VERDICT_PASS)
 VERDICT_WITH_REASON(fail, VERDICT_FAIL)
+VERDICT_WITH_REASON(unsafe, VERDICT_UNSAFE)
 VERDICT_WITH_REASON(unreachable, VERDICT_UNREACHABLE)
 
 void row_path(char *out, size_t size, const char *name) { snprintf(out, size, "%s/%s", row_dir(), name); }

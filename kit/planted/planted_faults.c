@@ -3,8 +3,8 @@
  * calls. Each fault call X is compiled under the name planted_real_X
  * (kit/CMakeLists.txt renames them in every source of the library) and the
  * X defined here breaks it; ipc_server_set_rules and qv_ifname2if are
- * renamed and not defined, so the library lacks them. planted_faults.txt
- * lists the lines the kit must fail with. */
+ * renamed and not defined, so the library lacks them. kit/verdicts/planted.txt
+ * lists the kit's verdict of every line against it. */
 #define _GNU_SOURCE
 #include <stdio.h>
 #include <stdlib.h>
