@@ -105,7 +105,7 @@ const char *core_param_last_error(void);
 #define CORE_CONSOLE_LINE 1024u
 /* Formats into `line` (CORE_CONSOLE_LINE bytes), cutting a longer text:
  * its length, or -1. */
-int core_console_format(char *line, const char *format, va_list args);
+int core_console_format(char *line, const char *format, va_list args) __attribute__((format(printf, 2, 0)));
 /* Writes the line when the console takes it at once (console_printf's
  * rules): the bytes written, or -1 when it was dropped. */
 int core_console_put(const char *line, size_t length);
@@ -116,7 +116,7 @@ int core_call_cgi(const char *path, const char *text, int flags);
  * `command` (CORE_SHELL_COMMAND bytes; 0, or -1 for a null format or one
  * that does not fit), then run with /bin/sh -c. */
 #define CORE_SHELL_COMMAND 1024u
-int core_shell_format(char *command, const char *format, va_list args);
+int core_shell_format(char *command, const char *format, va_list args) __attribute__((format(printf, 2, 0)));
 int core_shell_run(const char *command);
 
 /* ---- Addresses and time windows -------------------------------------------- */
