@@ -66,33 +66,24 @@ struct seen_entry {
     }
 };
 
-// An open-addressing table of the entries seen, sized for every line of the
-// file: each line adds at most one.
+// An open-addressing table of the entries seen, at most half full: it
+// grows with the entries, so an ordinary file takes a few hundred bytes.
 class seen_set {
 public:
     ~seen_set() { free(slots_); }
 
-    bool prepare(size_t lines)
+    // 1 when the entry is new, 0 when an equal one is there already, -1
+    // when there is no memory for it.
+    int insert(const seen_entry &entry)
     {
-        size_t room = 16;
-        while (room < 2 * lines + 2)
-            room *= 2;
-        slots_ = static_cast<seen_entry *>(calloc(room, sizeof(seen_entry)));
-        mask_ = room - 1;
-        return slots_ != nullptr;
-    }
-
-    // False when an equal entry is there already.
-    bool insert(const seen_entry &entry)
-    {
-        for (size_t i = hash(entry) & mask_;; i = (i + 1) & mask_) {
-            if (slots_[i].kind == SEEN_FREE) {
-                slots_[i] = entry;
-                return true;
-            }
-            if (slots_[i].same(entry))
-                return false;
-        }
+        if (2 * (count_ + 1) > room_ && !grow())
+            return -1;
+        seen_entry *slot = find(slots_, room_, entry);
+        if (slot->kind != SEEN_FREE)
+            return 0;
+        *slot = entry;
+        ++count_;
+        return 1;
     }
 
 private:
@@ -114,8 +105,32 @@ private:
         return mix(h, e.extra.at, e.extra.length);
     }
 
+    // The slot of an entry equal to `entry`, else the free one it goes to.
+    static seen_entry *find(seen_entry *slots, size_t room, const seen_entry &entry)
+    {
+        for (size_t i = hash(entry) & (room - 1);; i = (i + 1) & (room - 1))
+            if (slots[i].kind == SEEN_FREE || slots[i].same(entry))
+                return &slots[i];
+    }
+
+    bool grow()
+    {
+        const size_t room = room_ ? room_ * 2 : 64;
+        auto *slots = static_cast<seen_entry *>(calloc(room, sizeof(seen_entry)));
+        if (!slots)
+            return false;
+        for (size_t i = 0; i < room_; ++i)
+            if (slots_[i].kind != SEEN_FREE)
+                *find(slots, room, slots_[i]) = slots_[i];
+        free(slots_);
+        slots_ = slots;
+        room_ = room;
+        return true;
+    }
+
     seen_entry *slots_ = nullptr;
-    size_t mask_ = 0;
+    size_t room_ = 0;
+    size_t count_ = 0;
 };
 
 bool read_all(FILE *stream, text_out *out)
@@ -208,7 +223,15 @@ private:
         return code;
     }
 
-    bool first_time(const seen_entry &entry) { return !seen_ || seen_->insert(entry); }
+    // Whether the file names `entry` for the first time; a reader that runs
+    // out of memory to remember it fails as with an unreadable file.
+    bool first_time(const seen_entry &entry, int *failure)
+    {
+        const int r = seen_ ? seen_->insert(entry) : 1;
+        if (r < 0)
+            *failure = fail(UNREADABLE, "no memory to check the file");
+        return r != 0;
+    }
 
     int header(const char *text, size_t length)
     {
@@ -263,13 +286,15 @@ private:
             start = end + 1;
         }
         if (!found) { // a section this tree lacks: its block is ignored
-            seen_entry unknown{SEEN_UNKNOWN_SECTION, 0, 0, path, index_text};
-            if (!first_time(unknown))
+            int failure = 0;
+            if (!first_time(seen_entry{SEEN_UNKNOWN_SECTION, 0, 0, path, index_text}, &failure))
                 return fail_quoting(DUPLICATE, "section [", inner, "] appears twice");
-            return 0;
+            return failure;
         }
 
-        const uint32_t index = index_text.length ? static_cast<uint32_t>(strtoul(index_text.at, nullptr, 10)) : 0;
+        uint32_t index = 0; // at most 9 digits
+        for (size_t i = 0; i < index_text.length; ++i)
+            index = index * 10 + static_cast<uint32_t>(index_text.at[i] - '0');
         if (found->head.count == 0 && index_text.length == 0) {
             block_.section = found; // a section without elements holds no keys
         } else if (index >= found->head.count) {
@@ -282,9 +307,10 @@ private:
             if (!block_.record || !keys_whole(found->head.keys))
                 return fail_quoting(BROKEN_TREE, "the registered section [", path, "] is broken");
         }
-        if (!first_time(seen_entry{SEEN_ELEMENT, found->head.handle, index, span{}, span{}}))
+        int failure = 0;
+        if (!first_time(seen_entry{SEEN_ELEMENT, found->head.handle, index, span{}, span{}}, &failure))
             return fail_quoting(DUPLICATE, "section [", inner, "] appears twice");
-        return 0;
+        return failure;
     }
 
     int key_line(const char *text, size_t length)
@@ -300,10 +326,11 @@ private:
         const char *value = trim(equals + 1, &value_length);
         if (!valid_name(name, name_length))
             return fail(SYNTAX, "a key name is letters, digits, '_', '-' and '.'");
-        if (!first_time(seen_entry{SEEN_KEY, block_.number, 0, span{name, name_length}, span{}}))
+        int failure = 0;
+        if (!first_time(seen_entry{SEEN_KEY, block_.number, 0, span{name, name_length}, span{}}, &failure))
             return fail(DUPLICATE, "key %.*s appears twice in its section", static_cast<int>(name_length), name);
-        if (!block_.record)
-            return 0;
+        if (failure || !block_.record)
+            return failure;
         int result = 0;
         walk_keys(block_.section->head.keys, [&](const key_desc *k) {
             if (!name_is(k->name, name, name_length))
@@ -349,18 +376,13 @@ int read_tree(FILE *stream, txt_list *root)
         set_error("the file cannot be read or is larger than %zu bytes", MAX_FILE);
         return UNREADABLE;
     }
-    size_t lines = 0;
-    if (find_binary(file, &lines)) {
+    size_t bad_line = 0;
+    if (find_binary(file, &bad_line)) {
         file.release();
-        set_line_error(lines, "binary data (control bytes or broken UTF-8)");
+        set_line_error(bad_line, "binary data (control bytes or broken UTF-8)");
         return BINARY;
     }
     seen_set seen;
-    if (!seen.prepare(lines)) {
-        file.release();
-        set_error("no memory to read a file of %zu lines", lines);
-        return UNREADABLE;
-    }
     param_reader check(root, &seen);
     int result = read_lines(file, &check);
     if (result == 0) {
