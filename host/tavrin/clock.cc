@@ -39,10 +39,6 @@ int64_t sim_wall()
 // process_timer, which a program calls at the start of every pass.
 bool runs_loop = false;
 
-int minutes_of(int hour, int minute) { return hour * 60 + minute; }
-
-bool day_in(uint8_t mask, int wday) { return wday >= 0 && wday <= 6 && (mask >> wday) & 1u; }
-
 } // namespace
 
 extern "C" time_t time(time_t *out)
@@ -91,25 +87,6 @@ extern "C" int get_now_tm(struct tm *out)
     time_t now = static_cast<time_t>(sim_wall());
     localtime_r(&now, out);
     return 0;
-}
-
-extern "C" int igd_time_is_on(const struct time_union *window, const struct tm *now)
-{
-    if (!window || !now)
-        return 0;
-    const int start = minutes_of(window->start_hour, window->start_min);
-    int end = minutes_of(window->end_hour, window->end_min);
-    if (window->end_hour == 23 && window->end_min == 59)
-        end = 24 * 60; // 23:59 reaches the end of the day
-    const int at = minutes_of(now->tm_hour, now->tm_min);
-    const int today = now->tm_wday;
-    const int yesterday = (today + 6) % 7;
-    if (start < end)
-        return day_in(window->week_mask, today) && at >= start && at < end;
-    if (start > end) // past midnight: the part after midnight belongs to the day before
-        return (day_in(window->week_mask, today) && at >= start) ||
-               (day_in(window->week_mask, yesterday) && at < end);
-    return 0; // an empty window
 }
 
 namespace tavrin_host {

@@ -245,6 +245,31 @@ TEST(EventBus, SubscribersGoneWithoutClosingAreRemoved)
     nlk_msg_close(&live);
 }
 
+TEST(EventBus, ManySubscriptionsOfOneProcessEachKeepTheirGroup)
+{
+    tavrin_fake::reset();
+    tavrin_fake::record(false);
+    // Groups 20 and 21 in turn; then every third one closes, from the middle.
+    constexpr int COUNT = 40;
+    nlk_handle h[COUNT] = {};
+    for (int i = 0; i < COUNT; ++i)
+        ASSERT_EQ(__nlk_msg_init(&h[i], NLK_GROUP_BIT(20 + i % 2), 0, 0), 0) << i;
+    EXPECT_EQ(tavrin_host::event_post(numbered(20, 1).data(), 40), COUNT / 2);
+    for (int i = 1; i < COUNT; i += 3)
+        ASSERT_EQ(nlk_msg_close(&h[i]), 0);
+    EXPECT_EQ(tavrin_host::event_post(numbered(21, 2).data(), 40), 13) << "the odd ones left open";
+    for (int i = 0; i < COUNT; ++i) {
+        if (h[i].fd < 0)
+            continue;
+        SCOPED_TRACE(i);
+        uint8_t m[64];
+        ASSERT_EQ(nlk_msg_recv(&h[i], m, sizeof m), 40);
+        EXPECT_EQ(number_of(m), i % 2 ? 2u : 1u);
+        EXPECT_FALSE(readable(h[i])) << "one message each";
+        nlk_msg_close(&h[i]);
+    }
+}
+
 TEST(EventBus, ASubscriptionKeptByItsDescriptorAloneWorksAndIsReleased)
 {
     tavrin_fake::reset();

@@ -38,6 +38,15 @@ struct Malformed {
     int line; // where the reason points, 0 = no line
 };
 
+// `count` lines "BEFORE<n>AFTER", n from 0 to count - 1.
+std::string numbered_lines(const std::string &before, const std::string &after, int count)
+{
+    std::string lines;
+    for (int i = 0; i < count; ++i)
+        lines += before + std::to_string(i) + after + "\n";
+    return lines;
+}
+
 TEST_F(ParamRead, MalformedFilesAreRefusedAndChangeNothing)
 {
     const Malformed cases[] = {
@@ -63,6 +72,10 @@ TEST_F(ParamRead, MalformedFilesAreRefusedAndChangeNothing)
         {"element 0 twice", "[settings]\n[settings 0]\n", -7, 2},
         {"key twice", "[settings]\nlevel=1\nlevel=2\n", -7, 3},
         {"key twice in an unknown section", "[later]\nx=1\nx=2\n", -7, 3},
+        // what was named is remembered however much a file names
+        {"key twice after 500 others", "[later]\n" + numbered_lines("k", "=1", 500) + "k7=2\n", -7, 502},
+        {"section twice after 500 others", numbered_lines("[later", "]", 500) + "[later7]\n", -7, 501},
+        {"element twice after 500 others", "[settings]\n" + numbered_lines("[later ", "]", 500) + "[settings 0]\n", -7, 502},
         {"key before any section", "level=1\n[settings]\n", -4, 1},
         {"line without =", "[settings]\njust words\n", -4, 2},
         {"unclosed header", "[settings\nlevel=1\n", -4, 1},
