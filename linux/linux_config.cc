@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "file_io.h"
+#include "services/wl_ssid_service.h"
 #include "tavrin_wan.h"
 #include "text_fields.h"
 
@@ -49,7 +50,7 @@ const radio_key RADIO_KEYS[] = {
     RADIO_KEY("band0_iface", band_iface[0], RADIO_NAME, true, "wlan0"),
     RADIO_KEY("band1_iface", band_iface[1], RADIO_NAME, true, "wlan1"),
     RADIO_KEY("country", country, RADIO_COUNTRY, true, ""),
-    RADIO_KEY("wireless_socket", wireless_socket, RADIO_PATH, false, "/tmp/wireless_ipc"),
+    RADIO_KEY("wireless_socket", wireless_socket, RADIO_PATH, false, WL_SERVICE_SOCKET),
     RADIO_KEY("supplicant_program", supplicant_program, RADIO_PATH, true, "/usr/sbin/wpa_supplicant"),
     RADIO_KEY("supplicant_driver", supplicant_driver, RADIO_NAME, false, "nl80211"),
     RADIO_KEY("supplicant_ctrl_dir", supplicant_ctrl_dir, RADIO_PATH, false, "/tmp/radio/wpa_supplicant"),
