@@ -54,6 +54,8 @@ TEST(LinuxConfig, DocumentedExampleParses)
     ASSERT_EQ(c.webadmin_port_count, 2u);
     EXPECT_EQ(c.webadmin_ports[1], 443);
     EXPECT_STREQ(c.dhcp_control, "/etc/init.d/udhcpd");
+    EXPECT_STREQ(c.radio.country, "DE");
+    EXPECT_STREQ(c.radio.uplink_iface, "wlan0-sta");
 }
 
 TEST(LinuxConfig, RepeatedKeysReplaceTheDefaultLists)
