@@ -13,7 +13,6 @@
 namespace tavrin_linux {
 namespace {
 
-
 // In the child: the default signal dispositions, an empty mask, `input` and
 // `output` as descriptors 0-2 (kept as they are when negative), nothing
 // above 2 open, then the program.

@@ -27,7 +27,9 @@ struct words {
 
 // The radio services' keys: one value each, kept as text in its field of
 // config_radio. "none" empties a field that may be empty.
-enum radio_value { RADIO_PATH, RADIO_NAME, RADIO_COUNTRY };
+enum radio_value { RADIO_PATH,
+                   RADIO_NAME,
+                   RADIO_COUNTRY };
 
 struct radio_key {
     const char *name;
@@ -38,8 +40,10 @@ struct radio_key {
     const char *initial;
 };
 
-#define RADIO_KEY(key, member, kind, none, initial) \
-    {key, offsetof(config_radio, member), sizeof(config_radio::member), kind, none, initial}
+#define RADIO_KEY(key, member, kind, none, initial)                                            \
+    {                                                                                          \
+        key, offsetof(config_radio, member), sizeof(config_radio::member), kind, none, initial \
+    }
 const radio_key RADIO_KEYS[] = {
     RADIO_KEY("radio_state_dir", state_dir, RADIO_PATH, false, "/app/radio"),
     RADIO_KEY("radio_run_dir", run_dir, RADIO_PATH, false, "/tmp/radio"),

@@ -93,7 +93,6 @@ namespace {
 using core::connection;
 using core::server;
 
-
 // Every copy handed to a handler lives here: up to IPC_MAX_BUFFER bytes in
 // all, each padded with zeros to at least IPC_MIN_HANDLER_COPY.
 alignas(8) unsigned char g_arena[IPC_MAX_BUFFER + core::ARG_COUNT * IPC_MIN_HANDLER_COPY];

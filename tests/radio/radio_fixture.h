@@ -21,7 +21,8 @@ void write_settings(const std::string &extra = "");
 
 // Which libtavrin.so a service runs on: the stock-Linux one it is linked
 // with, or the host one, whose clock a test can move.
-enum platform_library { ON_STOCK_LINUX, ON_HOST_PLATFORM };
+enum platform_library { ON_STOCK_LINUX,
+                        ON_HOST_PLATFORM };
 
 // Starts a service program of linux/radio ("wireless-service", ...) with
 // SETTINGS and waits (bounded) until it serves; the caller checks running.

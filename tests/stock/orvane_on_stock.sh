@@ -75,8 +75,9 @@ deadline=$(($(date +%s) + 60))
 until run "$probe" 9 >/tmp/stock/tick.out 2>&1; do
     grep -q '^result' /tmp/stock/tick.out 2>/dev/null && ! grep -q '^result -' /tmp/stock/tick.out &&
         fail "the tick was answered with $(cat /tmp/stock/tick.out)"
-    [ -d "/proc/$daemon" ] && ! grep -q '^State:.*Z' "/proc/$daemon/status" 2>/dev/null ||
+    if [ ! -d "/proc/$daemon" ] || grep -q '^State:.*Z' "/proc/$daemon/status" 2>/dev/null; then
         fail "orvane ended before it answered"
+    fi
     [ "$(date +%s)" -lt "$deadline" ] || fail "no answer to a tick within 60 s"
     sleep 0.2
 done
