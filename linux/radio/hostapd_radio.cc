@@ -8,6 +8,7 @@
 #include "file_io.h"
 #include "radio_plan.h"
 #include "secret_wipe.h"
+#include "text_fields.h"
 
 namespace radio {
 namespace {
@@ -57,7 +58,7 @@ bool radio_address(const char *iface, uint8_t mac[6])
     if (!out_ok(&o))
         return false;
     const long n = tavrin_linux::read_whole_file(path, text, sizeof text - 1);
-    return n >= 17 && mac_parse(text, 17, mac);
+    return n >= 17 && tavrin_linux::mac_parse(text, 17, mac);
 }
 
 bool enabled(const wl_ssid_cfg &cfg) { return cfg.enable == 1; }
