@@ -1,5 +1,6 @@
 /* orvane-ipc: one request to the daemon at its socket, through the
- * platform's qv_ipc, from a shell.
+ * platform's qv_ipc, from a shell. Written like the deliverables: C headers
+ * only, nothing of the C++ runtime.
  *
  *   orvane-ipc COMMAND [BYTES]
  *
@@ -16,11 +17,11 @@
 #include "orvane/orvane_ipc.h"
 #include "tavrin_ipc.h"
 
-static int number(const char *text, unsigned long high, unsigned long *out)
+static bool number(const char *text, unsigned long high, unsigned long *out)
 {
-    char *end = NULL;
+    char *end = nullptr;
     if (!text[0] || text[0] == '-')
-        return 0;
+        return false;
     *out = strtoul(text, &end, 10);
     return *end == '\0' && *out <= high;
 }
@@ -31,10 +32,10 @@ int main(int argc, char **argv)
     unsigned long command = 0, bytes = 0;
     if ((argc != 2 && argc != 3) || !number(argv[1], 0xffffffffUL, &command) ||
         (argc == 3 && (!number(argv[2], IPC_MAX_BUFFER, &bytes) || bytes == 0))) {
-        fprintf(stderr, "usage: %s COMMAND [BYTES] (a buffer of 1 to %u bytes)\n", argv[0], (unsigned)IPC_MAX_BUFFER);
+        fprintf(stderr, "usage: %s COMMAND [BYTES] (a buffer of 1 to %u bytes)\n", argv[0], static_cast<unsigned>(IPC_MAX_BUFFER));
         return 2;
     }
-    struct ipc_arg args[3];
+    ipc_arg args[3];
     memset(args, 0, sizeof args);
     for (int i = 0; i < 3; ++i) {
         args[i].kind = IPC_KIND_INT;
@@ -42,10 +43,10 @@ int main(int argc, char **argv)
     }
     if (bytes) {
         args[0].kind = IPC_KIND_BUFFER;
-        args[0].length = (uint32_t)bytes;
-        args[0].value = (ipc_word)(uintptr_t)buffer;
+        args[0].length = static_cast<uint32_t>(bytes);
+        args[0].value = static_cast<ipc_word>(reinterpret_cast<uintptr_t>(buffer));
     }
-    const int result = qv_ipc(ORVANE_IPC_PATH, (uint32_t)command, 3, &args[0], &args[1], &args[2]);
+    const int result = qv_ipc(ORVANE_IPC_PATH, static_cast<uint32_t>(command), 3, &args[0], &args[1], &args[2]);
     printf("result %d\n", result);
     if (bytes && result == 0) {
         printf("bytes %lu ", bytes);
