@@ -1,15 +1,15 @@
-/* orvane-ipc: one request to the daemon at its socket, through the
- * platform's qv_ipc, from a shell. Written like the deliverables: C headers
- * only, nothing of the C++ runtime.
- *
- *   orvane-ipc COMMAND [BYTES]
- *
- * COMMAND is the command number (9: a tick; 257: the LED record); with
- * BYTES the first argument is a buffer of that many zero bytes (kind 5),
- * which the daemon fills. Prints "result R" and, for a buffer, "bytes N"
- * and its bytes in hex on one line. Exit status 0 when the daemon answered
- * 0, 1 when it answered another result or did not answer, 2 for a wrong
- * command line. */
+// orvane-ipc: one request to the daemon at its socket, through the
+// platform's qv_ipc, from a shell. Written like the deliverables: C headers
+// only, nothing of the C++ runtime.
+//
+//   orvane-ipc COMMAND [BYTES]
+//
+// COMMAND is the command number (9: a tick; 257: the LED record); with
+// BYTES the first argument is a buffer of that many zero bytes (kind 5),
+// which the daemon fills. Prints "result R" and, for a buffer, "bytes N"
+// and its bytes in hex on one line. Exit status 0 when the daemon answered
+// 0, 1 when it answered another result or did not answer, 2 for a wrong
+// command line.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,7 +17,9 @@
 #include "orvane/orvane_ipc.h"
 #include "tavrin_ipc.h"
 
-static bool number(const char *text, unsigned long high, unsigned long *out)
+namespace {
+
+bool number(const char *text, unsigned long high, unsigned long *out)
 {
     char *end = nullptr;
     if (!text[0] || text[0] == '-')
@@ -25,6 +27,8 @@ static bool number(const char *text, unsigned long high, unsigned long *out)
     *out = strtoul(text, &end, 10);
     return *end == '\0' && *out <= high;
 }
+
+} // namespace
 
 int main(int argc, char **argv)
 {
