@@ -9,10 +9,13 @@
 
 namespace tavrin_linux {
 
-ssize_t read_small_file(const char *path, char *buffer, size_t size)
+namespace {
+
+// Reads at most `size` bytes; with `whole`, a byte more means -EFBIG.
+ssize_t read_regular(const char *path, int flags, char *buffer, size_t size, bool whole)
 {
     // O_NONBLOCK: a FIFO at the path must not hang the caller.
-    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | flags);
     if (fd < 0)
         return -errno;
     struct stat st;
@@ -21,8 +24,12 @@ ssize_t read_small_file(const char *path, char *buffer, size_t size)
         return -EINVAL;
     }
     size_t got = 0;
-    while (got < size) {
-        const ssize_t n = read(fd, buffer + got, size - got);
+    for (;;) {
+        char extra;
+        const bool last = got == size;
+        if (last && !whole)
+            break;
+        const ssize_t n = last ? read(fd, &extra, 1) : read(fd, buffer + got, size - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -32,10 +39,26 @@ ssize_t read_small_file(const char *path, char *buffer, size_t size)
         }
         if (n == 0)
             break;
+        if (last) {
+            close(fd);
+            return -EFBIG;
+        }
         got += static_cast<size_t>(n);
     }
     close(fd);
     return static_cast<ssize_t>(got);
+}
+
+} // namespace
+
+ssize_t read_small_file(const char *path, char *buffer, size_t size)
+{
+    return read_regular(path, 0, buffer, size, false);
+}
+
+ssize_t read_whole_file(const char *path, void *buffer, size_t size)
+{
+    return read_regular(path, O_NOFOLLOW, static_cast<char *>(buffer), size, true);
 }
 
 int write_file_atomic(const char *path, const void *data, size_t size, mode_t mode)
@@ -95,9 +118,9 @@ int make_dirs(const char *path, mode_t mode)
     return S_ISDIR(st.st_mode) ? 0 : -ENOTDIR;
 }
 
-int own_dir(const char *path)
+int own_dir(const char *path, mode_t mode)
 {
-    const int made = make_dirs(path, 0755);
+    const int made = make_dirs(path, mode);
     if (made != 0)
         return made;
     struct stat st;

@@ -12,6 +12,10 @@ namespace tavrin_linux {
 // failure: -ENOENT when there is none, -EINVAL when it is no regular file.
 ssize_t read_small_file(const char *path, char *buffer, size_t size);
 
+// The same for a file that must fit whole and is not reached through a
+// link: its length; -EFBIG when it holds more than `size` bytes.
+ssize_t read_whole_file(const char *path, void *buffer, size_t size);
+
 // Replaces the file at `path` by `size` bytes of `data` with mode `mode`:
 // written to a temporary file in the same directory, flushed, renamed over
 // the old one, so a reader sees the old file or the new one whole. A link
@@ -22,11 +26,11 @@ int write_file_atomic(const char *path, const void *data, size_t size, mode_t mo
 // directory afterwards, else -errno.
 int make_dirs(const char *path, mode_t mode);
 
-// make_dirs for a directory of the platform's own under a shared one such
-// as /tmp: afterwards it must be a directory (not a link) of this user that
-// no other may write, or another user could swap the files in it. 0, or
-// -errno (-EPERM for one that fails the test).
-int own_dir(const char *path);
+// make_dirs (with `mode`) for a directory of the platform's own under a
+// shared one such as /tmp: afterwards it must be a directory (not a link)
+// of this user that no other may write, or another user could swap the
+// files in it. 0, or -errno (-EPERM for one that fails the test).
+int own_dir(const char *path, mode_t mode = 0755);
 
 // Opens (creating it owner-only) and write-locks the file at `path`, waiting
 // for another process's lock: the descriptor, closed to unlock; -errno.

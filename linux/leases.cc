@@ -42,29 +42,6 @@ int find_udhcpd(const char *bytes, size_t size, const uint8_t mac[6], lease *out
     return 0;
 }
 
-bool parse_mac(const text_span &s, uint8_t mac[6])
-{
-    if (s.size != 17)
-        return false;
-    for (size_t i = 0; i < 6; ++i) {
-        unsigned value = 0;
-        for (size_t k = 0; k < 2; ++k) {
-            const char c = s.data[i * 3 + k];
-            const unsigned d = c >= '0' && c <= '9'   ? static_cast<unsigned>(c - '0')
-                               : c >= 'a' && c <= 'f' ? static_cast<unsigned>(c - 'a' + 10)
-                               : c >= 'A' && c <= 'F' ? static_cast<unsigned>(c - 'A' + 10)
-                                                      : 16u;
-            if (d > 15)
-                return false;
-            value = value * 16 + d;
-        }
-        if (i < 5 && s.data[i * 3 + 2] != ':')
-            return false;
-        mac[i] = static_cast<uint8_t>(value);
-    }
-    return true;
-}
-
 int find_dnsmasq(const char *bytes, size_t size, const uint8_t mac[6], lease *out)
 {
     size_t at = 0;
@@ -86,7 +63,7 @@ int find_dnsmasq(const char *bytes, size_t size, const uint8_t mac[6], lease *ou
         }
         uint8_t found[6];
         uint32_t ip = 0;
-        if (count < 4 || !parse_mac(word[1], found) || memcmp(found, mac, 6) != 0 || !span_ipv4(word[2], &ip))
+        if (count < 4 || !mac_parse(word[1].data, word[1].size, found) || memcmp(found, mac, 6) != 0 || !span_ipv4(word[2], &ip))
             continue;
         out->ip = ip;
         memcpy(out->mac, found, 6);

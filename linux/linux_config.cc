@@ -2,12 +2,14 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "file_io.h"
+#include "services/wl_ssid_service.h"
 #include "tavrin_wan.h"
 #include "text_fields.h"
 
@@ -22,6 +24,45 @@ struct words {
     text_span word[WORDS_MAX];
     size_t count;
 };
+
+// The radio services' keys: one value each, kept as text in its field of
+// config_radio. "none" empties a field that may be empty.
+enum radio_value { RADIO_PATH,
+                   RADIO_NAME,
+                   RADIO_COUNTRY };
+
+struct radio_key {
+    const char *name;
+    size_t offset;
+    size_t size;
+    radio_value kind;
+    bool may_be_none;
+    const char *initial;
+};
+
+#define RADIO_KEY(key, member, kind, none, initial)                                            \
+    {                                                                                          \
+        key, offsetof(config_radio, member), sizeof(config_radio::member), kind, none, initial \
+    }
+const radio_key RADIO_KEYS[] = {
+    RADIO_KEY("radio_state_dir", state_dir, RADIO_PATH, false, "/app/radio"),
+    RADIO_KEY("radio_run_dir", run_dir, RADIO_PATH, false, "/tmp/radio"),
+    RADIO_KEY("radio_client_dir", client_dir, RADIO_PATH, false, "/tmp/radio/clients"),
+    RADIO_KEY("hostapd_ctrl_dir", hostapd_ctrl_dir, RADIO_PATH, false, "/tmp/radio/hostapd"),
+    RADIO_KEY("hostapd_program", hostapd_program, RADIO_PATH, false, "/usr/sbin/hostapd"),
+    RADIO_KEY("hostapd_driver", hostapd_driver, RADIO_NAME, false, "nl80211"),
+    RADIO_KEY("band0_iface", band_iface[0], RADIO_NAME, true, "wlan0"),
+    RADIO_KEY("band1_iface", band_iface[1], RADIO_NAME, true, "wlan1"),
+    RADIO_KEY("country", country, RADIO_COUNTRY, true, ""),
+    RADIO_KEY("wireless_socket", wireless_socket, RADIO_PATH, false, WL_SERVICE_SOCKET),
+    RADIO_KEY("supplicant_program", supplicant_program, RADIO_PATH, true, "/usr/sbin/wpa_supplicant"),
+    RADIO_KEY("supplicant_driver", supplicant_driver, RADIO_NAME, false, "nl80211"),
+    RADIO_KEY("supplicant_ctrl_dir", supplicant_ctrl_dir, RADIO_PATH, false, "/tmp/radio/wpa_supplicant"),
+};
+#undef RADIO_KEY
+constexpr size_t RADIO_KEY_COUNT = sizeof RADIO_KEYS / sizeof RADIO_KEYS[0];
+// The uplink whose interface is the WISP station of the radio services.
+const char *const WISP_UPLINK = "WISP";
 
 // Keys of one value, each at most once; the repeatable keys carry a number
 // or a name that may appear once.
@@ -51,7 +92,8 @@ const char *const KEY_NAMES[KEY_COUNT] = {
 struct parse_state {
     linux_config *out;
     config_error *error;
-    uint32_t seen; // bit per key of one value
+    uint32_t seen;       // bit per key of one value
+    uint32_t radio_seen; // bit per radio key
     uint32_t ports_seen;
     bool uplinks_given; // the first uplink line replaces the default list
     bool interfaces_given;
@@ -187,8 +229,58 @@ int take_choice(parse_state *s, const words &w, const char *a, int32_t va, const
     return 0;
 }
 
+// A value for hostapd's and wpa_supplicant's files and command lines:
+// printable, and nothing that could end or split a setting there.
+bool plain(const text_span &value)
+{
+    for (size_t i = 0; i < value.size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(value.data[i]);
+        if (c <= ' ' || c >= 127 || c == '"' || c == '\'' || c == '=' || c == '\\')
+            return false;
+    }
+    return true;
+}
+
+int take_radio(parse_state *s, size_t index, const words &w)
+{
+    const radio_key &k = RADIO_KEYS[index];
+    if (s->radio_seen & (1u << index))
+        return refuse(s, "key given twice", w.word[0]);
+    s->radio_seen |= 1u << index;
+    char *field = reinterpret_cast<char *>(&s->out->radio) + k.offset;
+    if (w.count != 2)
+        return refuse(s, "expects one value", w.word[0]);
+    const text_span &v = w.word[1];
+    if (k.may_be_none && span_is(v, "none")) {
+        field[0] = '\0';
+        return 0;
+    }
+    if (!plain(v))
+        return refuse(s, "holds a blank, quote, '=' or backslash", v);
+    switch (k.kind) {
+    case RADIO_PATH:
+        if (v.data[0] != '/')
+            return refuse(s, "not an absolute path", v);
+        break;
+    case RADIO_NAME:
+        if (span_has(v, '/'))
+            return refuse(s, "not a valid name", v);
+        break;
+    case RADIO_COUNTRY:
+        if (v.size != 2 || v.data[0] < 'A' || v.data[0] > 'Z' || v.data[1] < 'A' || v.data[1] > 'Z')
+            return refuse(s, "not a country code of two capitals", v);
+        break;
+    }
+    if (!span_copy(v, field, k.size))
+        return refuse(s, "value too long", v);
+    return 0;
+}
+
 int take_line(parse_state *s, const words &w)
 {
+    for (size_t i = 0; i < RADIO_KEY_COUNT; ++i)
+        if (span_is(w.word[0], RADIO_KEYS[i].name))
+            return take_radio(s, i, w);
     int key = -1;
     for (int k = 0; k < KEY_COUNT; ++k)
         if (span_is(w.word[0], KEY_NAMES[k]))
@@ -255,21 +347,35 @@ linux_config loaded;
 int load_state = 0;
 const char *load_path = LINUX_CONFIG_PATH;
 
-int load_file(const char *path, linux_config *out)
+// The WISP station: the interface of the uplink of that name.
+void derive_uplink_station(linux_config *c)
+{
+    c->radio.uplink_iface[0] = '\0';
+    for (uint32_t i = 0; i < c->uplink_count; ++i)
+        if (strcmp(c->uplinks[i].ui_name, WISP_UPLINK) == 0)
+            memcpy(c->radio.uplink_iface, c->uplinks[i].ifname, sizeof c->radio.uplink_iface);
+}
+
+} // namespace
+
+int config_load(const char *path, linux_config *out, config_error *error)
 {
     char text[CONFIG_FILE_MAX];
     const ssize_t n = read_small_file(path, text, sizeof text);
     if (n == -ENOENT) {
         config_defaults(out);
+        memset(error, 0, sizeof *error);
         return 0;
     }
-    if (n < 0 || static_cast<size_t>(n) >= sizeof text)
+    if (n < 0 || static_cast<size_t>(n) >= sizeof text) {
+        config_defaults(out);
+        memset(error, 0, sizeof *error);
+        snprintf(error->text, sizeof error->text, n < 0 ? "cannot be read" : "larger than %u bytes",
+                 static_cast<unsigned>(CONFIG_FILE_MAX - 1));
         return -1;
-    config_error error;
-    return config_parse(text, static_cast<size_t>(n), out, &error);
+    }
+    return config_parse(text, static_cast<size_t>(n), out, error);
 }
-
-} // namespace
 
 void config_defaults(linux_config *out)
 {
@@ -298,13 +404,16 @@ void config_defaults(linux_config *out)
     snprintf(out->nft, sizeof out->nft, "/usr/sbin/nft");
     snprintf(out->state_dir, sizeof out->state_dir, "/etc/tavrin");
     snprintf(out->run_dir, sizeof out->run_dir, "/tmp/tavrin");
+    for (const radio_key &k : RADIO_KEYS)
+        snprintf(reinterpret_cast<char *>(&out->radio) + k.offset, k.size, "%s", k.initial);
+    derive_uplink_station(out);
 }
 
 int config_parse(const char *text, size_t size, linux_config *out, config_error *error)
 {
     config_defaults(out);
     memset(error, 0, sizeof *error);
-    parse_state s{out, error, 0, 0, false, false};
+    parse_state s{out, error, 0, 0, 0, false, false};
     size_t at = 0;
     uint32_t line = 0;
     while (at < size) {
@@ -340,6 +449,7 @@ int config_parse(const char *text, size_t size, linux_config *out, config_error 
         }
     }
     error->line = 0;
+    derive_uplink_station(out);
     return 0;
 }
 
@@ -349,7 +459,8 @@ const linux_config *config()
     if (state == 0) {
         int expected = 0;
         if (__atomic_compare_exchange_n(&load_state, &expected, 1, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
-            state = load_file(load_path, &loaded) == 0 ? 2 : 3;
+            config_error error;
+            state = config_load(load_path, &loaded, &error) == 0 ? 2 : 3;
             __atomic_store_n(&load_state, state, __ATOMIC_RELEASE);
         }
     }

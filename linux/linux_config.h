@@ -1,7 +1,8 @@
 // The stock-Linux platform's one configuration file: where the LEDs, the LAN
 // bridge, the uplinks, the DHCP server's files, the web administration's
-// ports, the nft program and the platform's own directories are. Every key
-// has a default for a typical router, so a missing file is the defaults.
+// ports, the nft program, the platform's own directories and the radio
+// services' programs, sockets and interfaces are. Every key has a default
+// for a typical router, so a missing file is the defaults.
 #pragma once
 
 #include <stddef.h>
@@ -19,6 +20,8 @@ constexpr size_t CONFIG_LED_ALL_MAX = 16;
 constexpr size_t CONFIG_UPLINK_MAX = 4;
 constexpr size_t CONFIG_INTERFACE_MAX = 8;
 constexpr size_t CONFIG_PORT_MAX = 8;
+constexpr int CONFIG_BANDS = 2;           // 2.4 GHz and 5 GHz
+constexpr size_t CONFIG_COUNTRY_SIZE = 3; // ISO 3166 alpha-2
 
 enum lease_format : int32_t { LEASE_UDHCPD = 0,
                               LEASE_DNSMASQ = 1 };
@@ -31,6 +34,40 @@ struct config_uplink {
 struct config_interface {
     int32_t number; // qv_get_if's number, 1 or more
     char ifname[CONFIG_IFNAME_SIZE];
+};
+
+// Where the radio services (linux/radio) find hostapd, wpa_supplicant, their
+// control sockets and the interfaces of each band. Every value goes into
+// those programs' files and command lines: printable, with no blank, quote,
+// '=' or backslash.
+struct config_radio {
+    // Owner-only directory of the services' own state (the SSID records with
+    // their keys, the MAC lists, the radio blocks, the schedule, the uplink).
+    char state_dir[CONFIG_PATH_SIZE];
+    // Owner-only directory of the files made for hostapd (one configuration
+    // and two MAC list files per band) and of the uplink's wpa_supplicant
+    // configuration; rewritten from the state at every start.
+    char run_dir[CONFIG_PATH_SIZE];
+    // Where the services' control-interface client sockets are bound.
+    char client_dir[CONFIG_PATH_SIZE];
+    // hostapd's ctrl_interface directory; one socket per BSS interface.
+    char hostapd_ctrl_dir[CONFIG_PATH_SIZE];
+    char hostapd_program[CONFIG_PATH_SIZE];
+    char hostapd_driver[CONFIG_IFNAME_SIZE]; // "nl80211" on a router
+    // The AP interface of each band, "" when the router has no such radio.
+    // SSID 0 is that interface; SSID n (1-4) is the BSS "IFACE-n".
+    char band_iface[CONFIG_BANDS][CONFIG_IFNAME_SIZE];
+    // hostapd's country_code ("" = the kernel's own domain).
+    char country[CONFIG_COUNTRY_SIZE];
+    // The wireless service's socket, where ipc_clientcall(1, ...) connects.
+    char wireless_socket[CONFIG_PATH_SIZE];
+    // The uplink (WISP) station: the interface of the uplink named "WISP"
+    // ("" = none), wpa_supplicant's program ("" = one started by someone
+    // else already serves the interface), its driver and ctrl_interface.
+    char uplink_iface[CONFIG_IFNAME_SIZE];
+    char supplicant_program[CONFIG_PATH_SIZE];
+    char supplicant_driver[CONFIG_IFNAME_SIZE];
+    char supplicant_ctrl_dir[CONFIG_PATH_SIZE];
 };
 
 struct linux_config {
@@ -53,6 +90,7 @@ struct linux_config {
     char nft[CONFIG_PATH_SIZE];
     char state_dir[CONFIG_PATH_SIZE];
     char run_dir[CONFIG_PATH_SIZE];
+    config_radio radio;
 };
 
 // Where a file was refused: the line (from 1) and what was wrong with it.
@@ -69,6 +107,10 @@ void config_defaults(linux_config *out);
 // key not known, a value missing, too long or out of range, a NUL byte, a
 // key of one value given twice). *out is then the defaults.
 int config_parse(const char *text, size_t size, linux_config *out, config_error *error);
+
+// Reads and parses the file at `path` (a missing file is the defaults):
+// 0; -1 refused (*error says where and why) or unreadable (error line 0).
+int config_load(const char *path, linux_config *out, config_error *error);
 
 // The configuration in force: the file read once, at the first call of any
 // platform call. Null when the file exists but cannot be read or is refused:

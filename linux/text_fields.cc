@@ -85,4 +85,31 @@ void ipv4_text(uint32_t ip, char out[16])
     snprintf(out, 16, "%u.%u.%u.%u", o[0], o[1], o[2], o[3]);
 }
 
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool mac_parse(const char *text, size_t length, uint8_t mac[6])
+{
+    if (length != 17)
+        return false;
+    uint8_t parsed[6];
+    for (int i = 0; i < 6; ++i) {
+        const int hi = hex_digit(text[3 * i]);
+        const int lo = hex_digit(text[3 * i + 1]);
+        if (hi < 0 || lo < 0 || (i < 5 && text[3 * i + 2] != ':'))
+            return false;
+        parsed[i] = static_cast<uint8_t>(hi << 4 | lo);
+    }
+    memcpy(mac, parsed, sizeof parsed);
+    return true;
+}
+
 } // namespace tavrin_linux

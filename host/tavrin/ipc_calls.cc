@@ -5,6 +5,7 @@
 
 #include "fake_hooks.h"
 #include "router_state.h"
+#include "services/wl_ssid_service.h"
 #include "tavrin_core.h"
 #include "tavrin_host.h"
 
@@ -102,7 +103,7 @@ const char *service_path(int service)
 {
     switch (service) {
     case 1:
-        return "/tmp/wireless_ipc";
+        return WL_SERVICE_SOCKET;
     default:
         return nullptr;
     }

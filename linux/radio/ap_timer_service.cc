@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "ctrl_client.h"
-#include "files.h"
+#include "file_io.h"
 #include "secret_wipe.h"
 #include "service_loop.h"
 #include "tavrin_time.h"
@@ -20,8 +20,8 @@ constexpr int UNKNOWN_COMMAND = -1;
 void save(ap_timer_service *t)
 {
     char path[PATH_MAX_LEN + 16];
-    if (private_dir(t->settings->state_dir) && join_path(path, sizeof path, t->settings->state_dir, "ap_timer"))
-        write_private(path, &t->table, sizeof t->table);
+    if (tavrin_linux::own_dir(t->settings->state_dir, 0700) == 0 && tavrin_linux::join_path(path, sizeof path, t->settings->state_dir, "ap_timer"))
+        tavrin_linux::write_file_atomic(path, &t->table, sizeof t->table, 0600);
 }
 
 // Switches SSID n of the band on or off; true when it is so now.
@@ -97,8 +97,8 @@ void ap_timer_start(ap_timer_service *t, const radio_settings *s)
     schedule_clear(&t->table);
     char path[PATH_MAX_LEN + 16];
     static ap_timer_table loaded;
-    if (join_path(path, sizeof path, s->state_dir, "ap_timer") &&
-        read_private(path, &loaded, sizeof loaded) == static_cast<long>(sizeof loaded) && schedule_plausible(loaded))
+    if (tavrin_linux::join_path(path, sizeof path, s->state_dir, "ap_timer") &&
+        tavrin_linux::read_whole_file(path, &loaded, sizeof loaded) == static_cast<long>(sizeof loaded) && schedule_plausible(loaded))
         t->table = loaded;
     // SSIDs held when the service stopped are still off for their window.
     t->in_window = any_held(t->table);

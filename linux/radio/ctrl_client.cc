@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "file_io.h"
 #include "text.h"
 
 namespace radio {
@@ -64,25 +65,6 @@ int bound_socket(const char *dir, sockaddr_un *addr)
 
 } // namespace
 
-bool private_dir(const char *path)
-{
-    struct stat st;
-    if (lstat(path, &st) == 0)
-        return S_ISDIR(st.st_mode) && st.st_uid == geteuid();
-    char parent[128];
-    const size_t length = strlen(path);
-    const char *slash = strrchr(path, '/');
-    if (slash && slash != path && static_cast<size_t>(slash - path) < sizeof parent && length < 128) {
-        memcpy(parent, path, static_cast<size_t>(slash - path));
-        parent[slash - path] = '\0';
-        if (lstat(parent, &st) != 0 && !private_dir(parent))
-            return false;
-    }
-    if (mkdir(path, 0700) != 0 && errno != EEXIST)
-        return false;
-    return lstat(path, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
-}
-
 int ctrl_request(const char *server_path, const char *client_dir, const char *command, size_t length, char *reply,
                  size_t cap, int timeout_ms)
 {
@@ -90,7 +72,7 @@ int ctrl_request(const char *server_path, const char *client_dir, const char *co
         return CTRL_TOO_LONG;
     reply[0] = '\0';
     sockaddr_un server, local;
-    if (!fill(&server, server_path) || !private_dir(client_dir))
+    if (!fill(&server, server_path) || tavrin_linux::own_dir(client_dir, 0700) != 0)
         return CTRL_NO_PEER;
     const int fd = bound_socket(client_dir, &local);
     if (fd < 0)

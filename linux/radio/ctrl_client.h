@@ -26,8 +26,4 @@ constexpr int CTRL_TOO_LONG = -3; // the reply did not fit `cap` - 1 bytes
 int ctrl_request(const char *server_path, const char *client_dir, const char *command, size_t length, char *reply,
                  size_t cap, int timeout_ms);
 
-// Makes `path` an owner-only directory (0700) if it is missing, its parent
-// too; false when it cannot be made or is not a directory we own.
-bool private_dir(const char *path);
-
 } // namespace radio

@@ -5,9 +5,10 @@
 
 #include "bss_config.h"
 #include "ctrl_client.h"
-#include "files.h"
+#include "file_io.h"
 #include "radio_plan.h"
 #include "secret_wipe.h"
+#include "text_fields.h"
 
 namespace radio {
 namespace {
@@ -28,7 +29,7 @@ bool conf_path(const radio_settings &s, int band, char *out, size_t cap)
     out_str(&o, "hostapd-");
     out_str(&o, s.band_iface[band]);
     out_str(&o, ".conf");
-    return out_ok(&o) && join_path(out, cap, s.run_dir, name);
+    return out_ok(&o) && tavrin_linux::join_path(out, cap, s.run_dir, name);
 }
 
 bool list_path(const radio_settings &s, int band, int n, const char *suffix, char *out, size_t cap)
@@ -40,7 +41,7 @@ bool list_path(const radio_settings &s, int band, int n, const char *suffix, cha
     out_init(&o, name, sizeof name);
     out_str(&o, ifname);
     out_str(&o, suffix);
-    return ifname[0] && out_ok(&o) && join_path(out, cap, s.run_dir, name);
+    return ifname[0] && out_ok(&o) && tavrin_linux::join_path(out, cap, s.run_dir, name);
 }
 
 // The radio's own address, from the kernel; false when it has none (no such
@@ -56,8 +57,8 @@ bool radio_address(const char *iface, uint8_t mac[6])
     char text[32];
     if (!out_ok(&o))
         return false;
-    const long n = read_private(path, text, sizeof text - 1);
-    return n >= 17 && mac_parse(text, 17, mac);
+    const long n = tavrin_linux::read_whole_file(path, text, sizeof text - 1);
+    return n >= 17 && tavrin_linux::mac_parse(text, 17, mac);
 }
 
 bool enabled(const wl_ssid_cfg &cfg) { return cfg.enable == 1; }
@@ -104,10 +105,10 @@ bool build_conf(const radio_settings &s, int band, const band_records &r, text_o
 
 bool ready(const radio_settings &s, hostapd_band *h)
 {
-    const long long deadline = monotonic_ms() + START_TIMEOUT_MS;
+    const long long deadline = tavrin_linux::monotonic_ms() + START_TIMEOUT_MS;
     hostapd_status status;
     bool answered = false;
-    while (monotonic_ms() < deadline) {
+    while (tavrin_linux::monotonic_ms() < deadline) {
         if (!band_running(h))
             return false;
         if (band_status(s, h->band, &status) == 0) {
@@ -117,7 +118,7 @@ bool ready(const radio_settings &s, hostapd_band *h)
             if (strcmp(status.state, "DISABLED") == 0)
                 return false;
         }
-        sleep_ms(50);
+        tavrin_linux::sleep_ms(50);
     }
     // Still scanning or waiting for the regulatory domain: it runs the file.
     return answered;
@@ -224,7 +225,7 @@ int hostapd_call(const radio_settings &s, int band, int n, const char *command, 
 {
     char ifname[IFNAME_LEN], path[PATH_MAX_LEN + IFNAME_LEN];
     bss_ifname(s, band, n, ifname);
-    if (!ifname[0] || !join_path(path, sizeof path, s.hostapd_ctrl_dir, ifname))
+    if (!ifname[0] || !tavrin_linux::join_path(path, sizeof path, s.hostapd_ctrl_dir, ifname))
         return CTRL_NO_PEER;
     return ctrl_request(path, s.client_dir, command, strlen(command), reply, cap, CALL_TIMEOUT_MS);
 }
@@ -248,7 +249,7 @@ bool band_wanted(const radio_settings &s, int band, const band_records &r)
 
 bool band_running(hostapd_band *h)
 {
-    if (h->proc.pid > 0 && child_reap(&h->proc)) {
+    if (h->proc.pid > 0 && tavrin_linux::child_reap(&h->proc)) {
         secret_wipe(h->conf, sizeof h->conf);
         h->conf_length = 0;
     }
@@ -257,7 +258,7 @@ bool band_running(hostapd_band *h)
 
 void band_stop(hostapd_band *h)
 {
-    child_stop(&h->proc, STOP_GRACE_MS);
+    tavrin_linux::child_stop(&h->proc, STOP_GRACE_MS);
     secret_wipe(h->conf, sizeof h->conf);
     h->conf_length = 0;
 }
@@ -272,7 +273,7 @@ bool write_mac_files(const radio_settings &s, int band, int n, const mac_lists &
         text_out o;
         out_init(&o, text, sizeof text);
         out_mac_file(&o, list[i]);
-        if (!list_path(s, band, n, suffix[i], path, sizeof path) || !write_private(path, text, o.len))
+        if (!list_path(s, band, n, suffix[i], path, sizeof path) || !(tavrin_linux::write_file_atomic(path, text, o.len, 0600) == 0))
             return false;
     }
     return true;
@@ -288,7 +289,7 @@ int band_apply(const radio_settings &s, hostapd_band *h, const band_records &r)
     text_out out;
     out_init(&out, g_conf, sizeof g_conf);
     char path[PATH_MAX_LEN + 32];
-    if (!build_conf(s, band, r, &out) || !conf_path(s, band, path, sizeof path) || !private_dir(s.run_dir)) {
+    if (!build_conf(s, band, r, &out) || !conf_path(s, band, path, sizeof path) || tavrin_linux::own_dir(s.run_dir, 0700) != 0) {
         secret_wipe(g_conf, sizeof g_conf);
         return -1; // what runs goes on running
     }
@@ -300,11 +301,11 @@ int band_apply(const radio_settings &s, hostapd_band *h, const band_records &r)
     for (int n = 0; ok && n < SSIDS; ++n)
         if (n == 0 || enabled(r.ssid[n]))
             ok = write_mac_files(s, band, n, r.lists[n]);
-    ok = ok && write_private(path, g_conf, out.len);
+    ok = ok && (tavrin_linux::write_file_atomic(path, g_conf, out.len, 0600) == 0);
     band_stop(h);
     if (ok) {
         const char *argv[] = {s.hostapd_program, path, nullptr};
-        ok = child_start(&h->proc, argv) && ready(s, h);
+        ok = tavrin_linux::child_start(&h->proc, argv) && ready(s, h);
     }
     if (ok) {
         memcpy(h->conf, g_conf, out.len);

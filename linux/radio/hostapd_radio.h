@@ -13,7 +13,7 @@
 
 #include <stddef.h>
 
-#include "child.h"
+#include "child_run.h"
 #include "mac_acl.h"
 #include "radio_settings.h"
 #include "replies.h"
@@ -34,7 +34,7 @@ struct band_records {
 
 struct hostapd_band {
     int band;
-    child proc;
+    tavrin_linux::child proc;
     // The file the running hostapd was started with (it holds the keys; wiped
     // when hostapd stops).
     char conf[RADIO_CONF_MAX];

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "text_fields.h"
+
 namespace radio {
 namespace {
 
@@ -188,7 +190,7 @@ int parse_hostapd_status(const char *reply, size_t length, hostapd_status *out)
             }
         } else if ((i = indexed(k, kn, "bssid")) >= 0) {
             if (i < MAX_BSS)
-                ok = mac_parse(v, vn, out->bss[i].bssid);
+                ok = tavrin_linux::mac_parse(v, vn, out->bss[i].bssid);
         }
         if (!ok)
             return -1;
@@ -215,7 +217,7 @@ int parse_hostapd_config(const char *reply, size_t length, hostapd_config *out)
             continue;
         bool ok = true;
         if (equals(k, kn, "bssid"))
-            ok = have_bssid = mac_parse(v, vn, out->bssid);
+            ok = have_bssid = tavrin_linux::mac_parse(v, vn, out->bssid);
         else if (equals(k, kn, "ssid"))
             ok = have_ssid = parse_ssid(v, vn, out->ssid, &out->ssid_length);
         else if (equals(k, kn, "wpa"))
@@ -250,7 +252,7 @@ int parse_acl_show(const char *reply, size_t length, uint8_t (*out)[6], int max)
         if (n == 0)
             continue;
         uint8_t mac[6];
-        if (n < 17 || !mac_parse(line, 17, mac))
+        if (n < 17 || !tavrin_linux::mac_parse(line, 17, mac))
             return -1;
         if (n > 17 && (line[17] != ' ' || n < 26 || memcmp(line + 18, "VLAN_ID=", 8) != 0))
             return -1;
@@ -269,7 +271,7 @@ int parse_sta_address(const char *reply, size_t length, uint8_t mac[6])
     lines in{reply, reply + length};
     const char *line;
     size_t n;
-    if (!in.next(&line, &n) || !mac_parse(line, n, mac))
+    if (!in.next(&line, &n) || !tavrin_linux::mac_parse(line, n, mac))
         return -1;
     return 0;
 }
@@ -290,7 +292,7 @@ int parse_supplicant_status(const char *reply, size_t length, supplicant_status 
         if (equals(k, kn, "wpa_state"))
             ok = have_state = copy_word(v, vn, out->wpa_state, sizeof out->wpa_state);
         else if (equals(k, kn, "bssid"))
-            ok = out->has_bssid = mac_parse(v, vn, out->bssid);
+            ok = out->has_bssid = tavrin_linux::mac_parse(v, vn, out->bssid);
         else if (equals(k, kn, "ssid"))
             ok = parse_ssid(v, vn, out->ssid, &out->ssid_length);
         else if (equals(k, kn, "freq"))
@@ -327,7 +329,7 @@ int parse_scan_results(const char *reply, size_t length, scan_entry *out, int ma
         }
         scan_entry e;
         memset(&e, 0, sizeof e);
-        if (!mac_parse(field[0], size[0], e.bssid) || !parse_int(field[1], size[1], &e.freq) ||
+        if (!tavrin_linux::mac_parse(field[0], size[0], e.bssid) || !parse_int(field[1], size[1], &e.freq) ||
             !parse_int(field[2], size[2], &e.signal) || !parse_ssid(field[4], size[4], e.ssid, &e.ssid_length))
             return -1;
         if (count < max)

@@ -6,7 +6,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "child.h"
+#include "child_run.h"
 
 namespace radio {
 namespace {
@@ -17,23 +17,22 @@ void on_stop(int) { g_stop = 1; }
 
 } // namespace
 
-bool program_settings(int argc, char **argv, const char *name, radio_settings *s)
+bool program_settings(int argc, char **argv, const char *name, tavrin_linux::linux_config *c)
 {
-    radio_settings_default(s);
-    if (argc == 1)
-        return true;
-    if (argc == 3 && strcmp(argv[1], "--settings") == 0) {
-        const int r = radio_settings_load(s, argv[2]);
-        if (r == 0)
-            return true;
-        if (r < 0)
-            fprintf(stderr, "%s: cannot read the settings file %s\n", name, argv[2]);
-        else
-            fprintf(stderr, "%s: %s line %d: not a setting (key=value of a known key, a plain value)\n", name,
-                    argv[2], r);
+    const char *path = LINUX_CONFIG_PATH;
+    if (argc == 3 && strcmp(argv[1], "--config") == 0) {
+        path = argv[2];
+    } else if (argc != 1) {
+        fprintf(stderr, "usage: %s [--config FILE] (default %s)\n", name, LINUX_CONFIG_PATH);
         return false;
     }
-    fprintf(stderr, "usage: %s [--settings FILE]\n", name);
+    tavrin_linux::config_error error;
+    if (tavrin_linux::config_load(path, c, &error) == 0)
+        return true;
+    if (error.line == 0)
+        fprintf(stderr, "%s: %s %s\n", name, path, error.text);
+    else
+        fprintf(stderr, "%s: %s line %u: %s\n", name, path, static_cast<unsigned>(error.line), error.text);
     return false;
 }
 
@@ -68,11 +67,11 @@ int run_service(const service_program &p)
     }
     printf("%s: listening on %s\n", p.name, p.path);
     fflush(stdout);
-    long long next_tick = monotonic_ms();
+    long long next_tick = tavrin_linux::monotonic_ms();
     while (!g_stop) {
-        if (p.tick && monotonic_ms() >= next_tick) {
+        if (p.tick && tavrin_linux::monotonic_ms() >= next_tick) {
             p.tick(p.context);
-            next_tick = monotonic_ms() + p.tick_ms;
+            next_tick = tavrin_linux::monotonic_ms() + p.tick_ms;
         }
         pollfd w = {fd, POLLIN, 0};
         poll(&w, 1, 50);

@@ -1,6 +1,6 @@
 // The main loop every radio service program shares: its settings from the
-// command line, its socket, its periodic work and a clean stop at SIGTERM
-// or SIGINT.
+// platform's configuration file, its socket, its periodic work and a clean
+// stop at SIGTERM or SIGINT.
 #pragma once
 
 #include "radio_settings.h"
@@ -18,9 +18,11 @@ struct service_program {
     int tick_ms;
 };
 
-// The settings: the defaults, then "--settings FILE" when given. False
-// (after a message) for another command line or a file it cannot take.
-bool program_settings(int argc, char **argv, const char *name, radio_settings *s);
+// The configuration: the platform's file (LINUX_CONFIG_PATH), or the one of
+// "--config FILE" (for tests and trials; the platform library in the same
+// process still reads its own). False (after a message) for another command
+// line or a file it cannot take.
+bool program_settings(int argc, char **argv, const char *name, tavrin_linux::linux_config *c);
 
 // Serves until SIGTERM or SIGINT; the program's exit status (1 when its
 // socket cannot be opened). Prints "NAME: listening on PATH" once it serves.

@@ -6,8 +6,8 @@
 // wireless, AP timer and WISP services take buffers in their second and
 // third arguments (the radio block, the schedule table, the MAC filter
 // block, the WISP radio record). These two calls are the one place where a
-// service program meets the IPC server of the platform library it runs on;
-// service_socket_host.cc puts them on the host platform's.
+// service program meets an IPC server: the shared core's (linked into the
+// program), the one the platform library's own server is made of.
 #pragma once
 
 #include <stdint.h>

@@ -2,19 +2,10 @@
 
 #include <string.h>
 
+#include "text_fields.h"
+
 namespace radio {
 namespace {
-
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 const char HEX[] = "0123456789abcdef";
 
@@ -83,22 +74,6 @@ void out_mac(text_out *out, const uint8_t mac[6])
     }
 }
 
-bool mac_parse(const char *text, size_t length, uint8_t mac[6])
-{
-    if (length != 17)
-        return false;
-    uint8_t parsed[6];
-    for (int i = 0; i < 6; ++i) {
-        const int hi = hex_digit(text[3 * i]);
-        const int lo = hex_digit(text[3 * i + 1]);
-        if (hi < 0 || lo < 0 || (i < 5 && text[3 * i + 2] != ':'))
-            return false;
-        parsed[i] = static_cast<uint8_t>(hi << 4 | lo);
-    }
-    memcpy(mac, parsed, sizeof parsed);
-    return true;
-}
-
 bool mac_is_zero(const uint8_t mac[6])
 {
     for (int i = 0; i < 6; ++i)
@@ -125,8 +100,8 @@ int escaped_decode(const char *text, size_t length, uint8_t *out, size_t cap)
             case 'x': {
                 if (i + 2 >= length)
                     return -1;
-                const int hi = hex_digit(text[i + 1]);
-                const int lo = hex_digit(text[i + 2]);
+                const int hi = tavrin_linux::hex_digit(text[i + 1]);
+                const int lo = tavrin_linux::hex_digit(text[i + 2]);
                 if (hi < 0 || lo < 0)
                     return -1;
                 byte = static_cast<uint8_t>(hi << 4 | lo);

@@ -30,8 +30,6 @@ void out_mac(text_out *out, const uint8_t mac[6]);
 // False when something did not fit.
 inline bool out_ok(const text_out *out) { return !out->overflow; }
 
-// "aa:bb:cc:dd:ee:ff" (exactly 17 characters, either case) into six bytes.
-bool mac_parse(const char *text, size_t length, uint8_t mac[6]);
 bool mac_is_zero(const uint8_t mac[6]);
 
 // Undoes the escaping hostapd and wpa_supplicant apply to an SSID in their

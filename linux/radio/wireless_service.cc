@@ -7,7 +7,7 @@
 
 #include "bss_config.h"
 #include "ctrl_client.h"
-#include "files.h"
+#include "file_io.h"
 #include "radio_plan.h"
 #include "secret_wipe.h"
 #include "service_loop.h"
@@ -38,14 +38,14 @@ band_records records_of(wireless_service *w, int band)
 
 bool state_path(const wireless_service *w, char *out, size_t cap)
 {
-    return join_path(out, cap, w->settings->state_dir, "wireless");
+    return tavrin_linux::join_path(out, cap, w->settings->state_dir, "wireless");
 }
 
 bool save(wireless_service *w)
 {
     char path[PATH_MAX_LEN + 16];
-    return private_dir(w->settings->state_dir) && state_path(w, path, sizeof path) &&
-           write_private(path, &w->state, sizeof w->state);
+    return tavrin_linux::own_dir(w->settings->state_dir, 0700) == 0 && state_path(w, path, sizeof path) &&
+           (tavrin_linux::write_file_atomic(path, &w->state, sizeof w->state, 0600) == 0);
 }
 
 // The Wi-Fi change message (tavrin_event.h) through the platform's one-shot
@@ -412,7 +412,7 @@ void wireless_start(wireless_service *w, const radio_settings *s)
         w->retry_at[b] = 0;
     }
     char path[PATH_MAX_LEN + 16];
-    const long n = state_path(w, path, sizeof path) ? read_private(path, &g_loaded, sizeof g_loaded) : -1;
+    const long n = state_path(w, path, sizeof path) ? tavrin_linux::read_whole_file(path, &g_loaded, sizeof g_loaded) : -1;
     if (n == static_cast<long>(sizeof g_loaded) && g_loaded.version == STATE_VERSION) {
         w->state = g_loaded;
     } else {
@@ -423,7 +423,7 @@ void wireless_start(wireless_service *w, const radio_settings *s)
     for (int b = 0; b < BANDS; ++b) {
         if (apply(w, b) == 0)
             continue;
-        w->retry_at[b] = monotonic_ms() + RETRY_MS;
+        w->retry_at[b] = tavrin_linux::monotonic_ms() + RETRY_MS;
         printf("wireless-service: hostapd of band %s did not start (%s)\n", BAND_NAMES[b], s->band_iface[b]);
     }
     fflush(stdout);
@@ -443,9 +443,9 @@ void wireless_tick(void *context)
     auto *w = static_cast<wireless_service *>(context);
     for (int b = 0; b < BANDS; ++b) {
         if (band_running(&w->band[b]) || !band_wanted(*w->settings, b, records_of(w, b)) ||
-            monotonic_ms() < w->retry_at[b])
+            tavrin_linux::monotonic_ms() < w->retry_at[b])
             continue;
-        w->retry_at[b] = monotonic_ms() + RETRY_MS;
+        w->retry_at[b] = tavrin_linux::monotonic_ms() + RETRY_MS;
         printf("wireless-service: hostapd of band %s is not running; starting it\n", BAND_NAMES[b]);
         fflush(stdout);
         apply(w, b);

@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "ctrl_client.h"
-#include "files.h"
+#include "file_io.h"
 #include "secret_wipe.h"
 #include "service_loop.h"
 #include "wisp_link.h"
@@ -23,7 +23,7 @@ constexpr int RETRY_MS = 10000;
 int supplicant_call(const radio_settings &s, const char *command, size_t length, char *reply, size_t cap)
 {
     char path[PATH_MAX_LEN + IFNAME_LEN];
-    if (!join_path(path, sizeof path, s.supplicant_ctrl_dir, s.uplink_iface))
+    if (!tavrin_linux::join_path(path, sizeof path, s.supplicant_ctrl_dir, s.uplink_iface))
         return CTRL_NO_PEER;
     return ctrl_request(path, s.client_dir, command, length, reply, cap, CALL_TIMEOUT_MS);
 }
@@ -48,7 +48,7 @@ bool supplicant_ready(wisp_service *w)
     const radio_settings &s = *w->settings;
     if (answers(s))
         return true;
-    if (!s.supplicant_program[0] || !s.uplink_iface[0] || !child_reap(&w->supplicant))
+    if (!s.supplicant_program[0] || !s.uplink_iface[0] || !tavrin_linux::child_reap(&w->supplicant))
         return false;
     char conf[PATH_MAX_LEN + 24], text[PATH_MAX_LEN + 32];
     text_out o;
@@ -56,21 +56,21 @@ bool supplicant_ready(wisp_service *w)
     out_str(&o, "ctrl_interface=");
     out_str(&o, s.supplicant_ctrl_dir);
     out_str(&o, "\n");
-    if (!out_ok(&o) || !private_dir(s.run_dir) || !join_path(conf, sizeof conf, s.run_dir, "wpa_supplicant.conf") ||
-        !write_private(conf, text, o.len))
+    if (!out_ok(&o) || tavrin_linux::own_dir(s.run_dir, 0700) != 0 || !tavrin_linux::join_path(conf, sizeof conf, s.run_dir, "wpa_supplicant.conf") ||
+        !(tavrin_linux::write_file_atomic(conf, text, o.len, 0600) == 0))
         return false;
     const char *argv[] = {s.supplicant_program, "-i", s.uplink_iface, "-D", s.supplicant_driver, "-c", conf, nullptr};
-    if (!child_start(&w->supplicant, argv))
+    if (!tavrin_linux::child_start(&w->supplicant, argv))
         return false;
-    const long long deadline = monotonic_ms() + START_TIMEOUT_MS;
-    while (monotonic_ms() < deadline) {
-        if (child_reap(&w->supplicant))
+    const long long deadline = tavrin_linux::monotonic_ms() + START_TIMEOUT_MS;
+    while (tavrin_linux::monotonic_ms() < deadline) {
+        if (tavrin_linux::child_reap(&w->supplicant))
             return false;
         if (answers(s))
             return true;
-        sleep_ms(50);
+        tavrin_linux::sleep_ms(50);
     }
-    child_stop(&w->supplicant, 1000);
+    tavrin_linux::child_stop(&w->supplicant, 1000);
     return false;
 }
 
@@ -110,8 +110,8 @@ bool give(wisp_service *w, const station_network &net)
 bool save(wisp_service *w)
 {
     char path[PATH_MAX_LEN + 8];
-    return private_dir(w->settings->state_dir) && join_path(path, sizeof path, w->settings->state_dir, "wisp") &&
-           write_private(path, &w->state, sizeof w->state);
+    return tavrin_linux::own_dir(w->settings->state_dir, 0700) == 0 && tavrin_linux::join_path(path, sizeof path, w->settings->state_dir, "wisp") &&
+           (tavrin_linux::write_file_atomic(path, &w->state, sizeof w->state, 0600) == 0);
 }
 
 // The configuration file from the network and the association reported.
@@ -127,7 +127,7 @@ void write_config(wisp_service *w)
     char dir[sizeof WISP_CONFIG_PATH];
     memcpy(dir, WISP_CONFIG_PATH, sizeof dir);
     *strrchr(dir, '/') = '\0';
-    if (!out_ok(&o) || !private_dir(dir) || !write_private(WISP_CONFIG_PATH, text, o.len))
+    if (!out_ok(&o) || tavrin_linux::own_dir(dir, 0700) != 0 || !(tavrin_linux::write_file_atomic(WISP_CONFIG_PATH, text, o.len, 0600) == 0))
         printf("wisp-service: cannot write %s\n", WISP_CONFIG_PATH);
 }
 
@@ -148,13 +148,13 @@ bool refresh_link(wisp_service *w)
 // Gives the kept network to a wpa_supplicant that does not have it.
 void ensure_given(wisp_service *w)
 {
-    if (!w->state.configured || (w->given && answers(*w->settings)) || monotonic_ms() < w->retry_at)
+    if (!w->state.configured || (w->given && answers(*w->settings)) || tavrin_linux::monotonic_ms() < w->retry_at)
         return;
     station_network net;
     w->given = station_network_of(w->state.names, w->state.radio, &net) == 0 && give(w, net);
     secret_wipe(&net, sizeof net);
     if (!w->given)
-        w->retry_at = monotonic_ms() + RETRY_MS;
+        w->retry_at = tavrin_linux::monotonic_ms() + RETRY_MS;
 }
 
 int set_network(wisp_service *w, ipc_arg *args)
@@ -200,8 +200,8 @@ void wisp_start(wisp_service *w, const radio_settings *s)
     w->state.version = STATE_VERSION;
     static wisp_state loaded;
     char path[PATH_MAX_LEN + 8];
-    if (join_path(path, sizeof path, s->state_dir, "wisp") &&
-        read_private(path, &loaded, sizeof loaded) == static_cast<long>(sizeof loaded) &&
+    if (tavrin_linux::join_path(path, sizeof path, s->state_dir, "wisp") &&
+        tavrin_linux::read_whole_file(path, &loaded, sizeof loaded) == static_cast<long>(sizeof loaded) &&
         loaded.version == STATE_VERSION)
         w->state = loaded;
     secret_wipe(&loaded, sizeof loaded);
@@ -229,7 +229,7 @@ void wisp_tick(void *context)
 void wisp_stop(void *context)
 {
     auto *w = static_cast<wisp_service *>(context);
-    child_stop(&w->supplicant, 1000);
+    tavrin_linux::child_stop(&w->supplicant, 1000);
     secret_wipe(&w->state, sizeof w->state);
 }
 

@@ -20,7 +20,7 @@
 
 #include <stdint.h>
 
-#include "child.h"
+#include "child_run.h"
 #include "radio_settings.h"
 #include "replies.h"
 #include "services/wisp.h"
@@ -38,7 +38,7 @@ struct wisp_state {
 struct wisp_service {
     const radio_settings *settings;
     wisp_state state;
-    child supplicant;
+    tavrin_linux::child supplicant;
     bool given;             // wpa_supplicant has the network
     supplicant_status link; // what it reported last
     bool link_known;

@@ -28,13 +28,10 @@
 #include <unistd.h>
 
 #include "call_budget.h"
+#include "ipc_server.h"
 #include "ipc_wire.h"
 #include "monotonic.h"
 #include "tavrin_core.h"
-
-// The platform's own object (tavrin_ipc.h), exported from the library that
-// links the core.
-__attribute__((visibility("default"))) int g_ipcserver_sock = -1;
 
 namespace {
 
@@ -56,6 +53,10 @@ constexpr int GRACE_MS = 2;
 constexpr size_t LARGE_REPLY = 64 * 1024;
 constexpr uint64_t LISTEN_TAG = ~uint64_t{0};
 constexpr uint64_t TIMER_TAG = ~uint64_t{1};
+
+} // namespace
+
+namespace core {
 
 // Plain records, set up by open_server: a server's memory is touched only
 // once it serves.
@@ -84,6 +85,13 @@ struct server {
     int64_t accepts;
     connection slots[HELD_MAX];
 };
+
+} // namespace core
+
+namespace {
+
+using core::connection;
+using core::server;
 
 // Every copy handed to a handler lives here: up to IPC_MAX_BUFFER bytes in
 // all, each padded with zeros to at least IPC_MIN_HANDLER_COPY.
@@ -438,53 +446,11 @@ server *service_for(int listen_fd, core_service_handler handler, void *context)
     }
     if (!free_entry)
         return nullptr;
-    // Its own memory, once per listening socket: a server takes 130 KiB,
-    // which a process that serves none should not carry.
-    auto *s = static_cast<server *>(calloc(1, sizeof(server)));
-    if (!s || !open_server(*s, listen_fd, handler, context)) {
-        free(s);
+    server *s = core::server_open(listen_fd, handler, context);
+    if (!s)
         return nullptr;
-    }
     *free_entry = s;
     return s;
-}
-
-server g_daemon_server;
-ipc_handler g_handler;
-const ipc_command_rule *g_rules;
-uint32_t g_rule_count;
-
-// With rules, a request whose command has a rule runs only when every
-// argument has the rule's kind and at least its length: a handler then
-// never takes an integer for an address or a short buffer for a record. A
-// command without a rule is the handler's to answer (the daemon's dispatch
-// answers those without touching their arguments).
-bool allowed(uint32_t command, const ipc_arg *args)
-{
-    if (!g_rules)
-        return true;
-    for (uint32_t r = 0; r < g_rule_count; ++r) {
-        if (g_rules[r].command != command)
-            continue;
-        for (int i = 0; i < core::ARG_COUNT; ++i) {
-            const ipc_arg_rule &want = g_rules[r].args[i];
-            if (args[i].kind != want.kind || args[i].length < want.least)
-                return false;
-        }
-        return true;
-    }
-    return true;
-}
-
-int control_adapter(void *, uint32_t command, ipc_arg *args)
-{
-    if (!g_handler)
-        return -1;
-    if (!allowed(command, args))
-        return IPC_REFUSED;
-    // Arguments 2 and 3 reach a control handler as 32-bit integers.
-    return g_handler(command, reinterpret_cast<void *>(static_cast<uintptr_t>(args[0].value)),
-                     static_cast<int32_t>(args[1].value), static_cast<int32_t>(args[2].value));
 }
 
 volatile sig_atomic_t g_stop;
@@ -492,6 +458,32 @@ volatile sig_atomic_t g_stop;
 void on_stop(int) { g_stop = 1; }
 
 } // namespace
+
+namespace core {
+
+server *server_open(int listen_fd, core_service_handler handler, void *context)
+{
+    // Its own memory, once per listening socket: a server takes 130 KiB,
+    // which a process that serves none should not carry.
+    auto *s = static_cast<server *>(calloc(1, sizeof(server)));
+    if (!s || !open_server(*s, listen_fd, handler, context)) {
+        free(s);
+        return nullptr;
+    }
+    return s;
+}
+
+void server_close(server *s)
+{
+    close_server(*s);
+    free(s);
+}
+
+int server_wait_fd(const server *s) { return wait_descriptor(*s); }
+
+int server_step(server *s) { return step(*s); }
+
+} // namespace core
 
 extern "C" int core_service_listen(const char *path)
 {
@@ -547,44 +539,5 @@ extern "C" int core_service_run(int listen_fd, core_service_handler handler, voi
         if (select(fd + 1, &readable, nullptr, nullptr, &tv) > 0)
             step(*s);
     }
-    return 0;
-}
-
-extern "C" int core_ipc_server_open(const char *path, ipc_handler handler)
-{
-    if (!handler)
-        return -1;
-    if (g_ipcserver_sock >= 0) { // a second start replaces this process's own server
-        close_server(g_daemon_server);
-        close(g_daemon_server.listen_fd);
-        g_ipcserver_sock = -1;
-    }
-    int fd = core_service_listen(path);
-    if (fd < 0)
-        return -1;
-    if (!open_server(g_daemon_server, fd, control_adapter, nullptr)) {
-        close(fd);
-        return -1;
-    }
-    g_ipcserver_sock = wait_descriptor(g_daemon_server);
-    g_handler = handler;
-    return 0;
-}
-
-extern "C" int core_ipc_server_step(void)
-{
-    if (g_ipcserver_sock < 0)
-        return -1;
-    const int r = step(g_daemon_server);
-    g_ipcserver_sock = wait_descriptor(g_daemon_server);
-    return r;
-}
-
-extern "C" int core_ipc_server_set_rules(const struct ipc_command_rule *rules, uint32_t count)
-{
-    if (count > IPC_MAX_RULES)
-        return -1;
-    g_rules = (rules && count) ? rules : nullptr;
-    g_rule_count = g_rules ? count : 0;
     return 0;
 }

@@ -40,6 +40,10 @@
 
 TAVRIN_BEGIN_DECLS
 
+/* Where the wireless service (ipc_clientcall's service 1) listens on a
+ * router that keeps the usual place. */
+#define WL_SERVICE_SOCKET "/tmp/wireless_ipc"
+
 #define WL_CMD_MAC_FILTER_OFF 30027u
 
 #define WL_SSID_CMD_GET 0xF101u

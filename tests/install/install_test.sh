@@ -97,6 +97,31 @@ run_target "$rootfs/usr/lib:$sysroot/usr/lib" "$rootfs/usr/sbin/orvane" --versio
     fail "the installed orvane does not run: $out"
 case "$out" in "orvane "[0-9]*) ;; *) fail "orvane --version printed something else: $out" ;; esac
 
+# The "linux" component: the platform library for a stock Linux router, the
+# programs its init starts before orvane, the daemon's probe and the example
+# configuration. The library needs the C library alone (a sanitizer build's
+# runtime aside).
+DESTDIR=$stage/linux cmake --install "$build" --prefix /usr --component linux >/dev/null
+expected="usr/lib/libtavrin.so
+usr/sbin/ap-timer-service
+usr/sbin/orvane-ipc
+usr/sbin/tavrin-lanwatch
+usr/sbin/wireless-service
+usr/sbin/wisp-service
+usr/share/orvane/examples/linux.conf.example"
+[ "$(files "$stage/linux")" = "$expected" ] ||
+    fail "the linux component holds other files than the stock-Linux platform's; it holds:
+$(files "$stage/linux")"
+for needed in $(readelf -d "$stage/linux/usr/lib/libtavrin.so" | sed -n 's/.*(NEEDED).*\[\(.*\)\].*/\1/p'); do
+    case "$needed" in
+    libc.so* | ld-* | ld.so*) ;; # the C library and its loader
+    libasan.so* | libubsan.so*) ;;
+    *) fail "the stock-Linux libtavrin.so needs $needed besides the C library" ;;
+    esac
+done
+cmp -s "$source/docs/linux.conf.example" "$stage/linux/usr/share/orvane/examples/linux.conf.example" ||
+    fail "the installed linux.conf.example is not docs/linux.conf.example"
+
 DESTDIR=$stage/maker cmake --install "$build" --prefix /usr --component host >/dev/null
 if [ ! -e "$stage/maker/usr/lib/libtavrin.so" ]; then
     echo "install test: ok (program built; not run: this build has no platform library to run it with)"

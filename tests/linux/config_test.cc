@@ -54,6 +54,8 @@ TEST(LinuxConfig, DocumentedExampleParses)
     ASSERT_EQ(c.webadmin_port_count, 2u);
     EXPECT_EQ(c.webadmin_ports[1], 443);
     EXPECT_STREQ(c.dhcp_control, "/etc/init.d/udhcpd");
+    EXPECT_STREQ(c.radio.country, "DE");
+    EXPECT_STREQ(c.radio.uplink_iface, "wlan0-sta");
 }
 
 TEST(LinuxConfig, RepeatedKeysReplaceTheDefaultLists)
@@ -82,6 +84,36 @@ TEST(LinuxConfig, RepeatedKeysReplaceTheDefaultLists)
     EXPECT_STREQ(c.led_all[1], "b");
     EXPECT_EQ(c.lease_format, tavrin_linux::LEASE_DNSMASQ);
     EXPECT_EQ(c.wan_mode, WAN_MODE_WISP);
+}
+
+// The radio services' section: their defaults, "none" where a field may be
+// empty, and the WISP station as the interface of the uplink named WISP.
+TEST(LinuxConfig, RadioSection)
+{
+    linux_config c;
+    config_error e;
+    ASSERT_EQ(parse("", &c, &e), 0);
+    EXPECT_STREQ(c.radio.band_iface[0], "wlan0");
+    EXPECT_STREQ(c.radio.band_iface[1], "wlan1");
+    EXPECT_STREQ(c.radio.wireless_socket, "/tmp/wireless_ipc");
+    EXPECT_STREQ(c.radio.hostapd_program, "/usr/sbin/hostapd");
+    EXPECT_STREQ(c.radio.country, "");
+    EXPECT_STREQ(c.radio.uplink_iface, "wlan-sta");
+
+    ASSERT_EQ(parse("band1_iface none\ncountry DE\nhostapd_driver none\nradio_state_dir /app/r\n"
+                    "supplicant_program none\nuplink WAN1 eth0\nuplink WISP apcli0\n",
+                    &c, &e),
+              0)
+        << e.text;
+    EXPECT_STREQ(c.radio.band_iface[1], "");
+    EXPECT_STREQ(c.radio.country, "DE");
+    EXPECT_STREQ(c.radio.hostapd_driver, "none"); // a driver's name, not "empty"
+    EXPECT_STREQ(c.radio.state_dir, "/app/r");
+    EXPECT_STREQ(c.radio.supplicant_program, "");
+    EXPECT_STREQ(c.radio.uplink_iface, "apcli0");
+
+    ASSERT_EQ(parse("uplink WAN1 eth0\n", &c, &e), 0);
+    EXPECT_STREQ(c.radio.uplink_iface, "") << "no uplink named WISP: no station";
 }
 
 TEST(LinuxConfig, RefusedLinesSayWhyAndLeaveTheDefaults)
@@ -115,6 +147,14 @@ TEST(LinuxConfig, RefusedLinesSayWhyAndLeaveTheDefaults)
         {"wan_mode cable", 1, "one of two"},
         {"dhcp_lease_format isc", 1, "one of two"},
         {long_line.c_str(), 1, "longer than"},
+        {"band0_iface wlan 0", 1, "one value"}, // a blank would split hostapd's command line
+        {"band0_iface a/b", 1, "valid name"},
+        {"country USA", 1, "two capitals"},
+        {"country none\ncountry US", 2, "twice"},
+        {"hostapd_program /x\"y", 1, "quote"},
+        {"hostapd_ctrl_dir /a=b", 1, "quote, '='"},
+        {"radio_run_dir tmp/radio", 1, "absolute path"},
+        {"wireless_socket none", 1, "absolute path"}, // not a field that may be empty
     };
     for (const Case &k : cases) {
         linux_config c, d;

@@ -190,7 +190,10 @@ TEST(UdhcpdConf, PoolLinesRewrittenInPlaceOrAdded)
     }
 }
 
-TEST(NotOnStockLinuxYet, TheWifiCallsFailAsTheirHeadersSay)
+// The Wi-Fi calls are clients of the wireless service: with none listening
+// at its socket each fails as its header says and leaves the caller's
+// record as it was.
+TEST(WithoutTheWirelessService, TheWifiCallsFailAsTheirHeadersSay)
 {
     wl_ssid_cfg cfg{};
     cfg.size = WL_SSID_CFG_SIZE;

@@ -71,7 +71,7 @@ TEST(ApTimerService, AWindowHoldsTheSsidsOffAndItsEndBringsThemBack)
     write_settings();
     set_clock(1, 21, 0);
     live::Process wireless = start_service("wireless-service");
-    live::Process timer = start_service("ap-timer-service");
+    live::Process timer = start_service("ap-timer-service", ON_HOST_PLATFORM); // its clock is the host's
     ASSERT_TRUE(live::running(wireless) && live::running(timer)) << wireless.output() << timer.output();
     ASSERT_TRUE(eventually([] { return hostapd("wlan0", "PING") == "PONG\n"; }));
 
@@ -185,7 +185,7 @@ ass_wisp_conf upstream(const char *key)
 
 TEST(WispService, TheNetworkGoesToWpaSupplicantAndTheFileNamesTheAssociation)
 {
-    write_settings("uplink_iface=wlan2\nsupplicant_program=\n");
+    write_settings("uplink WISP wlan2\nsupplicant_program none\n");
     scripted_supplicant peer("/tmp/radio/wpa_supplicant/wlan2");
     ASSERT_TRUE(peer.bound());
     live::Process wisp = start_service("wisp-service");
@@ -232,7 +232,7 @@ TEST(WispService, RealWpaSupplicantTakesTheCommands)
         GTEST_SKIP() << SUPPLICANT << " is not installed (scripts/deps installs it)";
     // wpa_supplicant without a radio needs an interface: one end of a veth pair.
     ASSERT_EQ(run_native({"/sbin/ip", "link", "add", "up0", "type", "veth", "peer", "name", "up1"}), 0);
-    write_settings(std::string("uplink_iface=up0\nsupplicant_driver=none\nsupplicant_program=") + SUPPLICANT + "\n");
+    write_settings(std::string("uplink WISP up0\nsupplicant_driver none\nsupplicant_program ") + SUPPLICANT + "\n");
     live::Process wisp = start_service("wisp-service");
     ASSERT_TRUE(live::running(wisp)) << wisp.output();
     ass_wisp_conf conf = upstream("upstream-secret-9");

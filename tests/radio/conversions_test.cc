@@ -9,7 +9,6 @@
 #include "bss_config.h"
 #include "mac_acl.h"
 #include "radio_plan.h"
-#include "radio_settings.h"
 #include "security_map.h"
 #include "services/wl_radio_cfg.h"
 #include "wifi_schedule.h"
@@ -457,32 +456,6 @@ TEST(WispLink, ConfigurationFileNamesTheAssociatedAccessPointOnly)
     out_init(&out, buf, sizeof buf);
     out_wisp_config(&out, nullptr, nullptr);
     EXPECT_EQ(std::string(buf), "enable=0;;\n");
-}
-
-TEST(RadioSettings, DefaultsAndLines)
-{
-    radio_settings s;
-    radio_settings_default(&s);
-    EXPECT_STREQ(s.band_iface[0], "wlan0");
-    EXPECT_STREQ(s.hostapd_driver, "nl80211");
-    const char text[] = "# test\n\nband1_iface=\nhostapd_driver=none\nstate_dir=/app/r\n";
-    ASSERT_EQ(radio_settings_parse(&s, text, sizeof text - 1), 0);
-    EXPECT_STREQ(s.band_iface[1], "");
-    EXPECT_STREQ(s.hostapd_driver, "none");
-    EXPECT_STREQ(s.state_dir, "/app/r");
-    struct Case {
-        const char *text;
-        int result;
-    } cases[] = {
-        {"nokey=1\n", 1},
-        {"state_dir\n", 1},
-        {"country=US\nband0_iface=wlan 0\n", 2}, // a blank could split a command line
-        {"country=USA\n", 1},
-        {"hostapd_program=/x\"y\n", 1},
-        {"run_dir=/tmp/x\nclient_dir=/tmp/x/c", 0},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(radio_settings_parse(&s, c.text, std::strlen(c.text)), c.result) << c.text;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -18,15 +19,44 @@ void write_settings(const std::string &extra)
     for (const char *kept : {"/app/radio/wireless", "/app/radio/ap_timer", "/app/radio/wisp"})
         unlink(kept);
     std::ofstream out(SETTINGS);
-    out << "state_dir=/app/radio\nrun_dir=/tmp/radio\nclient_dir=/tmp/radio/clients\n"
-        << "hostapd_ctrl_dir=" << HOSTAPD_CTRL << "\nhostapd_driver=none\nband0_iface=wlan0\nband1_iface=\n"
-        << "supplicant_ctrl_dir=/tmp/radio/wpa_supplicant\n"
+    out << "radio_state_dir /app/radio\nradio_run_dir /tmp/radio\nradio_client_dir /tmp/radio/clients\n"
+        << "hostapd_ctrl_dir " << HOSTAPD_CTRL << "\nhostapd_driver none\nband0_iface wlan0\nband1_iface none\n"
+        << "supplicant_ctrl_dir /tmp/radio/wpa_supplicant\n"
         << extra;
 }
 
-live::Process start_service(const std::string &name)
+live::Process start_service(const std::string &name, platform_library library)
 {
-    live::Process p = live::start({live::built("linux/radio/" + name), "--settings", SETTINGS});
+    const std::vector<std::string> argv = {live::built("linux/radio/" + name), "--config", SETTINGS};
+    if (library == ON_STOCK_LINUX) {
+        live::Process p = live::start(argv);
+        p.wait_output(name + ": listening on", 30000);
+        return p;
+    }
+    // The host library's directory first on the program's library path: in
+    // the emulator's own setting of the target's path when it has one.
+    const std::string host_dir = live::built("host");
+    const char *emulator = std::getenv("ORVANE_EMULATOR");
+    const std::string saved = emulator ? emulator : "";
+    std::string words;
+    bool put = false;
+    std::istringstream in(saved);
+    for (std::string w; in >> w;) {
+        if (w.rfind("LD_LIBRARY_PATH=", 0) == 0) {
+            w = "LD_LIBRARY_PATH=" + host_dir + ":" + w.substr(16);
+            put = true;
+        }
+        words += (words.empty() ? "" : " ") + w;
+    }
+    if (put)
+        setenv("ORVANE_EMULATOR", words.c_str(), 1);
+    else
+        setenv("LD_LIBRARY_PATH", host_dir.c_str(), 1);
+    live::Process p = live::start(argv);
+    if (put)
+        setenv("ORVANE_EMULATOR", saved.c_str(), 1);
+    else
+        unsetenv("LD_LIBRARY_PATH");
     p.wait_output(name + ": listening on", 30000);
     return p;
 }

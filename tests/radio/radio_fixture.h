@@ -10,7 +10,7 @@
 
 namespace radio_test {
 
-constexpr const char *SETTINGS = "/tmp/radio.settings";
+constexpr const char *SETTINGS = "/tmp/radio.conf"; // the platform's configuration file
 constexpr const char *HOSTAPD = "/usr/sbin/hostapd";
 constexpr const char *SUPPLICANT = "/usr/sbin/wpa_supplicant";
 constexpr const char *HOSTAPD_CTRL = "/tmp/radio/hostapd";
@@ -19,9 +19,14 @@ constexpr const char *HOSTAPD_CTRL = "/tmp/radio/hostapd";
 // (driver "none") on band 0 only, and `extra` lines after them.
 void write_settings(const std::string &extra = "");
 
+// Which libtavrin.so a service runs on: the stock-Linux one it is linked
+// with, or the host one, whose clock a test can move.
+enum platform_library { ON_STOCK_LINUX,
+                        ON_HOST_PLATFORM };
+
 // Starts a service program of linux/radio ("wireless-service", ...) with
 // SETTINGS and waits (bounded) until it serves; the caller checks running.
-live::Process start_service(const std::string &name);
+live::Process start_service(const std::string &name, platform_library library = ON_STOCK_LINUX);
 
 // One request to a control socket; the reply, or "(no reply N)".
 std::string ctrl(const std::string &socket, const std::string &command);

@@ -13,7 +13,7 @@
 #include "command.h"
 #include "json_writer.h"
 #include "services/device_service.h"
-#include "tavrin_host.h"
+#include "services/wl_ssid_service.h"
 
 namespace {
 
@@ -174,7 +174,8 @@ int watch(tool::call_context &ctx, const tool::arg_list &args)
     if (!create || !receive || !close_socket)
         return tool::EXIT_NO_LIBRARY;
     // The wireless service posts every Wi-Fi change; without it none comes.
-    const char *poster = tavrin_host::service_path(1);
+    // Where it listens is the platform's to say; this is its usual place.
+    const char *poster = WL_SERVICE_SOCKET;
     if (!tool::peer_listens(poster)) {
         std::fprintf(stderr, "assist watch: no Wi-Fi change can come: the wireless service does not run (%s)%s\n",
                      tool::peer_state(poster).c_str(), seconds ? "; waiting all the same" : "");
