@@ -44,15 +44,17 @@ TEST(ToolFailures, SayWhatWentWrongAndExitNonZero)
          "quick setup:"},
         {"tavrin", {"route", "load", "wan9"}, 1, "tavrin route: result -1: nothing loaded", nullptr},
         {"tavrin", {"fail", "dump_host_alvie", "-1"}, 2, "'dump_host_alvie' is none of the calls that can fail", nullptr},
-        // Bad command lines: the reason and the usage.
+        // Bad command lines: the reason in one line, pointing at --help.
         {"tavrin", {"ipc"}, 2, "tavrin ipc: a command number or name is needed", nullptr},
         {"tavrin", {"ipc", "LED_CMD_GOT"}, 2, "'LED_CMD_GOT' is neither a number nor a command of the daemon", nullptr},
         {"tavrin", {"ipc", "257", "buf:x"}, 2, "argument 1 buf:SIZE: 'x' is not a number (0-262144)", nullptr},
-        {"tavrin", {"clock", "set", "tomorrow"}, 2, "usage:\n  tavrin clock", nullptr},
+        {"tavrin", {"clock", "set", "tomorrow"}, 2, "HH:MM[:SS]\"; see tavrin clock --help\n", "usage:"},
         {"tavrin", {"event", "x"}, 2, "GROUP: 'x' is not a number (1-32)", nullptr},
-        {"tavrin", {"frobnicate"}, 2, "tavrin: no command named 'frobnicate'", nullptr},
-        {"assist", {"get-adv"}, 2, "assist get-adv: one band expected\nusage:\n  assist get-adv BAND", nullptr},
-        {"assist", {"--verbose", "get-adv"}, 2, "assist: unknown option '--verbose'", nullptr},
+        {"tavrin", {"frobnicate"}, 2, "tavrin: no command named 'frobnicate'; see tavrin --help\n", "commands"},
+        {"assist", {"get-adv"}, 2, "assist get-adv: one band expected; see assist get-adv --help\n", "usage:"},
+        {"assist", {"--verbose", "get-adv"}, 2, "assist: unknown option '--verbose'; see assist --help\n", "usage:"},
+        {"tavrin", {"--version"}, 0, "tavrin 1.", nullptr},
+        {"assist", {"--version"}, 0, "assist 1.", nullptr},
         {"assist", {"--lib", "/nonexistent/libassist.so", "get-adv", "5G"}, 3, "cannot load libassist.so", nullptr},
         // Help is not a failure.
         {"tavrin", {"ipc", "--help"}, 0, "usage:\n  tavrin ipc [--path SOCKET] [--hex] COMMAND", "bad arguments"},
