@@ -1,9 +1,42 @@
 #include "wifi_names.h"
 
+#include <stddef.h>
+
+#include "services/wl_security_names.h"
+
 namespace tool {
 
-const wifi_name SECURITY_NAMES[] = {{"open", 0}, {"share", 1}, {"wpa", 3}, {"wpa2", 4}, {"wpapsk", 6}, {"wpa2psk", 7}, {"wpapskwpa2psk", 8}, {nullptr, 0}};
-const wifi_name CIPHER_NAMES[] = {{"none", 0}, {"wep", 1}, {"tkip", 2}, {"aes", 3}, {"aestkip", 4}, {nullptr, 0}};
+namespace {
+
+// The platform's name lists (indexed by code, null where a code has no
+// name) as tables of names and codes, built at compile time.
+constexpr const char *SECURITY_TEXTS[] = WL_SECURITY_NAMES;
+constexpr const char *CIPHER_TEXTS[] = WL_CIPHER_NAMES;
+
+template <size_t N>
+struct name_table {
+    wifi_name names[N + 1];
+};
+
+template <size_t N>
+constexpr name_table<N> table_of(const char *const (&texts)[N])
+{
+    name_table<N> t{};
+    size_t k = 0;
+    for (size_t code = 0; code < N; ++code)
+        if (texts[code])
+            t.names[k++] = {texts[code], static_cast<int>(code)};
+    t.names[k] = {nullptr, 0};
+    return t;
+}
+
+constexpr name_table<sizeof SECURITY_TEXTS / sizeof *SECURITY_TEXTS> SECURITY = table_of(SECURITY_TEXTS);
+constexpr name_table<sizeof CIPHER_TEXTS / sizeof *CIPHER_TEXTS> CIPHER = table_of(CIPHER_TEXTS);
+
+} // namespace
+
+const wifi_name *const SECURITY_NAMES = SECURITY.names;
+const wifi_name *const CIPHER_NAMES = CIPHER.names;
 // The radio's bandwidth codes; "20/40/80" is stored as 0.
 const wifi_name RADIO_BANDWIDTHS[] = {{"20", 2}, {"40", 3}, {"20/40", 4}, {"80", 5}, {"20/40/80", 0}, {nullptr, 0}};
 // What the WISP service receives: "20/40" travels as 40; any other text as 0.

@@ -16,9 +16,9 @@ struct wifi_name {
 };
 
 // libassist's security names ("wpa2psk" is 7) and cipher names ("aes" is 3),
-// lower case, exact.
-extern const wifi_name SECURITY_NAMES[];
-extern const wifi_name CIPHER_NAMES[];
+// lower case, exact: the platform's lists (services/wl_security_names.h).
+extern const wifi_name *const SECURITY_NAMES;
+extern const wifi_name *const CIPHER_NAMES;
 // Bandwidths of the radio settings and of the WISP uplink.
 extern const wifi_name RADIO_BANDWIDTHS[];
 extern const wifi_name WISP_BANDWIDTHS[];

@@ -27,9 +27,8 @@ void show()
                 now.tm_hour, now.tm_min, now.tm_sec, WEEKDAYS[now.tm_wday % 7],
                 tavrin_host::clock_is_unset() ? " (unset: the router has no time)" : "");
     std::printf("uptime %u\n", get_run_time());
-    std::printf("wall   %s, %lld s ahead of the machine's clock\n",
-                tavrin_host::clock_is_held() ? "held (tavrin clock run lets it run on)" : "running",
-                static_cast<long long>(tavrin_host::clock_wall_offset()));
+    std::printf("wall   %s, %s\n", tavrin_host::clock_is_held() ? "held (tavrin clock run lets it run on)" : "running",
+                tool::offset_text(tavrin_host::clock_wall_offset()).c_str());
 }
 
 // After a move made while the wall clock read `before`: waits for the
