@@ -35,7 +35,7 @@ TEST(ToolFailures, SayWhatWentWrongAndExitNonZero)
         // The families given their tables later: libassist's Wi-Fi settings, host
         // information and device record, the daemon's modules and the simulated
         // services behind tavrin, the static routes.
-        {"assist", {"get-ssid", "2.4G", "0"}, 1, "result -5: the wireless service could not read the SSID (nothing written)\n", "ssid_index"},
+        {"assist", {"get-ssid", "2.4G", "0"}, 1, "result -5: the wireless service could not read the SSID (nothing written): no server at /tmp/wireless_ipc\n", "ssid_index"},
         {"assist", {"hosts"}, 1, "result -2: the platform reports no LAN host alive (or its host list failed)\n", "NAME"},
         {"assist", {"t5", "00:11:22:33:44:55", "1", "2"}, 1, "result -1: the device service did not take the record: no server at /tmp/devices_ipc\n", nullptr},
         {"tavrin", {"vpn"}, 1, "tavrin vpn: result -1: the daemon refused the request or did not answer: no server at /tmp/.orvane.ipc\n", "pptp_route_enable"},
