@@ -46,8 +46,15 @@ int check(const std::string &path)
 {
     bool every_section = false;
     const int result = config_check(path.c_str(), &every_section);
-    if (!every_section)
-        std::fprintf(stderr, "tavrin param: warning: not every section of the daemon could be registered\n");
+    if (!every_section) {
+        std::string which;
+        int refused = 0;
+        for (int position = 0; const char *module = config_check_module(position, &refused); ++position)
+            if (refused != 0)
+                which += (which.empty() ? "" : ", ") + std::string(module) + " (" + std::to_string(refused) + ")";
+        std::fprintf(stderr, "tavrin param: warning: not every section of the daemon could be registered: %s\n",
+                     which.empty() ? "the root section" : which.c_str());
+    }
     if (result == CONFIG_CHECK_UNOPENED) {
         // The check opens the file itself: see why once more for the message.
         FILE *probe = std::fopen(path.c_str(), "re");
