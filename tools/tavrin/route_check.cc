@@ -73,7 +73,7 @@ int dumped(int fd, const route_key &key)
         const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
         if (n < 0)
             return -1;
-        int left = static_cast<int>(n);
+        size_t left = static_cast<size_t>(n);
         for (auto *h = reinterpret_cast<nlmsghdr *>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
             if (h->nlmsg_type == NLMSG_DONE)
                 return found;
@@ -125,7 +125,7 @@ int install_answer(int fd, const route_key &key)
     if (n < 0)
         return errno;
     auto *h = reinterpret_cast<nlmsghdr *>(buffer);
-    if (!NLMSG_OK(h, static_cast<int>(n)) || h->nlmsg_type != NLMSG_ERROR)
+    if (!NLMSG_OK(h, static_cast<size_t>(n)) || h->nlmsg_type != NLMSG_ERROR)
         return EPROTO;
     return -static_cast<nlmsgerr *>(NLMSG_DATA(h))->error;
 }
