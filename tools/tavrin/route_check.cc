@@ -30,6 +30,9 @@ bool key_of(const static_route_rec &rec, route_key *key)
     return true;
 }
 
+// The errno of the kernel's error message; EPROTO for a value that is none.
+int error_of(const nlmsgerr &e) { return e.error < 0 && e.error > -4096 ? -e.error : EPROTO; }
+
 struct request {
     nlmsghdr header;
     rtmsg route;
@@ -57,7 +60,7 @@ struct route_socket {
 
 // Whether a dump of table 40 holds the route: 1 yes, 0 no, -1 the dump
 // failed (errno set).
-int dumped(int fd, const route_key &key)
+int dumped(int fd, const static_route_rec &rec)
 {
     request r{};
     r.header.nlmsg_len = NLMSG_LENGTH(sizeof r.route);
@@ -67,36 +70,17 @@ int dumped(int fd, const route_key &key)
     r.route.rtm_family = AF_INET;
     if (send(fd, &r, r.header.nlmsg_len, 0) < 0)
         return -1;
-    int found = 0;
+    bool found = false;
     for (;;) {
-        alignas(nlmsghdr) char buffer[16384];
+        alignas(nlmsghdr) unsigned char buffer[16384];
         const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
         if (n < 0)
             return -1;
-        size_t left = static_cast<size_t>(n);
-        for (auto *h = reinterpret_cast<nlmsghdr *>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
-            if (h->nlmsg_type == NLMSG_DONE)
-                return found;
-            if (h->nlmsg_type == NLMSG_ERROR) {
-                errno = -static_cast<nlmsgerr *>(NLMSG_DATA(h))->error;
-                return -1;
-            }
-            if (h->nlmsg_type != RTM_NEWROUTE)
-                continue;
-            auto *m = static_cast<rtmsg *>(NLMSG_DATA(h));
-            uint32_t table = m->rtm_table, dst = 0, gw = 0;
-            int size = static_cast<int>(RTM_PAYLOAD(h));
-            for (rtattr *a = RTM_RTA(m); RTA_OK(a, size); a = RTA_NEXT(a, size)) {
-                if (a->rta_type == RTA_TABLE)
-                    std::memcpy(&table, RTA_DATA(a), sizeof table);
-                else if (a->rta_type == RTA_DST)
-                    std::memcpy(&dst, RTA_DATA(a), sizeof dst);
-                else if (a->rta_type == RTA_GATEWAY)
-                    std::memcpy(&gw, RTA_DATA(a), sizeof gw);
-            }
-            if (table == STATIC_ROUTE_TABLE && m->rtm_dst_len == key.prefix && dst == key.dst && gw == key.gw)
-                found = 1;
-        }
+        const int part = route_dump_part(buffer, static_cast<size_t>(n), rec, &found);
+        if (part == ROUTE_DUMP_FAILED)
+            return -1;
+        if (part == ROUTE_DUMP_DONE)
+            return found ? 1 : 0;
     }
 }
 
@@ -125,12 +109,57 @@ int install_answer(int fd, const route_key &key)
     if (n < 0)
         return errno;
     auto *h = reinterpret_cast<nlmsghdr *>(buffer);
-    if (!NLMSG_OK(h, static_cast<size_t>(n)) || h->nlmsg_type != NLMSG_ERROR)
+    if (static_cast<size_t>(n) < sizeof *h || h->nlmsg_len < NLMSG_LENGTH(sizeof(nlmsgerr)) ||
+        h->nlmsg_len > static_cast<size_t>(n) || h->nlmsg_type != NLMSG_ERROR)
         return EPROTO;
-    return -static_cast<nlmsgerr *>(NLMSG_DATA(h))->error;
+    nlmsgerr e{};
+    std::memcpy(&e, NLMSG_DATA(h), sizeof e);
+    return e.error == 0 ? 0 : error_of(e);
 }
 
 } // namespace
+
+int route_dump_part(const unsigned char *data, size_t size, const static_route_rec &rec, bool *found)
+{
+    route_key key{};
+    if (!key_of(rec, &key))
+        return ROUTE_DUMP_FAILED;
+    // Signed: NLMSG_NEXT takes a message's aligned length off, which may
+    // pass the datagram's end; NLMSG_OK then stops at a negative count. The
+    // macros compare the header's unsigned length with it.
+    int left = size > 65536 ? 65536 : static_cast<int>(size);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-compare"
+    for (auto *h = reinterpret_cast<const nlmsghdr *>(data); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+        if (h->nlmsg_type == NLMSG_DONE)
+            return ROUTE_DUMP_DONE;
+        if (h->nlmsg_type == NLMSG_ERROR) {
+            if (h->nlmsg_len < NLMSG_LENGTH(sizeof(nlmsgerr)))
+                return ROUTE_DUMP_FAILED;
+            nlmsgerr e{};
+            std::memcpy(&e, NLMSG_DATA(h), sizeof e);
+            errno = error_of(e);
+            return ROUTE_DUMP_FAILED;
+        }
+        if (h->nlmsg_type != RTM_NEWROUTE || h->nlmsg_len < NLMSG_LENGTH(sizeof(rtmsg)))
+            continue;
+        const auto *m = static_cast<const rtmsg *>(NLMSG_DATA(h));
+        uint32_t table = m->rtm_table, dst = 0, gw = 0;
+        int attributes = static_cast<int>(RTM_PAYLOAD(h));
+        for (auto *a = RTM_RTA(m); RTA_OK(a, attributes); a = RTA_NEXT(a, attributes)) {
+            uint32_t *into = a->rta_type == RTA_TABLE     ? &table
+                             : a->rta_type == RTA_DST     ? &dst
+                             : a->rta_type == RTA_GATEWAY ? &gw
+                                                          : nullptr;
+            if (into && RTA_PAYLOAD(a) >= sizeof *into)
+                std::memcpy(into, RTA_DATA(a), sizeof *into);
+        }
+        if (table == STATIC_ROUTE_TABLE && m->rtm_dst_len == key.prefix && dst == key.dst && gw == key.gw)
+            *found = true;
+    }
+#pragma GCC diagnostic pop
+    return ROUTE_DUMP_MORE;
+}
 
 std::string route_problem(const static_route_rec &rec)
 {
@@ -140,7 +169,7 @@ std::string route_problem(const static_route_rec &rec)
     route_socket s;
     if (s.fd < 0)
         return std::string("table 40 cannot be read: ") + std::strerror(errno);
-    const int there = dumped(s.fd, key);
+    const int there = dumped(s.fd, rec);
     if (there == 1)
         return "";
     if (there < 0)

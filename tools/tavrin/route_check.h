@@ -4,6 +4,8 @@
 // that a route is there.
 #pragma once
 
+#include <stddef.h>
+
 #include <string>
 
 #include "static_route.h"
@@ -15,5 +17,14 @@ namespace tool {
 // unreachable" (the kernel's answer to the same request) or why the check
 // could not be made.
 std::string route_problem(const static_route_rec &rec);
+
+// One datagram of the kernel's dump of the routing tables: sets *found when
+// it holds the record's route in table 40. ROUTE_DUMP_MORE when the dump
+// goes on in another datagram, ROUTE_DUMP_DONE at its end, ROUTE_DUMP_FAILED
+// for the kernel's error (errno set) or a record of no dotted addresses.
+constexpr int ROUTE_DUMP_MORE = 0;
+constexpr int ROUTE_DUMP_DONE = 1;
+constexpr int ROUTE_DUMP_FAILED = -1;
+int route_dump_part(const unsigned char *data, size_t size, const static_route_rec &rec, bool *found);
 
 } // namespace tool
