@@ -17,6 +17,8 @@ const module_desc *module_by_id(int32_t id)
     return nullptr;
 }
 
+int32_t broadcast_results[MODULE_COUNT];
+
 int control_dispatch(uint32_t type, void *data, int32_t arg2, int32_t arg3)
 {
     const uint32_t id = command_module_id(type);
@@ -29,8 +31,9 @@ int control_dispatch(uint32_t type, void *data, int32_t arg2, int32_t arg3)
     int result = 0;
     for (int position = 0; position < MODULE_COUNT; ++position) {
         const module_desc *m = module_at(position);
+        broadcast_results[position] = 0;
         if (m && m->ctrl)
-            result = m->ctrl(type, data, arg2, arg3);
+            broadcast_results[position] = result = m->ctrl(type, data, arg2, arg3);
     }
     return result;
 }

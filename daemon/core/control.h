@@ -30,3 +30,6 @@ constexpr uint32_t command_module_id(uint32_t type) { return (type >> 8) & 0xffu
 // table order when they are zero. Returns the (last) handler's result, 0 when
 // no handler was called.
 int control_dispatch(uint32_t type, void *data, int32_t arg2, int32_t arg3);
+// Each module's own result in the last broadcast, by table position (0 for
+// a module without a handler): the broadcast's result is the last one's.
+extern int32_t broadcast_results[MODULE_COUNT];

@@ -44,6 +44,14 @@ int main(int argc, char **argv)
         return say(1, help, sizeof help - 1) == 0 ? 0 : 1;
     if (argc == 2 && strcmp(argv[1], "--version") == 0)
         return say(1, version, sizeof version - 1) == 0 ? 0 : 1;
+    // One line saying what was refused, then the usage.
+    if (argc > 2) {
+        say(2, "orvane: one option at most\n", 27);
+    } else {
+        say(2, "orvane: unknown option '", 24);
+        say(2, argv[1], strlen(argv[1]));
+        say(2, "'\n", 2);
+    }
     say(2, usage, sizeof usage - 1);
     return 2;
 }

@@ -246,9 +246,24 @@ int config_autosave()
     return write_file();
 }
 
+const char *config_check_module(int position, int *result)
+{
+    const module_desc *m = module_at(position);
+    if (!m)
+        return nullptr;
+    *result = broadcast_results[position];
+    return m->name;
+}
+
 int config_check(const char *path, bool *every_section)
 {
+    // The broadcast's result is the last module's: each module's own is in
+    // broadcast_results (all 0 when the root section failed and none ran).
+    for (int32_t &r : broadcast_results)
+        r = 0;
     *every_section = config_schema() == 0;
+    for (int32_t r : broadcast_results)
+        *every_section = *every_section && r == 0;
     FILE *stream = load_openparamefile(path);
     if (!stream)
         return CONFIG_CHECK_UNOPENED;

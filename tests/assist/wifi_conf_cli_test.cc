@@ -94,8 +94,8 @@ TEST(WifiSettingsFromTheShell, ReadChangeAndReadBackAcrossARestart)
                            "--key-stdin", "--mac-mode", "white", "--mac", "0a:0b:0c:0d:0e:0f"},
                           key_file);
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out, "5G SSID 0: ssid Attic, security wpa2psk, cipher aes, mac-mode white, mac 0a:0b:0c:0d:0e:0f, key (" +
-                         std::to_string(kKey.size()) + " characters)\nresult 0\n");
+    EXPECT_EQ(r.out, "5G SSID 0: ssid \"Attic\", security wpa2psk, cipher aes, key " + std::to_string(kKey.size()) +
+                         " characters, enable yes, mac filter white 0a:0b:0c:0d:0e:0f\nresult 0\n");
     r = assist({"set-ssid", "5G", "0", "--ssid", "Attic", "--key", kKey});
     EXPECT_EQ(r.status, 2) << "no key on the command line";
     r = assist({"set-ssid", "5G", "0", "--mac-mode", "grey"});

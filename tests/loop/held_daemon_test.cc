@@ -153,7 +153,12 @@ TEST_F(HeldDaemon, EventsThatComeWhileAProgramHangsAreAllTaken)
     ASSERT_TRUE(programs_reach(3));
     for (int n = 0; n < 100; ++n)
         add_host(n);
-    EXPECT_EQ(live::wait_exit(set, 10000), 0) << set.output();
+    // The set is answered (stored), and the tool says the program was
+    // stopped at its time limit.
+    EXPECT_EQ(live::wait_exit(set, 10000), 1) << set.output();
+    EXPECT_NE(set.output().find("pptp_client_set_total_policy_route.cgi) reached the time limit of 2 s"),
+              std::string::npos)
+        << set.output();
     for (int n = 0; n < 100; ++n) {
         bool refused = false;
         for (int i = 0; i < 200 && !refused; ++i) {

@@ -123,8 +123,9 @@ TEST(DaemonArguments, HelpAndVersionPrintAndExitAnythingElseIsRefused)
     const Case cases[] = {
         {{"--help"}, 0, "usage: orvane [--help | --version]\nThe router's assistant daemon"},
         {{"--version"}, 0, "orvane 1."},
-        {{"-d"}, 2, "usage: orvane [--help | --version]\n"},
-        {{"--help", "--version"}, 2, "usage: orvane"},
+        {{"-d"}, 2, "orvane: unknown option '-d'\nusage: orvane [--help | --version]\n"},
+        {{"--bogus"}, 2, "orvane: unknown option '--bogus'\n"},
+        {{"--help", "--version"}, 2, "orvane: one option at most\nusage: orvane"},
         {{""}, 2, "usage: orvane"},
     };
     for (const Case &c : cases) {

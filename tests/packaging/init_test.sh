@@ -89,6 +89,34 @@ init stop
 no_orvane || fail "stop leaves orvane running"
 [ "$(count 'orvane: stopped')" -eq 2 ] || fail "stop: no stop line on the console: $(cat "$CONSOLE")"
 [ -s /app/app_config/orvane/config ] || fail "the stopped daemon wrote no parameter file"
+[ ! -e /tmp/.orvane.ipc ] || fail "stop leaves the socket"
+
+# An orvane that runs without its pid file is found through /proc.
+init start
+pid=$(cat "$PIDFILE")
+rm "$PIDFILE"
+init status
+[ "$status:$out" = "0:orvane runs (pid $pid), but $PIDFILE is missing" ] || fail "status without the pid file: $status, $out"
+# A pid file naming pid 1 (or a live process that is not orvane) is kept,
+# and nothing is signalled.
+echo 1 >"$PIDFILE"
+init stop
+[ "$status" -eq 1 ] || fail "stop with a pid file naming pid 1 exits $status: $out"
+case "$out" in *"names pid 1; the file is kept and nothing was signalled (orvane runs as pid $pid)"*) ;;
+*) fail "stop with a pid file naming pid 1 does not say it refused it: $out" ;; esac
+[ "$(cat "$PIDFILE")" = 1 ] || fail "stop removed a pid file naming pid 1"
+alive_pid() { grep -qv ') Z' "/proc/$1/stat" 2>/dev/null; }
+alive_pid "$pid" || fail "stop with a pid file naming pid 1 stopped orvane"
+init status
+[ "$status:$out" = "0:orvane runs (pid $pid), but $PIDFILE names pid 1" ] || fail "status with pid 1 in the file: $status, $out"
+rm "$PIDFILE"
+init stop
+[ "$status:$out" = "0:orvane runs without $PIDFILE (pid $pid): stopping it
+orvane stopped" ] || fail "stop without the pid file: $status, $out"
+no_orvane || fail "stop without the pid file leaves orvane running"
+[ ! -e /tmp/.orvane.ipc ] || fail "stop without the pid file leaves the socket"
+init stop
+[ "$status:$out" = "0:orvane does not run" ] || fail "stop with nothing running: $status, $out"
 
 # A pid file that names another program: neither status nor stop takes it.
 sleep 30 &
@@ -97,8 +125,16 @@ echo "$other" >"$PIDFILE"
 init status
 [ "$status" -eq 1 ] || fail "status with a pid file naming another program exits $status, not 1: $out"
 init stop
-kill -0 "$other" 2>/dev/null || fail "stop signalled pid $other, which is not orvane"
+[ "$status" -eq 1 ] || fail "stop with a pid file naming another program exits $status: $out"
+case "$out" in *"names pid $other, which is not orvane"*) ;; *) fail "stop does not say why it refused: $out" ;; esac
+[ "$(cat "$PIDFILE")" = "$other" ] || fail "stop removed a pid file naming another program"
+alive_pid "$other" || fail "stop signalled pid $other, which is not orvane"
 kill "$other"
+wait "$other" 2>/dev/null || true
+# A pid file of no process is stale: it goes.
+init stop
+[ "$status:$out" = "0:orvane does not run; removed the stale $PIDFILE" ] || fail "stop with a stale pid file: $status, $out"
+[ ! -e "$PIDFILE" ] || fail "stop kept a stale pid file"
 
 init bogus
 [ "$status" -eq 2 ] || fail "an unknown command exits $status, not 2"

@@ -1,5 +1,7 @@
 // `tavrin param`: prints the file and checks files against the daemon's own
 // sections without a daemon running.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -48,8 +50,9 @@ TEST(ParamTool, WithoutAFileChecksTheDaemonsAndSaysWhatWasKeptAside)
 {
     std::string out;
     EXPECT_EQ(tool({"check"}, &out), 1) << "no file yet";
-    EXPECT_NE(out.find("cannot be opened: " + kConfig), std::string::npos) << out;
+    EXPECT_NE(out.find("no parameter file at " + kConfig + ": the daemon runs on defaults"), std::string::npos) << out;
     EXPECT_EQ(out.find("kept aside"), std::string::npos) << out;
+    EXPECT_EQ(out.find("sandbox"), std::string::npos) << "no file is the daemon's state, not the sandbox's: " << out;
 
     fixture::write_file(kConfig, "[orvane_parame]\n");
     fixture::write_file(kConfig + ".bad", "[orvane_parame]\nnot a key\n");
@@ -59,7 +62,12 @@ TEST(ParamTool, WithoutAFileChecksTheDaemonsAndSaysWhatWasKeptAside)
     EXPECT_NE(out.find(kConfig + ".bad: line 2:"), std::string::npos) << out;
     EXPECT_NE(out.find("tavrin ipc 4"), std::string::npos) << out;
     EXPECT_EQ(out.find(".bad.1"), std::string::npos) << out;
+    // The daemon moved its file aside: no file, and the copy named.
     unlink(kConfig.c_str());
+    EXPECT_EQ(tool({"check"}, &out), 1);
+    EXPECT_NE(out.find("no parameter file at " + kConfig), std::string::npos) << out;
+    EXPECT_NE(out.find("kept aside by the daemon: " + kConfig + ".bad\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("sandbox"), std::string::npos) << out;
     unlink((kConfig + ".bad").c_str());
 }
 
@@ -74,6 +82,9 @@ TEST(ParamTool, PrintsTheDaemonsFileAsItStands)
     fixture::write_file("/tmp/tool/other", "[x]\n");
     EXPECT_EQ(tool({"show", "/tmp/tool/other"}, &out), 0);
     EXPECT_EQ(out, "[x]\n");
+    mkdir("/tmp/tool/dir", 0700);
+    EXPECT_EQ(tool({"show", "/tmp/tool/dir"}, &out), 1);
+    EXPECT_EQ(out, "tavrin param: /tmp/tool/dir is a directory, not a parameter file\n");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "persistence.h"
 
 alpha_cfg alpha;
+bool alpha_schema_refuses = false;
 beta_cfg beta;
 std::vector<uint32_t> received[5];
 
@@ -40,6 +41,8 @@ const config_section beta_section = {"beta", 1, sizeof beta, 0, 0, nullptr, keys
 
 int alpha_schema(txt_list *list)
 {
+    if (alpha_schema_refuses)
+        return -1;
     if (config_register(list, &alpha, alpha_section) != 0)
         return -1;
     config_dirty += 1;
@@ -103,6 +106,7 @@ void reset_modules()
         r.clear();
     std::memset(&alpha, 0, sizeof alpha);
     std::memset(&beta, 0, sizeof beta);
+    alpha_schema_refuses = false;
 }
 
 int times(int id, uint32_t type)

@@ -23,6 +23,9 @@ struct beta_cfg {
 };
 
 extern alpha_cfg alpha;
+// While set, alpha refuses to register its section (as a module whose
+// platform calls fail would).
+extern bool alpha_schema_refuses;
 extern beta_cfg beta;
 
 constexpr int32_t kAlphaDefaultEnable = 7;

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "config_check.h"
 #include "control.h"
 #include "fixture.h"
 #include "fixture_modules.h"
@@ -407,6 +408,36 @@ TEST_F(Persistence, ARepeatedSchemaRequestRegistersEverySectionOnce)
     alpha.enable = 0;
     EXPECT_EQ(control_entry(CTRL_LOAD, nullptr, 0, 0), 0);
     EXPECT_EQ(alpha.enable, 31);
+}
+
+// The schema broadcast answers with the last module's result, so a module
+// before it that refused its section does not show there; the section check
+// judges each module by its own result.
+TEST_F(Persistence, TheSectionCheckNamesAModuleThatRefusedItsSection)
+{
+    write_file("[orvane_parame]\n");
+    struct check_case {
+        bool alpha_refuses;
+        bool every_section;
+        int alpha_result;
+    };
+    for (const check_case c : {check_case{false, true, 0}, check_case{true, false, -1}}) {
+        SCOPED_TRACE(c.alpha_refuses ? "alpha refuses" : "every module registers");
+        alpha_schema_refuses = c.alpha_refuses;
+        EXPECT_EQ(config_schema(), 0) << "the broadcast's result is the last module's, whoever refused";
+        bool every_section = !c.every_section;
+        EXPECT_EQ(config_check(CONFIG_PATH, &every_section), 0);
+        EXPECT_EQ(every_section, c.every_section);
+        int result = 99;
+        ASSERT_STREQ(config_check_module(0, &result), "alpha");
+        EXPECT_EQ(result, c.alpha_result);
+        for (int position = 1; position < MODULE_COUNT; ++position) {
+            ASSERT_NE(config_check_module(position, &result), nullptr);
+            EXPECT_EQ(result, 0) << position;
+        }
+        EXPECT_EQ(config_check_module(MODULE_COUNT, &result), nullptr);
+    }
+    alpha_schema_refuses = false;
 }
 
 } // namespace

@@ -35,7 +35,7 @@ TEST(ToolFailures, SayWhatWentWrongAndExitNonZero)
         // The families given their tables later: libassist's Wi-Fi settings, host
         // information and device record, the daemon's modules and the simulated
         // services behind tavrin, the static routes.
-        {"assist", {"get-ssid", "2.4G", "0"}, 1, "result -5: the wireless service could not read the SSID (nothing written)\n", "ssid_index"},
+        {"assist", {"get-ssid", "2.4G", "0"}, 1, "result -5: the wireless service could not read the SSID (nothing written): no server at /tmp/wireless_ipc\n", "ssid_index"},
         {"assist", {"hosts"}, 1, "result -2: the platform reports no LAN host alive (or its host list failed)\n", "NAME"},
         {"assist", {"t5", "00:11:22:33:44:55", "1", "2"}, 1, "result -1: the device service did not take the record: no server at /tmp/devices_ipc\n", nullptr},
         {"tavrin", {"vpn"}, 1, "tavrin vpn: result -1: the daemon refused the request or did not answer: no server at /tmp/.orvane.ipc\n", "pptp_route_enable"},
@@ -44,15 +44,17 @@ TEST(ToolFailures, SayWhatWentWrongAndExitNonZero)
          "quick setup:"},
         {"tavrin", {"route", "load", "wan9"}, 1, "tavrin route: result -1: nothing loaded", nullptr},
         {"tavrin", {"fail", "dump_host_alvie", "-1"}, 2, "'dump_host_alvie' is none of the calls that can fail", nullptr},
-        // Bad command lines: the reason and the usage.
+        // Bad command lines: the reason in one line, pointing at --help.
         {"tavrin", {"ipc"}, 2, "tavrin ipc: a command number or name is needed", nullptr},
         {"tavrin", {"ipc", "LED_CMD_GOT"}, 2, "'LED_CMD_GOT' is neither a number nor a command of the daemon", nullptr},
         {"tavrin", {"ipc", "257", "buf:x"}, 2, "argument 1 buf:SIZE: 'x' is not a number (0-262144)", nullptr},
-        {"tavrin", {"clock", "set", "tomorrow"}, 2, "usage:\n  tavrin clock", nullptr},
+        {"tavrin", {"clock", "set", "tomorrow"}, 2, "HH:MM[:SS]\"; see tavrin clock --help\n", "usage:"},
         {"tavrin", {"event", "x"}, 2, "GROUP: 'x' is not a number (1-32)", nullptr},
-        {"tavrin", {"frobnicate"}, 2, "tavrin: no command named 'frobnicate'", nullptr},
-        {"assist", {"get-adv"}, 2, "assist get-adv: one band expected\nusage:\n  assist get-adv BAND", nullptr},
-        {"assist", {"--verbose", "get-adv"}, 2, "assist: unknown option '--verbose'", nullptr},
+        {"tavrin", {"frobnicate"}, 2, "tavrin: no command named 'frobnicate'; see tavrin --help\n", "commands"},
+        {"assist", {"get-adv"}, 2, "assist get-adv: one band expected; see assist get-adv --help\n", "usage:"},
+        {"assist", {"--verbose", "get-adv"}, 2, "assist: unknown option '--verbose'; see assist --help\n", "usage:"},
+        {"tavrin", {"--version"}, 0, "tavrin 1.", nullptr},
+        {"assist", {"--version"}, 0, "assist 1.", nullptr},
         {"assist", {"--lib", "/nonexistent/libassist.so", "get-adv", "5G"}, 3, "cannot load libassist.so", nullptr},
         // Help is not a failure.
         {"tavrin", {"ipc", "--help"}, 0, "usage:\n  tavrin ipc [--path SOCKET] [--hex] COMMAND", "bad arguments"},

@@ -27,8 +27,24 @@ TEST(InputChecks, EveryBadValueIsNamedWithItsRange)
         {"assist", {"set-adv", "5G", "--channel", "256"}, "--channel: 256 is out of range 0-255"},
         {"assist", {"set-adv", "5G", "--channel", "abc"}, "--channel: 'abc' is not a number (0-255)"},
         {"assist", {"set-adv", "5G", "--aux", "-1"}, "--aux: -1 is out of range 0-4294967295"},
-        {"assist", {"set-adv", "5G", "--width", "20"}, "unknown option '--width' (--channel, --bandwidth, --aux)"},
-        {"assist", {"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--channel", "65536"}, "--channel: 65536 is out of range 0-65535"},
+        {"assist", {"set-adv", "5G", "--width", "20"}, "unknown option '--width' (options: --channel, --bandwidth, --aux)"},
+        // Values the system would store as something else than typed:
+        // a channel the band has not, a bandwidth or a name outside the
+        // library's tables (stored as 0 or 255, or an open network).
+        {"assist", {"set-adv", "2.4G", "--channel", "200"}, "--channel: 200 is no channel of 2.4G (0 (automatic), 1-14)"},
+        {"assist", {"set-adv", "5G", "--channel", "6"}, "--channel: 6 is no channel of 5G (0 (automatic), 36-64, 100-144, 149-165 in steps of 4)"},
+        {"assist", {"set-adv", "5G", "--channel", "38"}, "--channel: 38 is no channel of 5G"},
+        {"assist", {"set-adv", "5G", "--bandwidth", "160"}, "--bandwidth: '160' is not one of 20, 40, 20/40, 80, 20/40/80"},
+        {"assist", {"set-ssid", "2.4G", "0", "--security", "WPA2PSK"}, "--security: 'WPA2PSK' is not one of open, share, wpa, wpa2, wpapsk, wpa2psk, wpapskwpa2psk"},
+        {"assist", {"set-ssid", "2.4G", "0", "--security", "wpa3"}, "--security: 'wpa3' is not one of open,"},
+        {"assist", {"set-ssid", "2.4G", "0", "--cipher", "AES"}, "--cipher: 'AES' is not one of none, wep, tkip, aes, aestkip"},
+        {"assist", {"set-ssid", "2.4G", "0", "--enable", "on"}, "--enable: 'on' is not one of yes, no"},
+        {"assist", {"set-ssid", "2.4G", "0", "--ssid", "a", "--ssid", "b"}, "--ssid is given twice"},
+        {"assist", {"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--security", "open", "--cipher", "none", "--channel", "65536", "--bandwidth", "20"}, "--channel: 65536 is out of range 0-165"},
+        {"assist", {"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--security", "open", "--cipher", "none", "--channel", "15", "--bandwidth", "20"}, "--channel: 15 is no Wi-Fi channel"},
+        {"assist", {"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--security", "open", "--cipher", "none", "--channel", "6", "--bandwidth", "160"}, "--bandwidth: '160' is not one of 20, 40, 80, 20/40"},
+        {"assist", {"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--security", "wpa2psk", "--cipher", "aes", "--channel", "6", "--bandwidth", "20"}, "security wpa2psk: a key mode needs a key: --key-stdin or --key-file"},
+        {"assist", {"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55"}, "the WISP service keeps nothing of an earlier call: --security, --cipher, --channel, --bandwidth are needed"},
         {"assist", {"defer", "5G", "99999999999"}, "PERIOD: 99999999999 is out of range -2147483648 to 2147483647"},
         {"assist", {"t5", "00:11:22:33:44:55", "1", "3000000000"}, "B: 3000000000 is out of range -2147483648 to 2147483647"},
         {"assist", {"t5", "00:11:22:33:44", "1", "2"}, "MAC: '00:11:22:33:44' is not a hardware address aa:bb:cc:dd:ee:ff"},
@@ -62,7 +78,8 @@ TEST(InputChecks, EveryBadValueIsNamedWithItsRange)
         {"tavrin", {"hosts", "add", "x", "02:00:00:00:00:0c", "192.168.1.12", "1", "alive", "2"}, "alive: 2 is out of range 0-1"},
         {"tavrin", {"if", "set", "ppp0", "number", "1000"}, "number: 1000 is out of range 1-999"},
         {"tavrin", {"if", "set", "ppp0", "info", "1,2,3"}, "info: '1,2,3' is not four words A,B,C,D"},
-        {"tavrin", {"wan", "mode", "70000"}, "mode: 70000 is out of range 0-65535"},
+        {"tavrin", {"wan", "mode", "70000"}, "mode: 70000 is out of range 2-3 (2 WISP, 3 WAN port)"},
+        {"tavrin", {"wan", "mode", "9"}, "mode: 9 is out of range 2-3 (2 WISP, 3 WAN port)"},
         {"tavrin", {"wan", "addr", "WISP", "172.16.0.9", "255.255.0.300"}, "MASK: '255.255.0.300' is not an IPv4 address"},
         {"tavrin", {"ssid", "set", "2.4G", "0", "enable", "256"}, "enable: 256 is out of range 0-255"},
         {"tavrin", {"ssid", "show", "6G", "0"}, "BAND: '6G' is neither 2.4G nor 5G"},
@@ -77,7 +94,7 @@ TEST(InputChecks, EveryBadValueIsNamedWithItsRange)
         {"tavrin", {"standin", "exit", "300"}, "exit N takes one exit status, 0-255"},
         {"tavrin", {"vpn", "set", "pptp=99999999999"}, "pptp: 99999999999 is out of range -2147483648 to 2147483647"},
         // A file in the machine's /tmp is not in the sandbox's.
-        {"assist", {"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--key-file", "/tmp/none.key"}, "cannot open the key file /tmp/none.key: No such file or directory (/tmp here is the sandbox's own"},
+        {"assist", {"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--security", "wpa2psk", "--cipher", "aes", "--channel", "6", "--bandwidth", "20", "--key-file", "/tmp/none.key"}, "cannot open the key file /tmp/none.key: No such file or directory (/tmp here is the sandbox's own"},
         {"tavrin", {"ssid", "put", "2.4G", "1", "/tmp/none.bin"}, "/tmp/none.bin: No such file or directory (/tmp here is the sandbox's own"},
     };
     for (const input_case &c : cases) {

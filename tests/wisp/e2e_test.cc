@@ -138,11 +138,13 @@ TEST_F(WispEndToEnd, SetReadBackSwitchOffRefuseAndNoKeyAnywhere)
     ASSERT_EQ(kept(tavrin({"wisp", "on"})).status, 0);
     EXPECT_EQ(kept(assist({"get-wisp-bssid"})).status, 0);
 
-    // A name in capitals travels as code 255, which the service refuses.
+    // A name in capitals would travel as code 255: the tool refuses it
+    // where it is typed, and the service keeps the network it has.
     r = kept(assist(set_args("WPA2PSK")));
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_EQ(r.out, "result -2: the WISP service refused the settings or did not answer: a server answers at "
-                     "/tmp/igd_wisp_ipc\n");
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_EQ(r.out, "assist set-wisp: --security: 'WPA2PSK' is not one of open, share, wpa, wpa2, wpapsk, wpa2psk, "
+                     "wpapskwpa2psk; see assist set-wisp --help\n");
+    EXPECT_EQ(kept(assist({"get-wisp-bssid"})).status, 0);
     ASSERT_EQ(kept(tavrin({"wisp", "fail", "5"})).status, 0);
     EXPECT_TRUE(kept(assist(set_args("wpa2psk"))).has("result -2: the WISP service refused the settings"));
 
@@ -174,15 +176,15 @@ TEST_F(WispEndToEnd, BadCommandLinesSayWhatIsWrong)
         int status;
         const char *message;
     } cases[] = {
-        {{"set-wisp", "--bssid", "00:11:22:33:44:55"}, 2, "--ssid and --bssid are required"},
-        {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44"}, 2, "not a BSSID"},
-        {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--key", KEY}, 2, "unknown option: --key"},
-        {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", KEY}, 2, "unexpected word (not shown)"},
-        {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--key-file", "/tmp/none"}, 2, "cannot open the key file /tmp/none"},
-        {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--key-file", "/tmp/long.key"}, 2, "the key is longer than 64 characters"},
-        {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--key-stdin", "--key-file", KEY_FILE}, 2, "give the key once"},
+        {{"set-wisp", "--bssid", "00:11:22:33:44:55"}, 2, "--ssid, --security, --cipher, --channel, --bandwidth are needed"},
+        {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44", "--security", "open", "--cipher", "none", "--channel", "6", "--bandwidth", "20"}, 2, "is not a BSSID"},
+        {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--key", KEY}, 2, "unknown option '--key' (its value is not shown"},
+        {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", KEY}, 2, "unexpected word (its value is not shown"},
+        {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--security", "wpa2psk", "--cipher", "aes", "--channel", "6", "--bandwidth", "20", "--key-file", "/tmp/none"}, 2, "cannot open the key file /tmp/none"},
+        {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--security", "wpa2psk", "--cipher", "aes", "--channel", "6", "--bandwidth", "20", "--key-file", "/tmp/long.key"}, 2, "the key is longer than 64 characters"},
+        {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--security", "wpa2psk", "--cipher", "aes", "--channel", "6", "--bandwidth", "20", "--key-stdin", "--key-file", KEY_FILE}, 2, "give the key once"},
         {{"set-wisp", "--ssid", std::string(33, 's'), "--bssid", "00:11:22:33:44:55"}, 2, "longer than 32 characters"},
-        {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--channel", "6x"}, 2, "--channel: '6x' is not a number (0-65535)"},
+        {{"set-wisp", "--ssid", "a", "--bssid", "00:11:22:33:44:55", "--channel", "6x"}, 2, "--channel: '6x' is not a number (0-165)"},
         {{"get-wisp-bssid", "extra"}, 2, "no arguments expected"},
     };
     for (const auto &c : cases) {

@@ -6,6 +6,7 @@
 #include "orvane/orvane_ipc.h"
 #include "services/ap_timer_table.h"
 #include "services/wisp.h"
+#include "services/wl_ssid_service.h"
 
 namespace tool {
 namespace {

@@ -21,13 +21,14 @@ std::string shown(const char *field, size_t size) { return lan_text::escaped(too
 
 // An uplink's mask (info_a) or gateway (info_b), an IPv4 word in network
 // order: dotted in the text form, the number itself in JSON.
-void address(tool::output_sink &out, const char *name, uint32_t word)
+void address(tool::output_sink &out, const char *name, uint32_t word, const char *meaning = nullptr)
 {
     if (out.json()) {
         out.number(name, word);
         return;
     }
-    const std::string dotted = lan_text::ipv4(word);
+    // The text form says what the word is: the record's names do not.
+    const std::string dotted = lan_text::ipv4(word) + (meaning ? std::string(" (") + meaning + ")" : "");
     out.text(name, dotted.c_str(), dotted.size());
 }
 
@@ -90,14 +91,20 @@ int dev_info(tool::call_context &ctx, const tool::arg_list &args)
         out.begin_record();
         out.number("addr_valid", info.addr_valid);
         out.text("wan1_addr", reinterpret_cast<const char *>(info.wan1_addr), sizeof info.wan1_addr);
-        address(out, "wan1_info_a", info.wan1_info_a);
-        address(out, "wan1_info_b", info.wan1_info_b);
+        address(out, "wan1_info_a", info.wan1_info_a, "its mask");
+        address(out, "wan1_info_b", info.wan1_info_b, "its gateway");
         out.text("wisp_addr", reinterpret_cast<const char *>(info.wisp_addr), sizeof info.wisp_addr);
-        address(out, "wisp_info_a", info.wisp_info_a);
-        address(out, "wisp_info_b", info.wisp_info_b);
+        address(out, "wisp_info_a", info.wisp_info_a, "its mask");
+        address(out, "wisp_info_b", info.wisp_info_b, "its gateway");
         for (int i = 0; i < 4; ++i) {
             const std::string name = "if1_info_" + std::to_string(i);
-            out.number(name.c_str(), info.if1_info[i]);
+            if (out.json()) {
+                out.number(name.c_str(), info.if1_info[i]);
+            } else {
+                const std::string word = std::to_string(info.if1_info[i]) + " (interface 1's word " + std::to_string(i) +
+                                         ", as the platform gives it)";
+                out.text(name.c_str(), word.c_str(), word.size());
+            }
         }
         out.text("version", info.version, sizeof info.version);
         out.text("model", info.model, sizeof info.model);

@@ -2,7 +2,10 @@
 #include <cstring>
 
 #include "assist.h"
+#include "bands.h"
 #include "command.h"
+#include "option_table.h"
+#include "wifi_names.h"
 
 namespace {
 
@@ -60,8 +63,22 @@ int get_adv_all(tool::call_context &ctx, const tool::arg_list &args)
     return tool::status_of(result);
 }
 
+// The set-adv options. The radio keeps the channel in one byte, so the
+// range here is only the first check: the band's channels come next.
+const tool::option_spec SET_OPTIONS[] = {
+    {"--channel", tool::option_kind::number, "N", TOOL_FIELD(ass_wifi_adv_conf, channel), tool::BYTE_RANGE},
+    {"--bandwidth", tool::option_kind::choice, nullptr, TOOL_FIELD(ass_wifi_adv_conf, bandwidth), {}, tool::RADIO_BANDWIDTHS},
+    {"--aux", tool::option_kind::number, "N", TOOL_FIELD(ass_wifi_adv_conf, aux_value), tool::UINT32_RANGE},
+    {nullptr}};
+
+std::string stored_text(const ass_wifi_adv_conf &c)
+{
+    return "channel " + std::to_string(c.channel) + (c.channel == 0 ? " (automatic)" : "") + ", bandwidth " +
+           tool::field_text(c.bandwidth, sizeof c.bandwidth);
+}
+
 // Reads the band's current record as the app does, changes the fields
-// given and writes it back.
+// given, writes it back and says what the band then holds.
 int set_adv(tool::call_context &ctx, const tool::arg_list &args)
 {
     if (args.empty())
@@ -70,33 +87,15 @@ int set_adv(tool::call_context &ctx, const tool::arg_list &args)
     std::memset(&conf, 0, sizeof conf);
     if (!tool::put_field(conf.band, sizeof conf.band, args[0]))
         return tool::usage_error("set-adv", "band text too long");
-    bool have_channel = false, have_aux = false, have_bandwidth = false;
-    long long channel = 0, aux = 0;
-    std::string bandwidth, problem, changed;
-    for (size_t i = 1; i < args.size(); i += 2) {
-        const std::string &opt = args[i];
-        if (opt != "--channel" && opt != "--aux" && opt != "--bandwidth")
-            return tool::usage_error("set-adv", "unknown option '" + opt + "' (--channel, --bandwidth, --aux)");
-        if (i + 1 >= args.size())
-            return tool::usage_error("set-adv", opt + " needs a value");
-        const std::string &value = args[i + 1];
-        if (opt == "--channel") {
-            // The radio keeps the channel in one byte.
-            if (!tool::parse_in_range(opt, value, tool::BYTE_RANGE, &channel, &problem))
-                return tool::usage_error("set-adv", problem);
-            have_channel = true;
-        } else if (opt == "--aux") {
-            if (!tool::parse_in_range(opt, value, tool::UINT32_RANGE, &aux, &problem))
-                return tool::usage_error("set-adv", problem);
-            have_aux = true;
-        } else {
-            if (value.size() >= sizeof conf.bandwidth)
-                return tool::usage_error("set-adv", "--bandwidth: '" + value + "' is longer than 15 characters");
-            bandwidth = value;
-            have_bandwidth = true;
-        }
-        changed += (changed.empty() ? "" : ", ") + opt.substr(2) + " " + value;
-    }
+    tool::option_set options(SET_OPTIONS);
+    std::string problem;
+    if (!options.parse(args, 1, &problem))
+        return tool::usage_error("set-adv", problem);
+    int band = 0;
+    const tool::option_given *channel = options.get("--channel");
+    if (channel && tool::parse_band(args[0], &band) && !tool::channel_of_band(band, channel->number))
+        return tool::usage_error("set-adv", "--channel: " + channel->text + " is no channel of " +
+                                                tool::band_name(band) + " (" + tool::band_channels(band) + ")");
     auto get = ctx.fn<get_by_mode_fn>("get_ass_wifi_adv_conf_by_mode");
     auto set = ctx.fn<set_fn>("set_ass_wifi_adv_conf");
     if (!get || !set)
@@ -104,20 +103,19 @@ int set_adv(tool::call_context &ctx, const tool::arg_list &args)
     // A failed read leaves the record as the options make it; the write
     // then reports its own code.
     get(&conf, args[0].c_str());
-    if (have_channel)
-        conf.channel = static_cast<uint32_t>(channel);
-    if (have_aux)
-        conf.aux_value = static_cast<uint32_t>(aux);
-    if (have_bandwidth) {
-        std::memset(conf.bandwidth, 0, sizeof conf.bandwidth);
-        tool::put_field(conf.bandwidth, sizeof conf.bandwidth, bandwidth);
-    }
+    options.apply(&conf);
     const int result = set(&conf);
-    if (result >= 0)
-        ctx.out->confirm(args[0] + ": " + (changed.empty() ? "the settings as read written back" : changed));
+    if (result >= 0) {
+        ass_wifi_adv_conf stored;
+        std::memset(&stored, 0, sizeof stored);
+        const int read = get(&stored, args[0].c_str());
+        ctx.out->confirm(args[0] + ": " + (read == 0 ? stored_text(stored) : "written; reading it back failed (" + tool::result_line(read, tool::results_of(assist_call::get_ass_wifi_adv_conf_by_mode)) + ")"));
+    }
     ctx.out->result(result);
     return tool::status_of(result);
 }
+
+const std::string SET_USAGE = "  set-adv BAND " + tool::option_usage(SET_OPTIONS, 16, 36, 96) + "\n";
 
 const bool registered =
     tool::add({"get-adv", "  get-adv BAND                      BAND: 2.4G | 5G\n", get_adv,
@@ -126,9 +124,10 @@ const bool registered =
                "Prints the records of the available bands, at most COUNT; the result is their number.\n",
                tool::results_of(assist_call::get_all_ass_wifi_adv_conf)}) &&
     tool::add({"set-adv",
-               "  set-adv BAND [--channel N] [--bandwidth TEXT] [--aux N]\n"
-               "                                    TEXT: 20 | 40 | 80 | 20/40 | 20/40/80\n",
-               set_adv, "Reads the band's settings, changes the ones given and writes them back.\n",
+               SET_USAGE.c_str(), set_adv,
+               "Reads the band's settings, changes the ones given, writes them back and prints\n"
+               "what the band then holds. Channels: 2.4G 0 (automatic) and 1-14; 5G 0, 36-64,\n"
+               "100-144 and 149-165 in steps of 4. --aux is taken but not stored.\n",
                tool::results_of(assist_call::set_ass_wifi_adv_conf)});
 
 } // namespace

@@ -10,7 +10,9 @@
 #include "assist.h"
 #include "command.h"
 #include "lan_text.h"
+#include "option_table.h"
 #include "sandbox_path.h"
+#include "wifi_names.h"
 
 namespace {
 
@@ -126,110 +128,126 @@ bool read_key(std::istream &in, std::string *key)
     return true;
 }
 
-bool is_psk(const std::string &security)
-{
-    return security == "wpapsk" || security == "wpa2psk" || security == "wpapskwpa2psk";
-}
+// The set-ssid options; the key and the MAC list are read by the command.
+const tool::option_spec SET_OPTIONS[] = {
+    {"--ssid", tool::option_kind::text, "T", TOOL_FIELD(ass_wifi_conf, ssid)},
+    {"--security", tool::option_kind::choice, "NAME", TOOL_FIELD(ass_wifi_conf, security), {}, tool::SECURITY_NAMES},
+    {"--cipher", tool::option_kind::choice, "NAME", TOOL_FIELD(ass_wifi_conf, cipher), {}, tool::CIPHER_NAMES},
+    {"--key-stdin", tool::option_kind::flag},
+    {"--key-file", tool::option_kind::custom, "F"},
+    {"--enable", tool::option_kind::choice, nullptr, TOOL_FIELD(ass_wifi_conf, enable_text), {}, tool::YES_NO},
+    {"--flag-plain", tool::option_kind::choice, nullptr, TOOL_FIELD(ass_wifi_conf, flag_plain_text), {}, tool::YES_NO},
+    {"--flag-inverse", tool::option_kind::choice, nullptr, TOOL_FIELD(ass_wifi_conf, flag_inverse_text), {}, tool::YES_NO},
+    {"--mac-mode", tool::option_kind::choice, nullptr, TOOL_FIELD(ass_wifi_conf, mac_filter_mode), {}, tool::MAC_MODES},
+    {"--mac", tool::option_kind::custom, "ADDR,..."},
+    {nullptr}};
 
-// The set-ssid options that change `conf`; an error message or empty. What
-// they change goes to *changed, the key only as its length.
-std::string apply_options(const tool::arg_list &args, ass_wifi_conf &conf, std::string *changed)
+// The key of --key-stdin or --key-file into conf.key; an error message or
+// empty. Its length goes to *length.
+std::string take_key(const tool::option_set &options, ass_wifi_conf &conf, size_t *length)
 {
-    bool have_key = false, have_security = false, ext = false;
-    std::string key, security;
+    std::string key;
     // The key read is wiped on every way out.
     struct wiped {
         std::string &text;
         ~wiped() { std::fill(text.begin(), text.end(), '\0'); }
     } key_wipe{key};
-    auto note = [changed](const std::string &what) { *changed += (changed->empty() ? "" : ", ") + what; };
-    for (size_t i = 2; i < args.size(); ++i) {
-        const std::string &opt = args[i];
-        if (opt == "--key-stdin") {
-            if (!read_key(std::cin, &key))
-                return "cannot read the key from standard input";
-            have_key = true;
-            continue;
-        }
-        if (i + 1 >= args.size())
-            return "option without a value";
-        const std::string &value = args[++i];
-        auto text = [&](char *field, size_t size) {
-            std::memset(field, 0, size);
-            return tool::put_field(field, size, value);
-        };
-        const bool yes_no = value == "yes" || value == "no";
-        if (opt == "--ssid") {
-            if (!text(conf.ssid, sizeof conf.ssid))
-                return "name longer than 32 characters";
-        } else if (opt == "--security") {
-            if (!text(conf.security, sizeof conf.security))
-                return "security text too long";
-            security = value;
-            have_security = true;
-        } else if (opt == "--cipher") {
-            if (!text(conf.cipher, sizeof conf.cipher))
-                return "cipher text too long";
-        } else if (opt == "--key-file") {
-            std::ifstream file(value);
-            if (!file)
-                return "cannot open the key file " + tool::file_problem(value, errno);
-            if (!read_key(file, &key))
-                return "cannot read the key file " + value;
-            have_key = true;
-            continue;
-        } else if (opt == "--enable" && yes_no) {
-            text(conf.enable_text, sizeof conf.enable_text);
-            ext = true;
-        } else if (opt == "--flag-plain" && yes_no) {
-            text(conf.flag_plain_text, sizeof conf.flag_plain_text);
-            ext = true;
-        } else if (opt == "--flag-inverse" && yes_no) {
-            text(conf.flag_inverse_text, sizeof conf.flag_inverse_text);
-            ext = true;
-        } else if (opt == "--mac-mode" && (value == "black" || value == "white" || value == "disable")) {
-            text(conf.mac_filter_mode, sizeof conf.mac_filter_mode);
-            ext = true;
-        } else if (opt == "--mac") {
-            int n = 0;
-            for (size_t at = 0; at < value.size(); ++n) {
-                const size_t comma = std::min(value.find(',', at), value.size());
-                if (n >= ASS_MAC_LIST_MAX)
-                    return "--mac: more than 32 addresses";
-                if (!lan_text::parse_mac(value.substr(at, comma - at), conf.mac_list[n]))
-                    return "--mac: '" + value.substr(at, comma - at) + "' is not an address aa:bb:cc:dd:ee:ff";
-                at = comma + 1;
-            }
-            conf.mac_num = n;
-            ext = true;
-        } else if (opt == "--enable" || opt == "--flag-plain" || opt == "--flag-inverse" || opt == "--mac-mode") {
-            return opt + ": '" + value + "' is not " + (opt == "--mac-mode" ? "black, white or disable" : "yes or no");
-        } else {
-            // Its value is not echoed: it may be a key given in the wrong place.
-            return "unknown option '" + opt + "' (its value is not shown; a key goes to --key-stdin or --key-file)";
-        }
-        note(opt.substr(2) + " " + value);
+    if (options.has("--key-stdin") && options.has("--key-file"))
+        return "give the key once: --key-stdin or --key-file F";
+    if (options.has("--key-stdin")) {
+        if (!read_key(std::cin, &key))
+            return "cannot read the key from standard input";
+    } else {
+        const std::string &file = options.get("--key-file")->text;
+        std::ifstream in(file);
+        if (!in)
+            return "cannot open the key file " + tool::file_problem(file, errno);
+        if (!read_key(in, &key))
+            return "cannot read the key file " + file;
     }
-    if (have_key) {
-        const size_t length = key.size();
-        if (length <= 64) {
-            std::memset(conf.key, 0, sizeof conf.key);
-            std::memcpy(conf.key, key.data(), length);
-        }
-        if (length > 64)
-            return "key longer than 64 characters";
-        note("key (" + std::to_string(length) + " characters)");
-    } else if (have_security && !is_psk(security)) {
-        std::memset(conf.key, 0, sizeof conf.key); // no key outside the PSK modes
-        note("no key");
-    }
-    if (ext)
-        conf.ext_valid = 1;
+    if (key.size() > 64)
+        return "key longer than 64 characters";
+    std::memset(conf.key, 0, sizeof conf.key);
+    std::memcpy(conf.key, key.data(), key.size());
+    *length = key.size();
     return "";
 }
 
-// Reads the SSID's record as the app does, changes the fields given and
-// writes it back.
+// The --mac list into conf; an error message or empty.
+std::string take_macs(const std::string &value, ass_wifi_conf &conf)
+{
+    int n = 0;
+    for (size_t at = 0; at < value.size(); ++n) {
+        const size_t comma = std::min(value.find(',', at), value.size());
+        if (n >= ASS_MAC_LIST_MAX)
+            return "--mac: more than 32 addresses";
+        if (!lan_text::parse_mac(value.substr(at, comma - at), conf.mac_list[n]))
+            return "--mac: '" + value.substr(at, comma - at) + "' is not an address aa:bb:cc:dd:ee:ff";
+        at = comma + 1;
+    }
+    conf.mac_num = n;
+    return "";
+}
+
+// The set-ssid options into `conf`, as read; an error message or empty. The
+// library makes an SSID written with an empty key open whatever its names
+// say, so a key mode without a key keeps the SSID's key, and an SSID
+// without one becomes open only when asked for by --security open.
+std::string apply_options(const tool::arg_list &args, ass_wifi_conf &conf, size_t *key_length)
+{
+    tool::option_set options(SET_OPTIONS);
+    std::string problem;
+    if (!options.parse(args, 2, &problem))
+        return problem;
+    options.apply(&conf);
+    if (options.has("--key-stdin") || options.has("--key-file")) {
+        if (const std::string error = take_key(options, conf, key_length); !error.empty())
+            return error;
+    }
+    if (const tool::option_given *macs = options.get("--mac")) {
+        if (const std::string error = take_macs(macs->text, conf); !error.empty())
+            return error;
+    }
+    for (const char *ext : {"--enable", "--flag-plain", "--flag-inverse", "--mac-mode", "--mac"})
+        if (options.has(ext))
+            conf.ext_valid = 1;
+    const std::string security = tool::field_text(conf.security, sizeof conf.security);
+    const bool keyed = conf.key[0] != '\0';
+    if (security == "open") {
+        if (keyed && !options.has("--key-stdin") && !options.has("--key-file"))
+            std::memset(conf.key, 0, sizeof conf.key); // an open network has no key
+    } else if (!keyed) {
+        if (tool::is_key_mode(security))
+            return "security " + security + ": a key mode needs a key: --key-stdin or --key-file";
+        return "security '" + security + "' without a key would be stored as an open network; a key is stored "
+                                         "only with wpapsk, wpa2psk or wpapskwpa2psk, and an open network takes --security open";
+    }
+    return "";
+}
+
+// What the SSID holds now, as a confirmation says it.
+std::string stored_text(const ass_wifi_conf &c)
+{
+    const std::string security = tool::field_text(c.security, sizeof c.security);
+    const size_t key = strnlen(c.key, sizeof c.key);
+    std::string text = "ssid \"" + tool::plain_text(tool::field_text(c.ssid, sizeof c.ssid)) + "\", ";
+    if (security == "open" && key == 0)
+        text += "open network (no key)";
+    else
+        text += "security " + security + ", cipher " + tool::field_text(c.cipher, sizeof c.cipher) + ", key " +
+                std::to_string(key) + " characters";
+    text += ", enable " + tool::field_text(c.enable_text, sizeof c.enable_text);
+    const std::string mode = tool::field_text(c.mac_filter_mode, sizeof c.mac_filter_mode);
+    text += ", mac filter " + mode;
+    for (int i = 0; mode != "disable" && i < c.mac_num && i < ASS_MAC_LIST_MAX; ++i)
+        text += (i ? "," : " ") + lan_text::mac(c.mac_list[i]);
+    if (mode != "disable" && c.mac_num <= 0)
+        text += " (no addresses)";
+    return text;
+}
+
+// Reads the SSID's record as the app does, changes the fields given, writes
+// it back and says what the SSID holds then.
 int set_ssid(tool::call_context &ctx, const tool::arg_list &args)
 {
     long long n = 0;
@@ -250,18 +268,26 @@ int set_ssid(tool::call_context &ctx, const tool::arg_list &args)
     conf.ssid_index = static_cast<int32_t>(n);
     if (!tool::put_field(conf.band, sizeof conf.band, args[0]))
         return tool::usage_error("set-ssid", "band text too long");
-    std::string changed;
-    if (const std::string error = apply_options(args, conf, &changed); !error.empty()) {
+    size_t key_length = 0;
+    if (const std::string error = apply_options(args, conf, &key_length); !error.empty()) {
         explicit_bzero(conf.key, sizeof conf.key);
         return tool::usage_error("set-ssid", error);
     }
     const int result = set(&conf);
     explicit_bzero(conf.key, sizeof conf.key);
-    if (result >= 0)
-        ctx.out->confirm(args[0] + " SSID " + args[1] + ": " + (changed.empty() ? "written back as read" : changed));
+    if (result >= 0) {
+        ass_wifi_conf stored;
+        std::memset(&stored, 0, sizeof stored);
+        const int read = get(&stored, static_cast<int>(n), args[0].c_str());
+        ctx.out->confirm(args[0] + " SSID " + args[1] + ": " +
+                         (read == 0 ? stored_text(stored) : "written; reading it back failed (" + tool::result_line(read, tool::results_of(assist_call::get_ass_wifi_conf_by_id)) + ")"));
+        explicit_bzero(stored.key, sizeof stored.key);
+    }
     ctx.out->result(result);
     return tool::status_of(result);
 }
+
+const std::string SET_USAGE = "  set-ssid BAND N " + tool::option_usage(SET_OPTIONS, 18, 11, 96) + "\n";
 
 const char *const ssid_record_help =
     "BAND is 2.4G or 5G. The key is never printed: key_length is its length.\n";
@@ -279,13 +305,14 @@ const bool registered =
                "The key is never printed: key_length is its length.\n",
                tool::results_of(assist_call::get_all_ass_wifi_conf)}) &&
     tool::add({"set-ssid",
-               "  set-ssid BAND N [--ssid T] [--security T] [--cipher T] [--key-stdin | --key-file F]\n"
-               "           [--enable yes|no] [--flag-plain yes|no] [--flag-inverse yes|no]\n"
-               "           [--mac-mode black|white|disable] [--mac ADDR,...]\n",
+               SET_USAGE.c_str(),
                set_ssid,
-               "Reads the SSID's record, changes the fields given and writes it back. The key\n"
-               "comes from the first line of standard input or of a file, never the command line;\n"
-               "--enable, --flag-*, --mac-mode and --mac also write the switches and the MAC filter.\n",
+               "Reads the SSID's record, changes the fields given, writes it back and prints what\n"
+               "the SSID then holds. The key comes from the first line of standard input or of a\n"
+               "file, never the command line; --enable, --flag-*, --mac-mode and --mac also write\n"
+               "the switches and the MAC filter. Security names: open, share, wpa, wpa2, wpapsk,\n"
+               "wpa2psk, wpapskwpa2psk; cipher names: none, wep, tkip, aes, aestkip. An SSID written without a key is an open network, so a key\n"
+               "mode keeps the SSID's key or needs one, and an open network takes --security open.\n",
                tool::results_of(assist_call::set_ass_wifi_conf)});
 
 } // namespace

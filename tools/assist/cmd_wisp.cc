@@ -2,7 +2,7 @@
 //
 // The key is a secret: it is read from standard input (--key-stdin) or a
 // file (--key-file F), one trailing line end dropped, and never printed.
-// Without either the key is empty.
+// Without either the key is empty, as an open network has it.
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -12,6 +12,8 @@
 #include "assist.h"
 #include "command.h"
 #include "lan_text.h"
+#include "option_table.h"
+#include "wifi_names.h"
 #include "sandbox_path.h"
 #include "services/wisp.h"
 
@@ -85,81 +87,82 @@ int take_key(const std::string &source, const std::string &file, ass_wisp_conf *
     return fits ? 0 : tool::usage_error(SET, "the key is longer than 64 characters");
 }
 
+// The set-wisp options. The WISP service keeps nothing of an earlier call,
+// so every field but the key is required: one left out would travel as 0,
+// an empty text or the code 255.
+const tool::option_spec SET_OPTIONS[] = {
+    {"--ssid", tool::option_kind::text, "T", TOOL_FIELD(ass_wisp_conf, ssid)},
+    {"--bssid", tool::option_kind::custom, "AA:BB:CC:DD:EE:FF"},
+    {"--security", tool::option_kind::choice, "NAME", TOOL_FIELD(ass_wisp_conf, security), {}, tool::SECURITY_NAMES},
+    {"--cipher", tool::option_kind::choice, "NAME", TOOL_FIELD(ass_wisp_conf, cipher), {}, tool::CIPHER_NAMES},
+    {"--channel", tool::option_kind::number, "N", TOOL_FIELD(ass_wisp_conf, channel), {0, 165}},
+    {"--bandwidth", tool::option_kind::choice, nullptr, TOOL_FIELD(ass_wisp_conf, bandwidth), {}, tool::WISP_BANDWIDTHS},
+    {"--key-stdin", tool::option_kind::flag},
+    {"--key-file", tool::option_kind::custom, "F"},
+    {nullptr}};
+const char *const REQUIRED[] = {"--ssid", "--bssid", "--security", "--cipher", "--channel", "--bandwidth"};
+
 int set_wisp(tool::call_context &ctx, const tool::arg_list &args)
 {
     ass_wisp_conf conf;
     std::memset(&conf, 0, sizeof conf);
-    bool have_ssid = false, have_bssid = false;
-    std::string key_source, key_file;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string &opt = args[i];
-        if (opt == "--key-stdin") {
-            if (!key_source.empty())
-                return tool::usage_error(SET, "give the key once: --key-stdin or --key-file F");
-            key_source = opt;
-            continue;
-        }
-        // A word that is no option is not echoed: it may be a key given in
-        // the wrong place.
-        if (opt.rfind("--", 0) != 0)
-            return tool::usage_error(SET, "unexpected word (not shown); the key goes to --key-stdin or --key-file");
-        if (i + 1 >= args.size())
-            return tool::usage_error(SET, ("option without a value: " + opt).c_str());
-        const std::string &value = args[++i];
-        long long channel = 0;
-        if (opt == "--ssid") {
-            if (!tool::put_field(conf.ssid, sizeof conf.ssid, value))
-                return tool::usage_error(SET, "the SSID is longer than 32 characters");
-            have_ssid = true;
-        } else if (opt == "--bssid") {
-            if (!parse_bssid(value, conf.bssid))
-                return tool::usage_error(SET, ("not a BSSID of the form AA:BB:CC:DD:EE:FF: " + value).c_str());
-            have_bssid = true;
-        } else if (opt == "--security") {
-            if (!tool::put_field(conf.security, sizeof conf.security, value))
-                return tool::usage_error(SET, "the security text is longer than 63 characters");
-        } else if (opt == "--cipher") {
-            if (!tool::put_field(conf.cipher, sizeof conf.cipher, value))
-                return tool::usage_error(SET, "the cipher text is longer than 63 characters");
-        } else if (opt == "--channel") {
-            // Only the low 16 bits travel to the service.
-            std::string problem;
-            if (!tool::parse_in_range(opt, value, {0, 0xffff}, &channel, &problem))
-                return tool::usage_error(SET, problem);
-            conf.channel = static_cast<int32_t>(channel);
-        } else if (opt == "--bandwidth") {
-            if (!tool::put_field(conf.bandwidth, sizeof conf.bandwidth, value))
-                return tool::usage_error(SET, "the bandwidth text is longer than 15 characters");
-        } else if (opt == "--key-file") {
-            if (!key_source.empty())
-                return tool::usage_error(SET, "give the key once: --key-stdin or --key-file F");
-            key_source = opt;
-            key_file = value;
-        } else {
-            return tool::usage_error(SET, ("unknown option: " + opt).c_str());
-        }
-    }
-    if (!have_ssid || !have_bssid)
-        return tool::usage_error(SET, "--ssid and --bssid are required");
+    tool::option_set options(SET_OPTIONS);
+    std::string problem;
+    if (!options.parse(args, 0, &problem))
+        return tool::usage_error(SET, problem);
+    std::string missing;
+    for (const char *name : REQUIRED)
+        if (!options.has(name))
+            missing += (missing.empty() ? "" : ", ") + std::string(name);
+    if (!missing.empty())
+        return tool::usage_error(SET, "the WISP service keeps nothing of an earlier call: " + missing +
+                                          (missing.find(',') == std::string::npos ? " is" : " are") + " needed");
+    if (!parse_bssid(options.get("--bssid")->text, conf.bssid))
+        return tool::usage_error(SET, "--bssid: '" + options.get("--bssid")->text +
+                                          "' is not a BSSID of the form AA:BB:CC:DD:EE:FF");
+    const long long channel = options.get("--channel")->number;
+    if (!tool::channel_of_band(0, channel) && !tool::channel_of_band(1, channel))
+        return tool::usage_error(SET, "--channel: " + std::to_string(channel) + " is no Wi-Fi channel (2.4G " +
+                                          tool::band_channels(0) + "; 5G " + tool::band_channels(1) + ")");
+    options.apply(&conf);
+    const std::string security = options.get("--security")->text;
+    const bool keyed = options.has("--key-stdin") || options.has("--key-file");
+    if (options.has("--key-stdin") && options.has("--key-file"))
+        return tool::usage_error(SET, "give the key once: --key-stdin or --key-file F");
+    if (tool::is_key_mode(security) && !keyed)
+        return tool::usage_error(SET, "security " + security + ": a key mode needs a key: --key-stdin or --key-file");
     size_t key_length = 0;
-    if (const int status = take_key(key_source, key_file, &conf, &key_length))
-        return status;
+    if (keyed) {
+        const tool::option_given *file = options.get("--key-file");
+        if (const int status = take_key(file ? "--key-file" : "--key-stdin", file ? file->text : "", &conf, &key_length))
+            return status;
+    }
     auto set = ctx.fn<set_fn>("set_ass_wisp_conf");
-    if (!set)
+    if (!set) {
+        explicit_bzero(conf.key, sizeof conf.key);
         return tool::EXIT_NO_LIBRARY;
+    }
     const int result = set(&conf);
     explicit_bzero(conf.key, sizeof conf.key);
     if (result >= 0) {
-        ctx.out->confirm("WISP uplink: ssid " + tool::plain_text(tool::field_text(conf.ssid, sizeof conf.ssid)) + ", bssid " + lan_text::mac(conf.bssid) +
-                         ", security " + tool::field_text(conf.security, sizeof conf.security) + ", cipher " +
-                         tool::field_text(conf.cipher, sizeof conf.cipher) + ", channel " +
-                         std::to_string(conf.channel) + ", bandwidth " +
-                         tool::field_text(conf.bandwidth, sizeof conf.bandwidth) + ", key " +
-                         (key_length ? std::to_string(key_length) + " characters" : "none"));
+        // What the service received: "20/40" travels as 40.
+        const std::string bandwidth = options.get("--bandwidth")->text;
+        const int sent = tool::find_name(tool::WISP_BANDWIDTHS, bandwidth)->code;
+        ctx.out->confirm("WISP uplink: ssid " + tool::plain_text(tool::field_text(conf.ssid, sizeof conf.ssid)) +
+                         ", bssid " + lan_text::mac(conf.bssid) + ", security " + security + ", cipher " +
+                         options.get("--cipher")->text + ", channel " + std::to_string(channel) +
+                         (channel == 0 ? " (automatic)" : "") + ", bandwidth " + bandwidth +
+                         (bandwidth != std::to_string(sent) ? " (sent as " + std::to_string(sent) + ")" : "") +
+                         ", key " + (key_length ? std::to_string(key_length) + " characters" : "none"));
     }
     ctx.out->result(result);
     return tool::status_of(result);
 }
+
+const std::string SET_USAGE = "  set-wisp " + tool::option_usage(SET_OPTIONS, 11, 11, 96) +
+                              "\n"
+                              "                                    hand the upstream network to the WISP service; the key\n"
+                              "                                    comes from standard input or a file, never the command line\n";
 
 int get_wisp_bssid(tool::call_context &ctx, const tool::arg_list &args)
 {
@@ -182,13 +185,11 @@ int get_wisp_bssid(tool::call_context &ctx, const tool::arg_list &args)
 
 const bool registered =
     tool::add({"set-wisp",
-               "  set-wisp --ssid T --bssid AA:BB:CC:DD:EE:FF [--security T] [--cipher T] [--channel N]\n"
-               "           [--bandwidth T] [--key-stdin | --key-file F]\n"
-               "                                    hand the upstream network to the WISP service; the key\n"
-               "                                    comes from standard input or a file, never the command line\n",
+               SET_USAGE.c_str(),
                set_wisp,
-               "Hands the upstream network to the WISP service. Security, cipher and bandwidth\n"
-               "texts outside the tables travel as codes the service judges.\n",
+               "Hands the upstream network to the WISP service, which keeps nothing of an\n"
+               "earlier call: every field but the key is needed. A key mode (wpapsk, wpa2psk,\n"
+               "wpapskwpa2psk) needs a key; channel 0 is the automatic choice.\n",
                tool::results_of(assist_call::set_ass_wisp_conf)}) &&
     tool::add({"get-wisp-bssid", "  get-wisp-bssid                    the upstream network's BSSID, while WISP is on\n",
                get_wisp_bssid,

@@ -24,12 +24,6 @@ namespace {
 
 const char *const SYNOPSIS = "assist [--lib PATH] [--json] COMMAND [ARGS...]";
 
-int usage()
-{
-    tool::print_commands<run_fn>(stderr, "assist", SYNOPSIS);
-    return EXIT_USAGE;
-}
-
 std::string program_dir(const char *argv0)
 {
     char path[PATH_MAX];
@@ -86,8 +80,7 @@ bool put_field(char *field, size_t size, const std::string &text)
 
 int usage_error(const char *command, const std::string &message)
 {
-    const subcommand_desc *c = tool::find<run_fn>(command);
-    return tool::usage_failure("assist", command, c ? c->usage : "", message);
+    return tool::usage_failure("assist", command, message);
 }
 
 } // namespace tool
@@ -97,14 +90,14 @@ int main(int argc, char **argv)
     std::string lib_path;
     bool json = false;
     int i = 1;
-    for (; i < argc && argv[i][0] == '-' && !tool::is_help(argv[i]); ++i) {
+    for (; i < argc && argv[i][0] == '-' && !tool::is_help(argv[i]) && std::strcmp(argv[i], "--version") != 0; ++i) {
         if (std::strcmp(argv[i], "--lib") == 0 && i + 1 < argc) {
             lib_path = argv[++i];
         } else if (std::strcmp(argv[i], "--json") == 0) {
             json = true;
         } else {
-            std::fprintf(stderr, "assist: unknown option '%s'\n", argv[i]);
-            return tool::usage();
+            std::fprintf(stderr, "assist: unknown option '%s'; see assist --help\n", argv[i]);
+            return tool::EXIT_USAGE;
         }
     }
     int status = 0;

@@ -1,5 +1,7 @@
 #include "local_time.h"
 
+#include <cstdio>
+
 #include <cctype>
 
 namespace tool {
@@ -83,6 +85,16 @@ bool parse_local_time(const std::string &text, struct tm *out, std::string *prob
     out->tm_min = minute;
     out->tm_sec = second;
     return true;
+}
+
+std::string offset_text(long long seconds)
+{
+    if (seconds == 0)
+        return "the machine's time";
+    const long long n = seconds < 0 ? -seconds : seconds;
+    char span[48];
+    std::snprintf(span, sizeof span, "%lld d %02lld:%02lld:%02lld", n / 86400, n / 3600 % 24, n / 60 % 60, n % 60);
+    return std::to_string(n) + " s (" + span + ") " + (seconds < 0 ? "behind" : "ahead of") + " the machine's clock";
 }
 
 } // namespace tool

@@ -21,4 +21,8 @@ int days_in_month(int year, int month);
 // is out of range 1-12") when the form or a field is wrong.
 bool parse_local_time(const std::string &text, struct tm *out, std::string *problem);
 
+// The simulated wall clock against the machine's: "1084740 s (12 d 13:19:00)
+// behind the machine's clock", "... ahead of ...", "the machine's time".
+std::string offset_text(long long seconds);
+
 } // namespace tool

@@ -72,11 +72,17 @@ void print_usage(FILE *out, const char *tool, const char *usage)
     }
 }
 
-int usage_failure(const char *tool, const char *name, const char *usage, const std::string &message)
+int usage_failure(const char *tool, const char *name, const std::string &message)
 {
-    std::fprintf(stderr, "%s %s: %s\nusage:\n", tool, name, message.c_str());
-    print_usage(stderr, tool, usage);
+    // The usage is one --help away: the message stays one line.
+    std::fprintf(stderr, "%s %s: %s; see %s %s --help\n", tool, name, message.c_str(), tool, name);
     return 2;
+}
+
+int print_version(const char *tool)
+{
+    std::printf("%s %s\n", tool, ORVANE_VERSION);
+    return 0;
 }
 
 bool is_help(const std::string &arg) { return arg == "--help" || arg == "-h"; }

@@ -50,8 +50,10 @@ bool peer_listens(const char *path);
 
 // The usage lines of `usage` with the tool's name put before each form.
 void print_usage(FILE *out, const char *tool, const char *usage);
-// Prints "TOOL NAME: message" and the command's usage to stderr; 2.
-int usage_failure(const char *tool, const char *name, const char *usage, const std::string &message);
+// Prints "TOOL NAME: message; see TOOL NAME --help", one line, to stderr; 2.
+int usage_failure(const char *tool, const char *name, const std::string &message);
+// "TOOL VERSION" on standard output, as --version answers; 0.
+int print_version(const char *tool);
 
 // Whether an argument asks for help.
 bool is_help(const std::string &arg);
@@ -117,6 +119,10 @@ const command<run_fn> *pick(const char *tool, const char *synopsis, int argc, ch
         return nullptr;
     }
     const std::string name = argv[first];
+    if (name == "--version") {
+        *status = print_version(tool);
+        return nullptr;
+    }
     if (is_help(name) || name == "help") {
         const command<run_fn> *c = first + 1 < argc ? find<run_fn>(argv[first + 1]) : nullptr;
         if (c)
@@ -128,8 +134,7 @@ const command<run_fn> *pick(const char *tool, const char *synopsis, int argc, ch
     }
     const command<run_fn> *c = find<run_fn>(name);
     if (!c) {
-        std::fprintf(stderr, "%s: no command named '%s'\n", tool, name.c_str());
-        print_commands<run_fn>(stderr, tool, synopsis);
+        std::fprintf(stderr, "%s: no command named '%s'; see %s --help\n", tool, name.c_str(), tool);
         *status = 2;
         return nullptr;
     }

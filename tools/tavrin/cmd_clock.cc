@@ -5,6 +5,9 @@
 #include <ctime>
 
 #include "command.h"
+#include "daemon_call.h"
+#include "led_module.h"
+#include "orvane/led_ctrl_cfg.h"
 #include "local_time.h"
 #include "orvane/orvane_ipc.h"
 #include "system_check.h"
@@ -27,13 +30,26 @@ void show()
                 now.tm_hour, now.tm_min, now.tm_sec, WEEKDAYS[now.tm_wday % 7],
                 tavrin_host::clock_is_unset() ? " (unset: the router has no time)" : "");
     std::printf("uptime %u\n", get_run_time());
-    std::printf("wall   %s, %lld s ahead of the machine's clock\n",
-                tavrin_host::clock_is_held() ? "held (tavrin clock run lets it run on)" : "running",
-                static_cast<long long>(tavrin_host::clock_wall_offset()));
+    std::printf("wall   %s, %s\n", tavrin_host::clock_is_held() ? "held (tavrin clock run lets it run on)" : "running",
+                tool::offset_text(tavrin_host::clock_wall_offset()).c_str());
 }
 
 // After a move made while the wall clock read `before`: waits for the
 // daemon's tick, or says why there is none.
+// The LED schedule acts on the clock at its evaluations, every
+// LED_EVAL_INTERVAL seconds of uptime, not at every tick: after a move the
+// LEDs may keep their state until the next one, so a move says when that
+// comes while a schedule is on.
+void led_evaluation_note()
+{
+    led_ctrl_cfg led{};
+    if (tool::daemon_call(LED_CMD_GET, &led) != 0 || !led.enable)
+        return;
+    std::printf("the LED schedule is evaluated every %u s of uptime: next by uptime %u at the latest "
+                "(tavrin clock pass %u lets that time pass)\n",
+                LED_EVAL_INTERVAL, get_run_time() + LED_EVAL_INTERVAL, LED_EVAL_INTERVAL);
+}
+
 int after_move(time_t before)
 {
     const uint32_t mark = tavrin_host::loop_mark();
@@ -58,6 +74,7 @@ int after_move(time_t before)
         return 1;
     }
     std::printf("daemon ticked at this time\n");
+    led_evaluation_note();
     return 0;
 }
 
@@ -84,14 +101,18 @@ int run(const tool::arg_list &args)
     }
     if (form == "set" && args.size() == 2)
         return set(args[1]);
-    if ((form == "shift" || form == "uptime") && args.size() == 2) {
-        const tool::int_range range = form == "shift" ? tool::INT32_RANGE : tool::UINT32_RANGE;
+    if ((form == "shift" || form == "uptime" || form == "pass") && args.size() == 2) {
+        const tool::int_range range = form == "shift"  ? tool::INT32_RANGE
+                                      : form == "pass" ? tool::int_range{0, INT32_MAX}
+                                                       : tool::UINT32_RANGE;
         if (!tool::parse_in_range(form + " SECONDS", args[1], range, &n, &problem))
             return tool::usage_error("clock", problem);
         const time_t before = time(nullptr);
-        if (form == "shift")
+        // pass: time goes by as a person means it, on the wall clock and
+        // in uptime alike; shift and uptime move one clock alone.
+        if (form == "shift" || form == "pass")
             tavrin_host::clock_shift_wall(n);
-        else
+        if (form == "uptime" || form == "pass")
             tavrin_host::clock_advance_uptime(static_cast<uint32_t>(n));
         return after_move(before);
     }
@@ -111,28 +132,32 @@ int run(const tool::arg_list &args)
         show();
         return 0;
     }
-    if (form == "set" || form == "shift" || form == "uptime" || form == "unset" || form == "real" ||
+    if (form == "set" || form == "shift" || form == "uptime" || form == "pass" || form == "unset" || form == "real" ||
         form == "hold" || form == "run")
         return tool::usage_error("clock", "'" + form + "' takes " +
-                                              (form == "set"                         ? "one date, \"YYYY-MM-DD HH:MM[:SS]\""
-                                               : form == "shift" || form == "uptime" ? "one number of seconds"
-                                                                                     : "no argument"));
+                                              (form == "set"                                           ? "one date, \"YYYY-MM-DD HH:MM[:SS]\""
+                                               : form == "shift" || form == "uptime" || form == "pass" ? "one number of seconds"
+                                                                                                       : "no argument"));
     return tool::usage_error("clock", "unknown form '" + form + "'");
 }
 
 const bool registered = tool::add(
     {"clock",
-     "  clock [set \"YYYY-MM-DD HH:MM[:SS]\" | unset | real | shift SECONDS | uptime SECONDS | hold | run]\n",
+     "  clock [set \"YYYY-MM-DD HH:MM[:SS]\" | pass SECONDS | unset | real | hold | run]\n"
+     "  clock shift SECONDS | uptime SECONDS            the wall clock alone; uptime alone\n",
      run,
      "Reads or moves the simulated router's clocks, shared by every program of the\n"
      "system: set the local time, unset it (reads 1970), follow the machine's clock\n"
-     "again (real), shift the wall clock, let uptime pass, hold the wall clock at its\n"
+     "again (real), let time pass (pass: the wall clock and uptime together), move the\n"
+     "wall clock alone (shift) or uptime alone (uptime), hold the wall clock at its\n"
      "current second or let it run on from there. A move returns once the running\n"
      "daemon has run a tick at the new time (at most 5 s; exit 1 when it ran none),\n"
      "so the next command sees what the daemon made of it; the daemon ticks when the\n"
      "wall clock's second changes, so while the wall clock is held an uptime or unset\n"
      "move waits for nothing and says so. Prints the clocks afterwards: the local\n"
-     "time, uptime, and whether the wall clock runs or is held.\n"
+     "time, uptime, and whether the wall clock runs or is held; while an LED schedule\n"
+     "is on, when the module evaluates it next (every 30 s of uptime: the LEDs keep\n"
+     "their state until then).\n"
      "Dates are checked: month 1-12, the month's days, hour 0-23, minute and second\n"
      "0-59, years 1970-2037.\n"});
 

@@ -1,6 +1,7 @@
 // tavrin hosts: the simulated router's LAN host table. Adding a host or
 // changing one posts its host event, as the platform does.
 #include <cstdio>
+#include <cstring>
 
 #include "command.h"
 #include "daemon_call.h"
@@ -105,6 +106,24 @@ const char *why(int result)
     }
 }
 
+// Which of the host's address and hardware address another host has
+// (`self`: the address of the host being changed, 0 for a new one).
+std::string taken_by(const tavrin_host::lan_host_record &h, uint32_t self)
+{
+    std::string text;
+    for (const tavrin_host::lan_host_record &other : tavrin_host::lan_hosts()) {
+        if (other.ip == self)
+            continue;
+        if (other.ip == h.ip)
+            text += (text.empty() ? "" : "; ") + std::string("the address ") + lan_text::ipv4(h.ip) + " is " +
+                    lan_text::escaped(other.name) + "'s";
+        if (std::memcmp(other.mac, h.mac, sizeof h.mac) == 0)
+            text += (text.empty() ? "" : "; ") + std::string("the hardware address ") + lan_text::mac(h.mac) +
+                    " is " + lan_text::escaped(other.name) + "'s (at " + lan_text::ipv4(other.ip) + ")";
+    }
+    return text.empty() ? why(-2) : text;
+}
+
 int add(const tool::arg_list &args)
 {
     tavrin_host::lan_host_record h;
@@ -120,7 +139,7 @@ int add(const tool::arg_list &args)
     const uint32_t mark = tavrin_host::loop_mark();
     const int r = tavrin_host::lan_host_add(h);
     if (r != 0) {
-        std::fprintf(stderr, "tavrin hosts add: %s\n", why(r));
+        std::fprintf(stderr, "tavrin hosts add: %s\n", r == -2 ? taken_by(h, 0).c_str() : why(r));
         return 1;
     }
     tool::let_daemon_take_posted(mark);
@@ -145,7 +164,7 @@ int set(const tool::arg_list &args)
     const uint32_t mark = tavrin_host::loop_mark();
     const int r = tavrin_host::lan_host_update(h);
     if (r != 0) {
-        std::fprintf(stderr, "tavrin hosts set: %s\n", why(r));
+        std::fprintf(stderr, "tavrin hosts set: %s\n", r == -2 ? taken_by(h, ip).c_str() : why(r));
         return 1;
     }
     tool::let_daemon_take_posted(mark);

@@ -2,6 +2,8 @@
 // buffers that came back: a record of the daemon's command table field by
 // field, any other buffer in hex (all of them with --hex); `tavrin ipc
 // list` shows the daemon's commands.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -189,6 +191,50 @@ void print_buffer(int k, const std::vector<unsigned char> &bytes, const daemon_c
         std::printf("  (%zu bytes past the record not shown; --hex shows them)\n", bytes.size() - a->bytes);
 }
 
+// What stands at a name where the daemon keeps a parameter file aside.
+struct aside_look {
+    bool present = false;
+    ino_t inode = 0;
+    timespec changed{};
+};
+
+aside_look look_aside(const char *path)
+{
+    struct stat st {};
+    aside_look look;
+    if (lstat(path, &st) == 0) {
+        look.present = true;
+        look.inode = st.st_ino;
+        look.changed = st.st_ctim;
+    }
+    return look;
+}
+
+bool moved_there(const aside_look &before, const aside_look &after)
+{
+    return after.present && (!before.present || after.inode != before.inode ||
+                             after.changed.tv_sec != before.changed.tv_sec ||
+                             after.changed.tv_nsec != before.changed.tv_nsec);
+}
+
+const char *const ASIDE_PATHS[] = {ORVANE_CONFIG_BAD_PATH, ORVANE_CONFIG_BAD_SECOND_PATH};
+
+// A load answers 0 whatever it read: a file it could not take is kept
+// aside and every setting goes to its defaults, which the tool tells from
+// what the daemon left at the names it keeps files under.
+int load_outcome(const aside_look (&before)[2])
+{
+    for (int k = 0; k < 2; ++k)
+        if (moved_there(before[k], look_aside(ASIDE_PATHS[k]))) {
+            std::fprintf(stderr,
+                         "tavrin ipc: result 0, but the parameter file did not load: the daemon kept it as %s "
+                         "and every setting went to its defaults (its console line says why)\n",
+                         ASIDE_PATHS[k]);
+            return 1;
+        }
+    return 0;
+}
+
 int run(const tool::arg_list &all)
 {
     if (all.size() == 1 && all[0] == "list")
@@ -228,6 +274,8 @@ int run(const tool::arg_list &all)
         if (!parse_arg("argument " + std::to_string(k + 1), args[i + 1 + k], &arg[k], &buffers[k], &problem))
             return tool::usage_error("ipc", problem);
     const bool daemon = path == ORVANE_IPC_PATH;
+    const bool load = daemon && command == ORVANE_REQ_LOAD;
+    const aside_look before[2] = {look_aside(ASIDE_PATHS[0]), look_aside(ASIDE_PATHS[1])};
     int result = qv_ipc(path.c_str(), static_cast<uint32_t>(command), 3, &arg[0], &arg[1], &arg[2]);
     // The daemon answers 0 or a failure; a simulated service may answer a
     // positive number (a count, a band query's answer) with its buffers.
@@ -244,6 +292,8 @@ int run(const tool::arg_list &all)
             std::printf("result %d: the server at %s answered with a failure\n", result, path.c_str());
         return 1;
     }
+    if (load && load_outcome(before) != 0)
+        return 1;
     std::printf("result %d\n", result);
     // Only the daemon's replies are decoded: another server's commands may
     // reuse the daemon's numbers.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "command.h"
@@ -21,13 +22,22 @@ int show(const std::string &path)
         std::fprintf(stderr, "tavrin param: %s\n", tool::file_problem(path, errno).c_str());
         return 1;
     }
+    struct stat st {};
+    if (fstat(fileno(in), &st) == 0 && !S_ISREG(st.st_mode)) {
+        std::fclose(in);
+        std::fprintf(stderr, "tavrin param: %s is %s, not a parameter file\n", path.c_str(),
+                     S_ISDIR(st.st_mode) ? "a directory" : "no regular file");
+        return 1;
+    }
     char chunk[4096];
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0)
         std::fwrite(chunk, 1, n, stdout);
-    const bool failed = std::ferror(in) != 0;
+    const int error = std::ferror(in) ? errno : 0;
     std::fclose(in);
-    return failed ? 1 : 0;
+    if (error)
+        std::fprintf(stderr, "tavrin param: reading %s failed: %s\n", path.c_str(), std::strerror(error));
+    return error ? 1 : 0;
 }
 
 // The modules register their sections as at the daemon's start; reading the
@@ -36,8 +46,15 @@ int check(const std::string &path)
 {
     bool every_section = false;
     const int result = config_check(path.c_str(), &every_section);
-    if (!every_section)
-        std::fprintf(stderr, "tavrin param: warning: not every section of the daemon could be registered\n");
+    if (!every_section) {
+        std::string which;
+        int refused = 0;
+        for (int position = 0; const char *module = config_check_module(position, &refused); ++position)
+            if (refused != 0)
+                which += (which.empty() ? "" : ", ") + std::string(module) + " (" + std::to_string(refused) + ")";
+        std::fprintf(stderr, "tavrin param: warning: not every section of the daemon could be registered: %s\n",
+                     which.empty() ? "the root section" : which.c_str());
+    }
     if (result == CONFIG_CHECK_UNOPENED) {
         // The check opens the file itself: see why once more for the message.
         FILE *probe = std::fopen(path.c_str(), "re");
@@ -61,7 +78,14 @@ int check(const std::string &path)
 // settings went and how to bring them back. The status is the file's.
 int check_daemon_file()
 {
-    const int status = check(ORVANE_CONFIG_PATH);
+    struct stat at_path {};
+    const bool present = lstat(ORVANE_CONFIG_PATH, &at_path) == 0;
+    // No file is the daemon's state after it kept one aside (or before its
+    // first save): said as such, not as a file the sandbox hides.
+    if (!present)
+        std::fprintf(stderr, "tavrin param: no parameter file at %s: the daemon runs on defaults until it saves one\n",
+                     ORVANE_CONFIG_PATH);
+    const int status = present ? check(ORVANE_CONFIG_PATH) : 1;
     bool kept = false;
     for (const char *path : {ORVANE_CONFIG_BAD_PATH, ORVANE_CONFIG_BAD_SECOND_PATH}) {
         struct stat st {};

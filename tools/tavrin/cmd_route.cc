@@ -12,6 +12,7 @@
 #include "call_result.h"
 #include "command.h"
 #include "igd_libnl.h"
+#include "route_check.h"
 #include "static_route.h"
 #include "tavrin_util.h"
 
@@ -88,6 +89,42 @@ int report(int result, const tool::result_meaning *results)
     return tool::call_failed("route", result, results);
 }
 
+// After a store that answered 0: the facility stores a route whatever its
+// install gave, so the kernel's table says whether it is there.
+int installed(const static_route_rec &rec)
+{
+    const std::string problem = tool::route_problem(rec);
+    if (problem.empty()) {
+        std::printf("result 0: stored and in table 40\n");
+        return 0;
+    }
+    std::fprintf(stderr, "tavrin route: result 0, but the route %s/%s via %s is stored and %s\n", rec.dst, rec.mask,
+                 rec.gw, problem.c_str());
+    return 1;
+}
+
+// After a restore: which stored routes table 40 holds.
+int restored()
+{
+    int stored = 0, missing = 0;
+    for (const static_route_rec &r : route_slots) {
+        if (!r.used)
+            continue;
+        ++stored;
+        const std::string problem = tool::route_problem(r);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "tavrin route: %s/%s via %s: %s\n", r.dst, r.mask, r.gw, problem.c_str());
+            ++missing;
+        }
+    }
+    if (stored == 0) {
+        std::printf("nothing stored: nothing to reinstall\n");
+        return 0;
+    }
+    std::printf("%d stored, %d in table 40\n", stored, stored - missing);
+    return missing ? 1 : 0;
+}
+
 int connect_or_fail()
 {
     if (igd_libnl_init() != 0) {
@@ -155,17 +192,19 @@ int run(const tool::arg_list &args)
     if ((op == "add" || op == "del") && (n == 4 || n == 5) && record_from(args, 1, n == 5 ? args[4] : "NET", &rec)) {
         if ((status = connect_or_fail()) != 0)
             return status;
-        status = report(op == "add" ? route_slot_add(&rec) : route_slot_del(&rec), route_results);
+        const int result = op == "add" ? route_slot_add(&rec) : route_slot_del(&rec);
+        status = op == "add" && result == 0 ? installed(rec) : report(result, route_results);
     } else if (op == "modify" && (n == 7 || n == 8) && record_from(args, 1, n == 8 ? args[7] : "NET", &rec) &&
                record_from(args, 4, "NET", &old)) {
         if ((status = connect_or_fail()) != 0)
             return status;
-        status = report(route_slot_modify(&rec, &old), route_results);
+        const int result = route_slot_modify(&rec, &old);
+        status = result == 0 ? installed(rec) : report(result, route_results);
     } else if (op == "restore" && n == 1) {
         if ((status = connect_or_fail()) != 0)
             return status;
         route_slots_restore();
-        status = 0;
+        status = restored();
     } else if (((op == "add" || op == "del") && (n == 4 || n == 5)) || (op == "modify" && (n == 7 || n == 8))) {
         return status; // record_from said which text is wrong
     } else {

@@ -13,6 +13,8 @@
 #include "call_result.h"
 #include "command.h"
 #include "lan_text.h"
+#include "option_table.h"
+#include "wifi_names.h"
 #include "sandbox_path.h"
 #include "sim/service_model.h"
 #include "services/wl_ssid_service.h"
@@ -25,7 +27,8 @@ namespace {
 using tavrin_sim::service_model;
 
 const char *const USAGE =
-    "  ssid show [BAND N]                                SSID records, lists and the quick-setup mark\n"
+    "  ssid show [--raw] [BAND N]                        SSID records (as the app names the fields; --raw:\n"
+    "                                                    the bytes), lists and the quick-setup mark\n"
     "                                                    BAND: 2.4G or 5G; N: 0-4\n"
     "  ssid set BAND N FIELD VALUE [FIELD VALUE]...      change fields as stored, unchecked; FIELD:\n"
     "                                                    enable, flag-inverse, flag-plain, security,\n"
@@ -87,8 +90,18 @@ std::string name_text(const char *field, size_t size)
     return "\"" + std::string(field, n) + "\"" + (n == size ? " (unterminated)" : "");
 }
 
-// False when the SSID could not be read.
-bool show_one(int band, int n)
+// A code as the app names it ("wpa2psk"), or "5 (no name)".
+std::string code_text(const tool::wifi_name *names, unsigned code)
+{
+    const char *name = tool::name_of(names, static_cast<int>(code));
+    return name ? name : std::to_string(code) + " (no name)";
+}
+
+std::string yes_no(bool yes) { return yes ? "yes" : "no"; }
+
+// False when the SSID could not be read. Fields as the app reads them
+// (flag_inverse "yes" is the byte 0), or with `raw` the bytes as stored.
+bool show_one(int band, int n, bool raw)
 {
     wl_ssid_cfg cfg;
     std::memset(&cfg, 0, sizeof cfg);
@@ -100,11 +113,16 @@ bool show_one(int band, int n)
         return false;
     }
     const size_t key = strnlen(cfg.key, sizeof cfg.key);
-    std::printf("name %s enable %u flag_inverse %u flag_plain %u security %u cipher %u key %s key_interval %d "
-                "hw_addr %s\n",
-                name_text(cfg.ssid, sizeof cfg.ssid).c_str(), cfg.enable, cfg.flag_inverse, cfg.flag_plain,
-                cfg.security, cfg.cipher, key == 0 ? "(empty)" : (std::to_string(key) + " characters").c_str(),
-                cfg.key_interval, lan_text::mac(cfg.hw_addr).c_str());
+    const std::string codes =
+        raw ? "enable " + std::to_string(cfg.enable) + " flag_inverse " + std::to_string(cfg.flag_inverse) +
+                  " flag_plain " + std::to_string(cfg.flag_plain) + " security " + std::to_string(cfg.security) +
+                  " cipher " + std::to_string(cfg.cipher)
+            : "enable " + yes_no(cfg.enable == 1) + " flag_inverse " + yes_no(cfg.flag_inverse == 0) + " flag_plain " +
+                  yes_no(cfg.flag_plain == 1) + " security " + code_text(tool::SECURITY_NAMES, cfg.security) +
+                  " cipher " + code_text(tool::CIPHER_NAMES, cfg.cipher);
+    std::printf("name %s %s key %s key_interval %d hw_addr %s\n", name_text(cfg.ssid, sizeof cfg.ssid).c_str(),
+                codes.c_str(), key == 0 ? "(empty)" : (std::to_string(key) + " characters").c_str(), cfg.key_interval,
+                lan_text::mac(cfg.hw_addr).c_str());
     for (int kind : {WL_MAC_KIND_BLACK, WL_MAC_KIND_WHITE}) {
         uint8_t list[WL_MAC_LIST_BYTES] = {};
         const int count = wireless_mac_filter_dump(band, n, kind, WL_MAC_LIST_MAX, list);
@@ -116,20 +134,23 @@ bool show_one(int band, int n)
     return true;
 }
 
-int show(const tool::arg_list &args)
+int show(tool::arg_list args)
 {
     int band = 0, n = 0;
     bool all_read = true;
     std::string problem;
+    const bool raw = args.size() > 1 && args[1] == "--raw";
+    if (raw)
+        args.erase(args.begin() + 1);
     if (args.size() == 3) {
         if (!parse_ssid(args, 1, &band, &n, &problem))
             return fail(problem);
-        all_read = show_one(band, n);
+        all_read = show_one(band, n, raw);
     } else if (args.size() == 1) {
         // An SSID made unreadable is shown as such; the others are still listed.
         for (band = 0; band < 2; ++band)
             for (n = 0; n < WL_SSIDS_PER_BAND; ++n)
-                show_one(band, n);
+                show_one(band, n, raw);
     } else {
         return fail("show takes no SSID or a band and a number");
     }
@@ -142,55 +163,28 @@ int show(const tool::arg_list &args)
     return all_read ? 0 : 1;
 }
 
-// The FIELD VALUE pairs of `ssid set` into *cfg; *problem says what is wrong.
-// Without `for_real` only the command line is checked (and no key read).
-bool apply_set_fields(const tool::arg_list &args, wl_ssid_cfg *cfg, bool for_real, std::string *changed,
-                      std::string *problem)
+// The FIELDs of `ssid set`, stored as given: the record's bytes, unchecked
+// beyond what each field can hold.
+const tool::option_spec SET_FIELDS[] = {
+    {"enable", tool::option_kind::number, "N", TOOL_FIELD(wl_ssid_cfg, enable), tool::BYTE_RANGE},
+    {"flag-inverse", tool::option_kind::number, "N", TOOL_FIELD(wl_ssid_cfg, flag_inverse), tool::BYTE_RANGE},
+    {"flag-plain", tool::option_kind::number, "N", TOOL_FIELD(wl_ssid_cfg, flag_plain), tool::BYTE_RANGE},
+    {"security", tool::option_kind::number, "N", TOOL_FIELD(wl_ssid_cfg, security), tool::BYTE_RANGE},
+    {"cipher", tool::option_kind::number, "N", TOOL_FIELD(wl_ssid_cfg, cipher), tool::BYTE_RANGE},
+    {"size", tool::option_kind::number, "N", TOOL_FIELD(wl_ssid_cfg, size), tool::INT32_RANGE},
+    {"name", tool::option_kind::text, "TEXT", TOOL_FIELD(wl_ssid_cfg, ssid)},
+    {"name-unterminated", tool::option_kind::custom, "CHAR"},
+    {"key-stdin", tool::option_kind::custom, "-"},
+    {nullptr}};
+
+// The FIELD VALUE pairs of `ssid set` into *cfg (the key read from standard
+// input); *problem says what is wrong.
+bool apply_set_fields(const tool::option_set &fields, wl_ssid_cfg *cfg, std::string *changed, std::string *problem)
 {
-    for (size_t i = 3; i < args.size(); i += 2) {
-        const std::string &field = args[i], &value = args[i + 1];
-        struct byte_field {
-            const char *name;
-            uint8_t *at;
-        };
-        const byte_field bytes[] = {{"enable", &cfg->enable},
-                                    {"flag-inverse", &cfg->flag_inverse},
-                                    {"flag-plain", &cfg->flag_plain},
-                                    {"security", &cfg->security},
-                                    {"cipher", &cfg->cipher}};
-        long long number = 0;
-        const byte_field *byte = nullptr;
-        for (const byte_field &b : bytes)
-            if (field == b.name)
-                byte = &b;
-        if (byte) {
-            if (!tool::parse_in_range(field, value, tool::BYTE_RANGE, &number, problem))
-                return false;
-            *byte->at = static_cast<uint8_t>(number);
-        } else if (field == "size") {
-            if (!tool::parse_in_range(field, value, tool::INT32_RANGE, &number, problem))
-                return false;
-            cfg->size = static_cast<int32_t>(number);
-        } else if (field == "name") {
-            if (value.size() > 32) {
-                *problem = "name: '" + value + "' is longer than 32 characters";
-                return false;
-            }
-            std::memset(cfg->ssid, 0, sizeof cfg->ssid);
-            std::memcpy(cfg->ssid, value.data(), value.size());
-        } else if (field == "name-unterminated") {
-            if (value.size() != 1) {
-                *problem = "name-unterminated: '" + value + "' is not one character";
-                return false;
-            }
-            std::memset(cfg->ssid, value[0], sizeof cfg->ssid);
-        } else if (field == "key-stdin") {
-            if (value != "-") {
-                *problem = "key-stdin takes '-': the key comes from standard input, never the command line";
-                return false;
-            }
-            if (!for_real)
-                continue;
+    fields.apply(cfg);
+    for (const tool::option_given &g : fields.given()) {
+        const std::string field = g.spec->name;
+        if (field == "key-stdin") {
             std::string key;
             std::getline(std::cin, key);
             const size_t length = key.size();
@@ -205,12 +199,10 @@ bool apply_set_fields(const tool::arg_list &args, wl_ssid_cfg *cfg, bool for_rea
             }
             *changed += (changed->empty() ? "" : ", ") + std::string("key (") + std::to_string(length) + " characters)";
             continue;
-        } else {
-            *problem = "'" + field + "' is no field (enable, flag-inverse, flag-plain, security, cipher, size, name, "
-                                     "name-unterminated, key-stdin)";
-            return false;
         }
-        *changed += (changed->empty() ? "" : ", ") + field + " " + value;
+        if (field == "name-unterminated")
+            std::memset(cfg->ssid, g.text[0], sizeof cfg->ssid);
+        *changed += (changed->empty() ? "" : ", ") + field + " " + g.text;
     }
     return true;
 }
@@ -223,18 +215,21 @@ int set(const tool::arg_list &args)
         return fail(problem);
     if (args.size() < 5 || (args.size() - 3) % 2)
         return fail("set needs a band, a number and FIELD VALUE pairs");
-    wl_ssid_cfg cfg;
-    std::memset(&cfg, 0, sizeof cfg);
-    if (!apply_set_fields(args, &cfg, false, &changed, &problem))
+    tool::option_set fields(SET_FIELDS);
+    if (!fields.parse(args, 3, &problem))
         return fail(problem);
-    changed.clear();
+    if (const tool::option_given *c = fields.get("name-unterminated"); c && c->text.size() != 1)
+        return fail("name-unterminated: '" + c->text + "' is not one character");
+    if (const tool::option_given *k = fields.get("key-stdin"); k && k->text != "-")
+        return fail("key-stdin takes '-': the key comes from standard input, never the command line");
+    wl_ssid_cfg cfg;
     std::memset(&cfg, 0, sizeof cfg);
     cfg.size = WL_SSID_CFG_SIZE;
     if (const int result = wl_get_ssid(band, n, &cfg); result != 0) {
         std::fprintf(stderr, "tavrin ssid: reading the SSID failed\n");
         return tool::call_failed("ssid", result, tool::wireless_results);
     }
-    if (!apply_set_fields(args, &cfg, true, &changed, &problem)) {
+    if (!apply_set_fields(fields, &cfg, &changed, &problem)) {
         explicit_bzero(cfg.key, sizeof cfg.key);
         return fail(problem);
     }

@@ -14,6 +14,7 @@
 #include "daemon_call.h"
 #include "daemon_records.h"
 #include "lan_text.h"
+#include "local_time.h"
 #include "orvane/orvane_ipc.h"
 #include "schedule_week.h"
 #include "services/ap_timer_table.h"
@@ -128,7 +129,7 @@ void clock_section(status_report &out)
     out.number("uptime", get_run_time());
     out.boolean("held", held, held ? "wall clock held (tavrin clock run)" : "wall clock running");
     out.number("wall_offset", tavrin_host::clock_wall_offset(),
-               std::to_string(tavrin_host::clock_wall_offset()) + " s ahead of the machine's clock");
+               tool::offset_text(tavrin_host::clock_wall_offset()));
     out.end_section();
 }
 
@@ -297,7 +298,9 @@ void ssids_section(status_report &out)
                 out.j().open().text("band", BANDS[band]).number("ssid", n).text("name", name);
                 out.j().boolean("enable", cfg.enable != 0).text("security", security_name(cfg.security));
                 out.j().text("cipher", cipher_name(cfg.cipher)).number("key_length", static_cast<long long>(key_length));
-                out.j().number("flag_plain", cfg.flag_plain).number("flag_inverse", cfg.flag_inverse);
+                // The switches as the app reads them: flag_inverse "yes" is the byte 0.
+                out.j().text("flag_plain", cfg.flag_plain == 1 ? "yes" : "no");
+                out.j().text("flag_inverse", cfg.flag_inverse == 0 ? "yes" : "no");
                 out.j().text("filter", filter).open_array("filter_list");
                 for (int i = 0; listed >= 0 && i < counts[listed]; ++i)
                     out.j().text(lan_text::mac(lists[listed] + 6 * i));
@@ -307,7 +310,8 @@ void ssids_section(status_report &out)
             out.text(label.c_str(), "\"" + tool::plain_text(name) + "\" " + (cfg.enable ? "on" : "off") + ", " +
                                         security_name(cfg.security) + "/" + cipher_name(cfg.cipher) + ", key " +
                                         (key_length ? std::to_string(key_length) + " characters" : "none"));
-            out.more("plain " + std::to_string(cfg.flag_plain) + ", inverse " + std::to_string(cfg.flag_inverse) +
+            out.more(std::string("flag_plain ") + (cfg.flag_plain == 1 ? "yes" : "no") + ", flag_inverse " +
+                     (cfg.flag_inverse == 0 ? "yes" : "no") +
                      ", filter " + filter +
                      (listed >= 0 ? ": " + macs_text(lists[listed], counts[listed]) : std::string()));
         }

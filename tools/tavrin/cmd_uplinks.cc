@@ -65,15 +65,16 @@ int wan(const tool::arg_list &args)
     long long mode = 0;
     std::string problem;
     if (args[0] == "mode" && args.size() == 2) {
-        if (!tool::parse_in_range("mode", args[1], {0, 0xffff}, &mode, &problem))
-            return tool::usage_error("wan", problem);
+        // The system knows two modes; any other reads as "not the WAN port".
+        if (!tool::parse_in_range("mode", args[1], {2, 3}, &mode, &problem))
+            return tool::usage_error("wan", problem + " (2 WISP, 3 WAN port)");
         tavrin_host::wan_set_mode(static_cast<int>(mode));
         std::printf("mode  %d\n", tavrin_host::wan_mode());
         return 0;
     }
     if (args[0] == "addr")
         return set_addr(args);
-    return tool::usage_error("wan", "expected nothing, mode N (0-65535) or addr NAME ...");
+    return tool::usage_error("wan", "expected nothing, mode 2|3 or addr NAME ...");
 }
 
 int device(const tool::arg_list &args)
@@ -99,7 +100,7 @@ int device(const tool::arg_list &args)
 
 const bool wan_registered = tool::add({"wan",
                                        "  wan                                               WAN mode and the uplinks' addresses\n"
-                                       "  wan mode N                                        the WAN mode (3 = WAN port, 2 = WISP)\n"
+                                       "  wan mode 2|3                                      the WAN mode (3 = WAN port, 2 = WISP)\n"
                                        "  wan addr WAN1|WISP ADDR [MASK [GATEWAY]] | none   an uplink's address record\n",
                                        wan,
                                        "The simulated router's WAN mode and the address records of its uplinks \"WAN1\" and\n"

@@ -1,14 +1,26 @@
 // tavrin vpn: the VPN route switches of the running daemon.
+#include <time.h>
+
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "call_result.h"
 #include "command.h"
 #include "daemon_call.h"
 #include "orvane/vpn_route_cfg.h"
+#include "standin_journal.h"
+#include "tavrin_cgi.h"
 #include "tavrin_ipc.h"
 
 namespace {
+
+double seconds_now()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 int record_call(uint32_t command, vpn_route_cfg *record) { return tool::daemon_call(command, record); }
 
@@ -51,10 +63,34 @@ int set(const tool::arg_list &args)
         return tool::call_failed("vpn", result, tool::daemon_results);
     for (size_t i = 1; i < args.size(); ++i)
         take(args[i], &r, &problem);
+    const size_t journal_before = tool::standin_journal().size();
+    const double started = seconds_now();
     const int result = record_call(VPN_ROUTE_CMD_SET, &r);
+    const double took = seconds_now() - started;
     if (result != 0)
         return tool::call_failed("vpn", result, tool::daemon_results);
-    return show();
+    const int status = show();
+    // The module answers 0 whatever its CGI programs did. call_cgi lets no
+    // program run past CGI_TIME_LIMIT, so a set that took that long had a
+    // program stopped there: its VPN client never took the value.
+    if (took >= CGI_TIME_LIMIT) {
+        const std::vector<std::string> journal = tool::standin_journal();
+        std::string programs;
+        for (size_t i = journal_before; i < journal.size(); ++i) {
+            const size_t cgi = journal[i].find(".cgi pid=");
+            const size_t name = journal[i].find(' ');
+            if (cgi != std::string::npos && name < cgi)
+                programs += (programs.empty() ? "" : ", ") + journal[i].substr(name + 1, cgi + 4 - name - 1);
+        }
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "tavrin vpn: the switches are stored, but the set took %.1f s: a CGI program it ran (%s) "
+                     "reached the time limit of %d s and was stopped, so its VPN client did not take the value "
+                     "(the daemon's console names it)\n",
+                     took, programs.empty() ? "see the daemon's console" : programs.c_str(), CGI_TIME_LIMIT);
+        return 1;
+    }
+    return status;
 }
 
 int run(const tool::arg_list &args)

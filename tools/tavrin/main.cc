@@ -6,8 +6,7 @@ namespace tool {
 
 int usage_error(const char *name, const std::string &message)
 {
-    const subcommand_desc *c = tool::find<run_fn>(name);
-    return tool::usage_failure("tavrin", name, c ? c->usage : "", message);
+    return tool::usage_failure("tavrin", name, message);
 }
 
 } // namespace tool

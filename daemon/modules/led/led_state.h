@@ -5,9 +5,8 @@
 
 #include <stdint.h>
 
+#include "led_module.h"
 #include "orvane/led_ctrl_cfg.h"
-
-constexpr uint32_t LED_EVAL_INTERVAL = 30; // seconds of uptime between evaluations
 
 // The module's state, one record for the life of the daemon.
 struct led_module_state {
