@@ -29,7 +29,7 @@ static int send_request(const char *path, const struct request *q)
     struct ipc_arg args[3];
     for (int i = 0; i < 3; ++i) {
         memset(buffers[i], 0, sizeof buffers[i]);
-        args[i] = q->size[i] ? buffer_arg(buffers[i], q->size[i]) : int_arg(0);
+        args[i] = q->size[i] ? ipc_buffer_arg(buffers[i], q->size[i]) : ipc_int_arg(0);
     }
     step("qv_ipc");
     return qv_ipc(path, q->command, q->argc, &args[0], &args[1], &args[2]);
@@ -169,7 +169,7 @@ static enum verdict check_count(struct outcome *out)
     if (start_ruled(&server, path, sizeof path, out) != 0)
         return out->verdict;
     const char *bad = NULL;
-    struct ipc_arg none = int_arg(0), over = int_arg(IPC_MAX_RULES + 1), zero = int_arg(0);
+    struct ipc_arg none = ipc_int_arg(0), over = ipc_int_arg(IPC_MAX_RULES + 1), zero = ipc_int_arg(0);
     step("ipc_server_set_rules");
     int too_many = qv_ipc(path, KIT_CMD_RULES, 3, &none, &over, &none);
     if (too_many != -1)

@@ -13,9 +13,9 @@ constexpr int WIRELESS_SERVICE = 1;
 // The service's answer: 0 = success.
 int send(uint32_t command, int band, int value)
 {
-    ipc_arg a1 = assist::int_arg(static_cast<uint32_t>(band));
-    ipc_arg a2 = assist::int_arg(static_cast<uint32_t>(value));
-    ipc_arg a3 = assist::int_arg(0);
+    ipc_arg a1 = ipc_int_arg(static_cast<uint32_t>(band));
+    ipc_arg a2 = ipc_int_arg(static_cast<uint32_t>(value));
+    ipc_arg a3 = ipc_int_arg(0);
     return ipc_clientcall(WIRELESS_SERVICE, command, 3, &a1, &a2, &a3);
 }
 

@@ -32,8 +32,8 @@ struct read_scratch {
 // false when the schedule service failed.
 bool ap_timer_held(read_scratch &s, int band, int n, bool *held)
 {
-    if (assist::local_call(AP_TIMER_PATH, AP_TIMER_CMD_READ, assist::int_arg(0),
-                           assist::buffer_arg(&s.timers, sizeof s.timers), assist::int_arg(0)) != 0)
+    if (assist::local_call(AP_TIMER_PATH, AP_TIMER_CMD_READ, ipc_int_arg(0),
+                           ipc_buffer_arg(&s.timers, sizeof s.timers), ipc_int_arg(0)) != 0)
         return false;
     *held = reinterpret_cast<const uint8_t *>(&s.timers)[4 + 6 * band + n] == 1;
     return true;

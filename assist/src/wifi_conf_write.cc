@@ -74,9 +74,9 @@ int switch_filter_off(int band, int n)
     mac_filter_block block;
     memset(&block, 0, sizeof block);
     block.mode = MAC_FILTER_OFF_MODE;
-    ipc_arg a1 = assist::int_arg(static_cast<uint32_t>(band));
-    ipc_arg a2 = assist::int_arg(static_cast<uint32_t>(n));
-    ipc_arg a3 = assist::buffer_arg(&block, sizeof block);
+    ipc_arg a1 = ipc_int_arg(static_cast<uint32_t>(band));
+    ipc_arg a2 = ipc_int_arg(static_cast<uint32_t>(n));
+    ipc_arg a3 = ipc_buffer_arg(&block, sizeof block);
     return ipc_clientcall(WIRELESS_SERVICE, WL_CMD_MAC_FILTER_OFF, 3, &a1, &a2, &a3);
 }
 

@@ -53,7 +53,7 @@ extern "C" ASS_API int set_ass_wisp_conf(const ass_wisp_conf *conf)
     wisp_ssid_rec &ssid = record.value;
     copy_bounded(ssid.ssid, conf->ssid, sizeof ssid.ssid);
     copy_bounded(ssid.key, conf->key, sizeof ssid.key);
-    const int result = assist::local_call(WISP_PATH, WISP_CMD_SET, assist::buffer_arg(&ssid, sizeof ssid),
-                                          assist::buffer_arg(&radio, sizeof radio), assist::int_arg(0));
+    const int result = assist::local_call(WISP_PATH, WISP_CMD_SET, ipc_buffer_arg(&ssid, sizeof ssid),
+                                          ipc_buffer_arg(&radio, sizeof radio), ipc_int_arg(0));
     return result == 0 ? 0 : REFUSED;
 }

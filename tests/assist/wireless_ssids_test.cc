@@ -13,6 +13,7 @@
 #include "tavrin_setup.h"
 #include "tavrin_wireless.h"
 #include "sim/wireless_ssids.h"
+#include "services/ipc_args.h"
 
 namespace {
 
@@ -132,8 +133,7 @@ TEST_F(WirelessSsids, FilterOffTakesOnlyTheWholeBlock)
     std::memset(&block, 0, sizeof block);
     block.mode = MAC_FILTER_OFF_MODE;
     for (uint32_t length : {700u, 702u, 701u}) {
-        ipc_arg a1{IPC_KIND_INT, 4, 1}, a2{IPC_KIND_INT, 4, 4},
-            a3{IPC_KIND_BUFFER, length, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(&block))};
+        ipc_arg a1 = ipc_int_arg(1), a2 = ipc_int_arg(4), a3 = ipc_buffer_arg(&block, length);
         uint8_t room[702] = {};
         if (length != sizeof block)
             a3.value = static_cast<ipc_word>(reinterpret_cast<uintptr_t>(room));

@@ -7,4 +7,5 @@
 #include "tavrin_setup.h"
 #include "tavrin_wireless.h"
 #include "orvane/orvane_ipc.h"
+#include "services/ipc_args.h"
 #include "services/wl_ssid_service.h"
