@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "orvane/orvane_ipc.h"
-#include "tavrin_ipc.h"
 #include "services/ipc_args.h"
+#include "tavrin_ipc.h"
 
 namespace {
 

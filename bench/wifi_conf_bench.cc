@@ -28,11 +28,11 @@
 
 #include "assist.h"
 #include "services/ap_timer_table.h"
+#include "services/ipc_args.h"
 #include "services/wl_ssid_service.h"
 #include "tavrin_ipc.h"
 #include "tavrin_setup.h"
 #include "tavrin_wireless.h"
-#include "services/ipc_args.h"
 
 // ---- counting what the calls do ------------------------------------------
 

@@ -5,10 +5,10 @@
 
 #include "fake_hooks.h"
 #include "router_state.h"
+#include "services/ipc_args.h"
 #include "services/wl_ssid_service.h"
 #include "tavrin_core.h"
 #include "tavrin_host.h"
-#include "services/ipc_args.h"
 
 namespace {
 

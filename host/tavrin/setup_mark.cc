@@ -2,9 +2,9 @@
 // service (wireless-sim) so that every process of a sandbox sees the same
 // mark; journalled and scriptable through the test double.
 #include "fake_hooks.h"
+#include "services/ipc_args.h"
 #include "services/wl_ssid_service.h"
 #include "tavrin_setup.h"
-#include "services/ipc_args.h"
 
 namespace {
 

@@ -8,19 +8,18 @@
 #include <cstring>
 
 #include "fake_hooks.h"
+#include "services/ipc_args.h"
 #include "sim/lan_hosts.h"
 #include "services/wl_ssid_service.h"
 #include "tavrin_wireless.h"
-#include "services/ipc_args.h"
 
 namespace {
 
-constexpr int WIRELESS_SERVICE = 1;
 constexpr int FAILURE = -1;
 
 int service_call(uint32_t command, ipc_arg a1, ipc_arg a2, ipc_arg a3)
 {
-    return ipc_clientcall(WIRELESS_SERVICE, command, 3, &a1, &a2, &a3);
+    return ipc_clientcall(WL_SERVICE, command, 3, &a1, &a2, &a3);
 }
 
 std::vector<uint8_t> bytes_of(const void *data, size_t size)

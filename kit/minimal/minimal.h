@@ -19,9 +19,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "services/ipc_args.h"
 #include "tavrin_ipc.h"
 #include "tavrin_lan.h"
-#include "services/ipc_args.h"
 
 /* The library's exported calls; everything else is hidden. */
 #define MINIMAL_API __attribute__((visibility("default")))

@@ -4,19 +4,18 @@
 #include <string.h>
 
 #include "secret_wipe.h"
+#include "services/ipc_args.h"
 #include "services/wl_ssid_service.h"
 #include "tavrin_ipc.h"
 #include "tavrin_wireless.h"
-#include "services/ipc_args.h"
 
 namespace {
 
-constexpr int WIRELESS_SERVICE = 1;
 constexpr int FAILURE = -1;
 
 int service_call(uint32_t command, ipc_arg a1, ipc_arg a2, ipc_arg a3)
 {
-    return ipc_clientcall(WIRELESS_SERVICE, command, 3, &a1, &a2, &a3);
+    return ipc_clientcall(WL_SERVICE, command, 3, &a1, &a2, &a3);
 }
 
 bool valid(int band, int ssid) { return (band == 0 || band == 1) && ssid >= 0 && ssid < WL_SSIDS_PER_BAND; }

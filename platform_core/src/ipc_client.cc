@@ -9,8 +9,8 @@
 #include "ipc_wire.h"
 #include "monotonic.h"
 #include "secret_wipe.h"
-#include "tavrin_core.h"
 #include "services/ipc_args.h"
+#include "tavrin_core.h"
 
 namespace {
 

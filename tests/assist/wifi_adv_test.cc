@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "assist.h"
+#include "services/ipc_args.h"
 #include "tavrin_fake.h"
 #include "tavrin_host.h"
 #include "sim/wireless_model.h"
 #include "services/wl_radio_cfg.h"
-#include "services/ipc_args.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "sim/wireless_model.h"
 #include "services/ipc_args.h"
+#include "sim/wireless_model.h"
 
 namespace {
 

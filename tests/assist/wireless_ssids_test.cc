@@ -7,13 +7,13 @@
 
 #include <cstring>
 
+#include "services/ipc_args.h"
 #include "services/wl_ssid_service.h"
 #include "tavrin_event.h"
 #include "tavrin_fake.h"
 #include "tavrin_setup.h"
 #include "tavrin_wireless.h"
 #include "sim/wireless_ssids.h"
-#include "services/ipc_args.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <cstring>
 #include <functional>
 
+#include "services/ipc_args.h"
 #include "tavrin_fake.h"
 #include "tavrin_host.h"
 #include "tavrin_ipc.h"
-#include "services/ipc_args.h"
 
 namespace {
 

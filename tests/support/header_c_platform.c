@@ -1,4 +1,5 @@
 /* The platform headers compile as C, with their layout checks. */
+#include "services/ipc_args.h"
 #include "tavrin_device.h"
 #include "tavrin_lan.h"
 #include "tavrin_netif.h"
@@ -7,5 +8,4 @@
 #include "tavrin_setup.h"
 #include "tavrin_wireless.h"
 #include "orvane/orvane_ipc.h"
-#include "services/ipc_args.h"
 #include "services/wl_ssid_service.h"

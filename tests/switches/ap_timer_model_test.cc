@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "services/ipc_args.h"
 #include "sim/ap_timer_model.h"
 #include "assist.h"
 #include "live.h"
 #include "switch_items.h"
 #include "tavrin_fake.h"
-#include "services/ipc_args.h"
 
 namespace {
 

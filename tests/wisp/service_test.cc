@@ -11,9 +11,9 @@
 #include <string>
 
 #include "assist.h"
+#include "services/ipc_args.h"
 #include "tavrin_fake.h"
 #include "sim/wisp_model.h"
-#include "services/ipc_args.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "command.h"
 #include "lan_text.h"
 #include "sandbox_path.h"
+#include "services/ipc_args.h"
 #include "sim/service_model.h"
 #include "services/wl_ssid_service.h"
 #include "tavrin_ipc.h"
 #include "tavrin_wireless.h"
-#include "services/ipc_args.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "orvane/orvane_ipc.h"
 #include "schedule_week.h"
 #include "services/ap_timer_table.h"
+#include "services/ipc_args.h"
 #include "services/wisp.h"
 #include "services/wl_radio_cfg.h"
 #include "services/wl_security_names.h"
@@ -31,7 +32,6 @@
 #include "tavrin_time.h"
 #include "tavrin_wireless.h"
 #include "text_escape.h"
-#include "services/ipc_args.h"
 
 namespace {
 
