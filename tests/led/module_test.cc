@@ -202,8 +202,8 @@ TEST_F(LedModule, RefusesNullDataAndAnswersOtherTypesWithMinusOne)
         EXPECT_EQ(led_ctrl_handler(type, nullptr, 0, 0), 0) << type;
 
     uint8_t message[16] = {3, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0};
-    EXPECT_EQ(led_event_handler(nullptr), -1);
-    EXPECT_EQ(led_event_handler(message), 0);
+    EXPECT_EQ(module_by_id(ORVANE_MODULE_LED)->event, nullptr) << "events do not concern the module";
+    EXPECT_EQ(event_dispatch(message), 0);
     EXPECT_TRUE(led_calls().empty());
     EXPECT_EQ(config_dirty, 0);
 }

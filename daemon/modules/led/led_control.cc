@@ -179,5 +179,3 @@ int led_ctrl_handler(uint32_t type, void *data, int32_t, int32_t)
         return -1;
     }
 }
-
-int led_event_handler(const uint8_t *message) { return message ? 0 : -1; }
