@@ -24,7 +24,7 @@ int call(wireless_model &m, uint32_t command, ipc_arg a1, ipc_arg a2 = ipc_int_a
 
 constexpr const char *kDir = "/tmp/wireless-model-test";
 
-TEST(wireless_model, KeepsWrittenBlocksAcrossARestart)
+TEST(WirelessModel, KeepsWrittenBlocksAcrossARestart)
 {
     {
         wireless_model first(kDir);
@@ -53,7 +53,7 @@ TEST(wireless_model, KeepsWrittenBlocksAcrossARestart)
     EXPECT_EQ(std::memcmp(&third.radio(1), &initial, sizeof initial), 0);
 }
 
-TEST(wireless_model, ControlsSteerTheService)
+TEST(WirelessModel, ControlsSteerTheService)
 {
     wireless_model m(kDir);
     m.reset();
@@ -85,7 +85,7 @@ TEST(wireless_model, ControlsSteerTheService)
     EXPECT_EQ(m.radio(0).channel, 6);
 }
 
-TEST(wireless_model, RefusesMalformedRequests)
+TEST(WirelessModel, RefusesMalformedRequests)
 {
     wireless_model m(kDir);
     m.reset();
