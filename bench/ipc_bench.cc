@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "orvane/orvane_ipc.h"
+#include "services/ipc_args.h"
 #include "tavrin_ipc.h"
 
 namespace {
@@ -120,8 +121,7 @@ double now_us()
 double daemon_request()
 {
     static uint8_t record[RECORD];
-    ipc_arg a{IPC_KIND_BUFFER, RECORD, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(record))};
-    ipc_arg b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
+    ipc_arg a = ipc_buffer_arg(record, RECORD), b = ipc_int_arg(0), c = ipc_int_arg(0);
     const double t0 = now_us();
     const int r = qv_ipc(DAEMON_SOCKET, 257, 3, &a, &b, &c);
     const double t = now_us() - t0;

@@ -28,6 +28,7 @@
 
 #include "assist.h"
 #include "services/ap_timer_table.h"
+#include "services/ipc_args.h"
 #include "services/wl_ssid_service.h"
 #include "tavrin_ipc.h"
 #include "tavrin_setup.h"
@@ -169,14 +170,12 @@ pid_t start(const std::string &program)
     return pid;
 }
 
-ipc_arg int_arg(uint32_t v) { return ipc_arg{IPC_KIND_INT, 4, v}; }
-
 // Ten SSIDs, each with a full black list (it wins, so the read takes one
 // dump per SSID) and SSIDs 1-4 of each band switched off (one schedule
 // request each), as the first state has them.
 void prepare()
 {
-    ipc_arg reset[3] = {int_arg(0), int_arg(0), int_arg(0)};
+    ipc_arg reset[3] = {ipc_int_arg(0), ipc_int_arg(0), ipc_int_arg(0)};
     ipc_clientcall(1, 0xF003, 3, &reset[0], &reset[1], &reset[2]);
     uint8_t list[WL_MAC_LIST_BYTES];
     for (int i = 0; i < 32; ++i) {
@@ -185,8 +184,8 @@ void prepare()
     }
     for (int band = 0; band < 2; ++band)
         for (int n = 0; n < 5; ++n) {
-            ipc_arg a1 = int_arg(static_cast<uint32_t>(band)), a2 = int_arg(WL_SSID_SELECT(n, WL_MAC_KIND_BLACK, 0));
-            ipc_arg a3{IPC_KIND_BUFFER, sizeof list, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(list))};
+            ipc_arg a1 = ipc_int_arg(static_cast<uint32_t>(band)), a2 = ipc_int_arg(WL_SSID_SELECT(n, WL_MAC_KIND_BLACK, 0));
+            ipc_arg a3 = ipc_buffer_arg(list, sizeof list);
             ipc_clientcall(1, WL_SSID_CTL_LIST, 3, &a1, &a2, &a3);
         }
 }
@@ -244,8 +243,7 @@ void BM_RawRequests(benchmark::State &state)
                 cfg.size = WL_SSID_CFG_SIZE;
                 wl_get_ssid(band, n, &cfg);
                 if (n != 0) {
-                    ipc_arg a{IPC_KIND_INT, 4, 0}, b{IPC_KIND_BUFFER, sizeof table, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(&table))},
-                        c{IPC_KIND_INT, 4, 0};
+                    ipc_arg a = ipc_int_arg(0), b = ipc_buffer_arg(&table, sizeof table), c = ipc_int_arg(0);
                     qv_ipc(AP_TIMER_PATH, AP_TIMER_CMD_READ, 3, &a, &b, &c);
                 }
                 const int m = wireless_mac_filter_dump(band, n, WL_MAC_KIND_BLACK, 32, list);

@@ -68,7 +68,7 @@ static enum verdict check_server_opens(struct outcome *out)
     char path[200];
     if (start(&server, path, sizeof path, out) != 0)
         return out->verdict;
-    int got = call3(path, KIT_CMD_RESULT, int_arg(0), int_arg(0), int_arg(0));
+    int got = call3(path, KIT_CMD_RESULT, ipc_int_arg(0), ipc_int_arg(0), ipc_int_arg(0));
     server_stop(&server);
     const struct server_log *log = server.log;
     if (log->sock_after < 0)
@@ -121,7 +121,7 @@ static enum verdict check_stale_replaced(struct outcome *out)
         return fail(out, "the kit cannot leave a stale socket at %s: %s", path, strerror(errno));
     struct kit_server server;
     int r = server_start(&server, path, NULL, 0);
-    int got = r == 0 ? call3(path, KIT_CMD_RESULT, int_arg(0), int_arg(0), int_arg(0)) : -1;
+    int got = r == 0 ? call3(path, KIT_CMD_RESULT, ipc_int_arg(0), ipc_int_arg(0), ipc_int_arg(0)) : -1;
     server_stop(&server);
     if (r != 0)
         return fail(out, "kw_ipcserver_init2 returned %d over the stale socket of a server that is gone "
@@ -144,8 +144,8 @@ static enum verdict check_integer_values(struct outcome *out)
         return out->verdict;
     enum verdict v = VERDICT_PASS;
     for (size_t i = 0; i < sizeof cases / sizeof cases[0] && v == VERDICT_PASS; ++i) {
-        int got = call3(path, KIT_CMD_ARGS, int_arg(cases[i].arg1), int_arg((uint32_t)cases[i].arg2),
-                        int_arg((uint32_t)cases[i].arg3));
+        int got = call3(path, KIT_CMD_ARGS, ipc_int_arg(cases[i].arg1), ipc_int_arg((uint32_t)cases[i].arg2),
+                        ipc_int_arg((uint32_t)cases[i].arg3));
         const struct server_log *log = server.log;
         if (got != 0)
             v = fail(out, "the request with integers %u, %d, %d got %d", cases[i].arg1, cases[i].arg2,
@@ -167,8 +167,8 @@ static const char *echo_once(const char *path, struct kit_server *server, uint32
     if (!buffer)
         return "the kit is out of memory";
     fill_pattern(buffer, size, seed);
-    struct ipc_arg a1 = buffer_arg(buffer, size);
-    struct ipc_arg a2 = int_arg(size), a3 = int_arg(seed);
+    struct ipc_arg a1 = ipc_buffer_arg(buffer, size);
+    struct ipc_arg a2 = ipc_int_arg(size), a3 = ipc_int_arg(seed);
     const uint32_t calls_before = server->log->echo_calls;
     step("qv_ipc");
     int got = qv_ipc(path, KIT_CMD_ECHO, 3, &a1, &a2, &a3);
@@ -227,7 +227,7 @@ static enum verdict check_padding(struct outcome *out)
     for (size_t i = 0; i < sizeof sizes / sizeof sizes[0] && v == VERDICT_PASS; ++i) {
         uint8_t buffer[HANDLER_COPY];
         fill_pattern(buffer, sizes[i], 1);
-        int got = call3(path, KIT_CMD_ECHO, buffer_arg(buffer, sizes[i]), int_arg(sizes[i]), int_arg(1));
+        int got = call3(path, KIT_CMD_ECHO, ipc_buffer_arg(buffer, sizes[i]), ipc_int_arg(sizes[i]), ipc_int_arg(1));
         if (got != 0)
             v = fail(out, "%u bytes: the call returned %d", sizes[i], got);
         else if (server.log->echo_padding >= 0)
@@ -247,7 +247,7 @@ static enum verdict check_results(struct outcome *out)
         return out->verdict;
     enum verdict v = VERDICT_PASS;
     for (size_t i = 0; i < sizeof results / sizeof results[0] && v == VERDICT_PASS; ++i) {
-        int got = call3(path, KIT_CMD_RESULT, int_arg(0), int_arg((uint32_t)results[i]), int_arg(0));
+        int got = call3(path, KIT_CMD_RESULT, ipc_int_arg(0), ipc_int_arg((uint32_t)results[i]), ipc_int_arg(0));
         if (got != results[i])
             v = fail(out, "the handler returned %d; the client got %d", results[i], got);
     }
@@ -268,8 +268,8 @@ static enum verdict check_two_buffers(struct outcome *out)
     } else {
         fill_pattern(first, KIT_ECHO_LED_SIZE, KIT_ECHO_LED_SEED);
         fill_pattern(second, 64, 20);
-        int got = call3(path, KIT_CMD_ECHO_LED, buffer_arg(first, KIT_ECHO_LED_SIZE), buffer_arg(second, 64),
-                        int_arg(0));
+        int got = call3(path, KIT_CMD_ECHO_LED, ipc_buffer_arg(first, KIT_ECHO_LED_SIZE), ipc_buffer_arg(second, 64),
+                        ipc_int_arg(0));
         if (got != 0)
             v = fail(out, "the call returned %d", got);
         else if (server.log->echo_calls == 0)
@@ -302,7 +302,7 @@ static enum verdict check_third_buffer(struct outcome *out)
         v = fail(out, "the kit is out of memory");
     } else {
         fill_pattern(block, 701, 30);
-        int got = call3(path, KIT_CMD_ARGS, int_arg(1), int_arg(3), buffer_arg(block, 701));
+        int got = call3(path, KIT_CMD_ARGS, ipc_int_arg(1), ipc_int_arg(3), ipc_buffer_arg(block, 701));
         if (got != 0)
             v = fail(out, "the call returned %d", got);
         else if (server.log->arg1 != 1 || server.log->arg2 != 3)
@@ -320,7 +320,7 @@ static enum verdict check_third_buffer(struct outcome *out)
 static enum verdict timed_failure(struct outcome *out, const char *path, int limit_ms, const char *what)
 {
     const int64_t start = now_ms();
-    int got = call3(path, KIT_CMD_RESULT, int_arg(0), int_arg(0), int_arg(0));
+    int got = call3(path, KIT_CMD_RESULT, ipc_int_arg(0), ipc_int_arg(0), ipc_int_arg(0));
     const int64_t took = now_ms() - start;
     if (got >= 0)
         return fail(out, "%s: the call returned %d, not a negative transport failure", what, got);
@@ -355,7 +355,7 @@ static enum verdict check_never_answers(struct outcome *out)
     if (fd < 0)
         return fail(out, "the kit cannot listen at %s: %s", path, strerror(errno));
     const int64_t start = now_ms();
-    int got = call3(path, KIT_CMD_RESULT, int_arg(0), int_arg(0), int_arg(0));
+    int got = call3(path, KIT_CMD_RESULT, ipc_int_arg(0), ipc_int_arg(0), ipc_int_arg(0));
     const int64_t took = now_ms() - start;
     /* A connection the call made waits in the queue, never accepted. */
     const int connected = readable_within(fd, 0);
@@ -414,7 +414,7 @@ static enum verdict check_no_sigpipe(struct outcome *out)
     signal(SIGPIPE, SIG_DFL);
     const uint32_t size = IPC_MAX_BUFFER;
     uint8_t *buffer = calloc(1, size);
-    int got = buffer ? call3(path, KIT_CMD_RESULT, buffer_arg(buffer, size), int_arg(0), int_arg(0)) : -1;
+    int got = buffer ? call3(path, KIT_CMD_RESULT, ipc_buffer_arg(buffer, size), ipc_int_arg(0), ipc_int_arg(0)) : -1;
     free(buffer);
     const int was_accepted = readable_within(accepted[0], 2000);
     close(accepted[0]);
@@ -443,7 +443,7 @@ static enum verdict check_stalled_clients(struct outcome *out)
         (void)ignored;
     }
     const int64_t start_at = now_ms();
-    int got = call3(path, KIT_CMD_RESULT, int_arg(0), int_arg(5), int_arg(0));
+    int got = call3(path, KIT_CMD_RESULT, ipc_int_arg(0), ipc_int_arg(5), ipc_int_arg(0));
     const int64_t took = now_ms() - start_at;
     if (silent >= 0)
         close(silent);
@@ -470,7 +470,7 @@ static enum verdict check_client_leaves(struct outcome *out)
     pid_t client = fork();
     if (client == 0) {
         child_detach();
-        call3(path, KIT_CMD_SLOW, int_arg(0), int_arg(300), int_arg(0));
+        call3(path, KIT_CMD_SLOW, ipc_int_arg(0), ipc_int_arg(300), ipc_int_arg(0));
         _exit(0);
     }
     enum verdict v = VERDICT_PASS;
@@ -480,7 +480,7 @@ static enum verdict check_client_leaves(struct outcome *out)
         sleep_ms(100); /* the handler is asleep now */
         end_child(client);
         sleep_ms(400); /* its reply has met the closed connection */
-        int got = call3(path, KIT_CMD_RESULT, int_arg(0), int_arg(5), int_arg(0));
+        int got = call3(path, KIT_CMD_RESULT, ipc_int_arg(0), ipc_int_arg(5), ipc_int_arg(0));
         int status = 0;
         if (wait_child(server.pid, 0, &status)) {
             server.pid = -1; /* collected: never signalled again */

@@ -12,8 +12,8 @@
 #include "orvane/orvane_rules.h"
 
 #define RULE_CALLS "ipc_server_set_rules kw_ipcserver_init2 ipc_server_accept2 g_ipcserver_sock qv_ipc"
-#define NO_ROW_COMMAND 260u /* a command of the LED module's range without a row */
 #define BUFFER_MAX 512u
+#define LED_RECORD ((uint32_t)sizeof(struct led_ctrl_cfg))
 
 /* One request: each argument an integer (size 0) or a buffer of `size`
  * bytes; `argc` arguments sent. */
@@ -29,7 +29,7 @@ static int send_request(const char *path, const struct request *q)
     struct ipc_arg args[3];
     for (int i = 0; i < 3; ++i) {
         memset(buffers[i], 0, sizeof buffers[i]);
-        args[i] = q->size[i] ? buffer_arg(buffers[i], q->size[i]) : int_arg(0);
+        args[i] = q->size[i] ? ipc_buffer_arg(buffers[i], q->size[i]) : ipc_int_arg(0);
     }
     step("qv_ipc");
     return qv_ipc(path, q->command, q->argc, &args[0], &args[1], &args[2]);
@@ -114,11 +114,11 @@ static enum verdict all_go(struct outcome *out, const struct request *q, size_t 
 static enum verdict check_refused(struct outcome *out)
 {
     static const struct request wrong[] = {
-        {LED_CMD_SET, 3, {0, 0, 0}},   /* an integer where the record belongs */
-        {LED_CMD_GET, 3, {323, 0, 0}}, /* a buffer one byte short */
+        {LED_CMD_SET, 3, {0, 0, 0}},              /* an integer where the record belongs */
+        {LED_CMD_GET, 3, {LED_RECORD - 1, 0, 0}}, /* a buffer one byte short */
         {LED_CMD_WIRED_GET, 3, {0, 0, 0}},
         {LED_CMD_WIRED_SET, 3, {4, 0, 0}}, /* a buffer where an integer belongs */
-        {LED_CMD_GET, 3, {324, 4, 0}},
+        {LED_CMD_GET, 3, {LED_RECORD, 4, 0}},
     };
     return all_go(out, wrong, sizeof wrong / sizeof wrong[0], 1);
 }
@@ -151,12 +151,12 @@ static enum verdict check_daemon_table(struct outcome *out)
 static enum verdict check_matching(struct outcome *out)
 {
     static const struct request fitting[] = {
-        {LED_CMD_SET, 3, {324, 0, 0}},
-        {LED_CMD_SET, 3, {400, 0, 0}}, /* longer than the row: the handler reads the record from its start */
-        {LED_CMD_SET, 1, {324, 0, 0}}, /* arguments 2 and 3 left out count as integers */
+        {LED_CMD_SET, 3, {LED_RECORD, 0, 0}},
+        {LED_CMD_SET, 3, {400, 0, 0}},        /* longer than the row: the handler reads the record from its start */
+        {LED_CMD_SET, 1, {LED_RECORD, 0, 0}}, /* arguments 2 and 3 left out count as integers */
         {LED_CMD_WIRED_SET, 0, {0, 0, 0}},
-        {NO_ROW_COMMAND, 3, {0, 0, 0}}, /* no row: the handler answers */
-        {NO_ROW_COMMAND, 3, {4, 0, 0}},
+        {LED_CMD_UNLISTED, 3, {0, 0, 0}}, /* no row: the handler answers */
+        {LED_CMD_UNLISTED, 3, {4, 0, 0}},
     };
     return all_go(out, fitting, sizeof fitting / sizeof fitting[0], 0);
 }
@@ -169,7 +169,7 @@ static enum verdict check_count(struct outcome *out)
     if (start_ruled(&server, path, sizeof path, out) != 0)
         return out->verdict;
     const char *bad = NULL;
-    struct ipc_arg none = int_arg(0), over = int_arg(IPC_MAX_RULES + 1), zero = int_arg(0);
+    struct ipc_arg none = ipc_int_arg(0), over = ipc_int_arg(IPC_MAX_RULES + 1), zero = ipc_int_arg(0);
     step("ipc_server_set_rules");
     int too_many = qv_ipc(path, KIT_CMD_RULES, 3, &none, &over, &none);
     if (too_many != -1)

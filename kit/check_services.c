@@ -45,7 +45,7 @@ static enum verdict check_band_query(struct outcome *out)
 {
     int answers[2];
     for (int band = 0; band < 2; ++band) {
-        answers[band] = wireless_call(WL_CMD_BAND_QUERY, int_arg((uint32_t)band), int_arg(0), int_arg(0));
+        answers[band] = wireless_call(WL_CMD_BAND_QUERY, ipc_int_arg((uint32_t)band), ipc_int_arg(0), ipc_int_arg(0));
         if (answers[band] < 0)
             return unreachable(out, "band %d: %d, no answer from the wireless service", band, answers[band]);
     }
@@ -59,7 +59,7 @@ static enum verdict check_band_query(struct outcome *out)
 static int read_block(wl_radio_cfg *block)
 {
     memset(block, UNTOUCHED, sizeof *block);
-    return wireless_call(WL_CMD_RADIO_READ, int_arg(0), buffer_arg(block, sizeof *block), int_arg(0));
+    return wireless_call(WL_CMD_RADIO_READ, ipc_int_arg(0), ipc_buffer_arg(block, sizeof *block), ipc_int_arg(0));
 }
 
 static enum verdict check_radio_read(struct outcome *out)
@@ -86,7 +86,7 @@ static enum verdict check_radio_write(struct outcome *out)
     static wl_radio_cfg block;
     if (read_block(&block) != 0)
         return unreachable(out, "the radio read failed: nothing to write back");
-    int r = wireless_call(WL_CMD_RADIO_WRITE, int_arg(0), buffer_arg(&block, sizeof block), int_arg(0));
+    int r = wireless_call(WL_CMD_RADIO_WRITE, ipc_int_arg(0), ipc_buffer_arg(&block, sizeof block), ipc_int_arg(0));
     if (r != 0)
         return fail(out, "writing back the block just read answered %d", r);
     return pass(out, NULL);
@@ -98,7 +98,7 @@ static enum verdict check_ap_timer(struct outcome *out)
     if (!table)
         return fail(out, "the kit is out of memory");
     memset(table, UNTOUCHED, sizeof *table);
-    int r = local_call(AP_TIMER_PATH, AP_TIMER_CMD_READ, int_arg(0), buffer_arg(table, sizeof *table), int_arg(0));
+    int r = local_call(AP_TIMER_PATH, AP_TIMER_CMD_READ, ipc_int_arg(0), ipc_buffer_arg(table, sizeof *table), ipc_int_arg(0));
     enum verdict v = VERDICT_PASS;
     if (r != 0)
         v = unreachable(out, "the read answered %d: no AP timer service at " AP_TIMER_PATH, r);
@@ -123,7 +123,7 @@ static enum verdict check_device_service(struct outcome *out)
     t5_info record;
     memset(&record, 0, sizeof record);
     memcpy(record.mac, mac, sizeof mac);
-    int r = local_call(DEVICES_PATH, DEVICE_CMD_T5_INFO, buffer_arg(&record, sizeof record), int_arg(0), int_arg(0));
+    int r = local_call(DEVICES_PATH, DEVICE_CMD_T5_INFO, ipc_buffer_arg(&record, sizeof record), ipc_int_arg(0), ipc_int_arg(0));
     if (r < 0)
         return unreachable(out, "answered %d: no device service at " DEVICES_PATH, r);
     if (memcmp(record.mac, mac, sizeof mac) != 0 || record.reserved[0] || record.reserved[1])
@@ -142,8 +142,8 @@ static enum verdict check_wisp(struct outcome *out)
     radio.size = sizeof radio;
     radio.channel = 6;
     radio.bandwidth = 20;
-    int r = local_call(WISP_PATH, WISP_CMD_SET, buffer_arg(&ssid, sizeof ssid), buffer_arg(&radio, sizeof radio),
-                       int_arg(0));
+    int r = local_call(WISP_PATH, WISP_CMD_SET, ipc_buffer_arg(&ssid, sizeof ssid), ipc_buffer_arg(&radio, sizeof radio),
+                       ipc_int_arg(0));
     memset(&ssid, 0, sizeof ssid);
     if (r < 0)
         return unreachable(out, "answered %d: no WISP service at " WISP_PATH, r);

@@ -13,6 +13,7 @@
 
 #include "deliverables.h"
 #include "kit_platform.h"
+#include "services/ipc_args.h"
 
 enum verdict {
     VERDICT_PASS,
@@ -99,10 +100,6 @@ void row_path(char *out, size_t size, const char *name);
 /* Milliseconds of CLOCK_MONOTONIC. */
 int64_t now_ms(void);
 void sleep_ms(int ms);
-
-/* Typed IPC arguments. */
-struct ipc_arg int_arg(uint32_t value);
-struct ipc_arg buffer_arg(void *buffer, uint32_t size);
 
 /* The IPv4 address a.b.c.d as the platform holds it: its bytes in network
  * order. */

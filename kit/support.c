@@ -53,18 +53,6 @@ void sleep_ms(int ms)
     }
 }
 
-struct ipc_arg int_arg(uint32_t value)
-{
-    struct ipc_arg a = {IPC_KIND_INT, 4, value};
-    return a;
-}
-
-struct ipc_arg buffer_arg(void *buffer, uint32_t size)
-{
-    struct ipc_arg a = {IPC_KIND_BUFFER, size, (ipc_word)(uintptr_t)buffer};
-    return a;
-}
-
 uint32_t ipv4_word(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
 {
     const uint8_t bytes[4] = {a, b, c, d};

@@ -90,13 +90,13 @@ struct argument {
 struct command {
     const char *name;
     uint32_t number;
-    argument first; // the second and third carry nothing in any command
+    argument first; // the only argument a command carries
     const char *what;
 };
 
 // The daemon's command table, as `tavrin ipc` reads it.
 const command COMMANDS[] = {
-#define CLIENT_ROW(module, n, name, arg1, arg2, arg3, what) {#name, name, CLIENT_ARG_##arg1, what},
+#define CLIENT_ROW(module, n, name, arg, what) {#name, name, CLIENT_ARG_##arg, what},
     ORVANE_COMMANDS(CLIENT_ROW)
 #undef CLIENT_ROW
 };

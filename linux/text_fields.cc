@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "hex_digit.h"
+
 namespace tavrin_linux {
 
 bool span_is(const text_span &span, const char *word)
@@ -83,17 +85,6 @@ void ipv4_text(uint32_t ip, char out[16])
     uint8_t o[4];
     memcpy(o, &ip, sizeof o);
     snprintf(out, 16, "%u.%u.%u.%u", o[0], o[1], o[2], o[3]);
-}
-
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool mac_parse(const char *text, size_t length, uint8_t mac[6])

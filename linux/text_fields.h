@@ -28,8 +28,6 @@ bool span_number(const text_span &span, uint32_t low, uint32_t high, uint32_t *o
 bool span_ipv4(const text_span &span, uint32_t *out);
 // Writes `ip` (network order) as a dotted quad into `out` (16 bytes).
 void ipv4_text(uint32_t ip, char out[16]);
-// A hex digit's value (either case), or -1.
-int hex_digit(char c);
 // "aa:bb:cc:dd:ee:ff" (exactly 17 characters, either case) into six bytes;
 // `mac` untouched when false.
 bool mac_parse(const char *text, size_t length, uint8_t mac[6]);

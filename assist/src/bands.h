@@ -20,6 +20,11 @@ inline int band_from_text(const char *text)
 
 inline const char *band_text(int band) { return band == 0 ? "2.4G" : "5G"; }
 
+// Copies at most `max` characters of `text` (a field that may lack its NUL)
+// into `field`, which the caller zeroed (a field of more than `max` bytes
+// is left ending in a NUL).
+inline void copy_bounded(char *field, const char *text, size_t max) { memcpy(field, text, strnlen(text, max)); }
+
 // Writes `text` with its NUL and nothing more: the rest of the field keeps
 // what it held. The caller makes sure the text fits.
 inline void put_text(char *field, const char *text) { memcpy(field, text, strlen(text) + 1); }

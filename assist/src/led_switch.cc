@@ -38,8 +38,8 @@ mode_kind mode_of(const char *text)
 
 int led_record_call(uint32_t command, led_ctrl_cfg *record)
 {
-    return assist::local_call(DAEMON_PATH, command, assist::buffer_arg(record, sizeof *record),
-                              assist::int_arg(0), assist::int_arg(0));
+    return assist::local_call(DAEMON_PATH, command, ipc_buffer_arg(record, sizeof *record),
+                              ipc_int_arg(0), ipc_int_arg(0));
 }
 
 void clear_schedule(led_ctrl_cfg &record)

@@ -16,6 +16,6 @@ extern "C" ASS_API int set_T5_info(const unsigned char *mac, int info_a, int inf
     record.info_a = info_a;
     record.info_b = info_b;
     // The service's own result goes to the host unchanged.
-    return assist::local_call(DEVICES_PATH, DEVICE_CMD_T5_INFO, assist::buffer_arg(&record, sizeof record),
-                              assist::int_arg(0), assist::int_arg(0));
+    return assist::local_call(DEVICES_PATH, DEVICE_CMD_T5_INFO, ipc_buffer_arg(&record, sizeof record),
+                              ipc_int_arg(0), ipc_int_arg(0));
 }

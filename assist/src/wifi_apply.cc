@@ -5,18 +5,17 @@
 #include "ipc_args.h"
 #include "results.h"
 #include "services/wl_apply.h"
+#include "services/wl_ssid_service.h"
 
 namespace {
-
-constexpr int WIRELESS_SERVICE = 1;
 
 // The service's answer: 0 = success.
 int send(uint32_t command, int band, int value)
 {
-    ipc_arg a1 = assist::int_arg(static_cast<uint32_t>(band));
-    ipc_arg a2 = assist::int_arg(static_cast<uint32_t>(value));
-    ipc_arg a3 = assist::int_arg(0);
-    return ipc_clientcall(WIRELESS_SERVICE, command, 3, &a1, &a2, &a3);
+    ipc_arg a1 = ipc_int_arg(static_cast<uint32_t>(band));
+    ipc_arg a2 = ipc_int_arg(static_cast<uint32_t>(value));
+    ipc_arg a3 = ipc_int_arg(0);
+    return ipc_clientcall(WL_SERVICE, command, 3, &a1, &a2, &a3);
 }
 
 } // namespace

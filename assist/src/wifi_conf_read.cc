@@ -8,6 +8,7 @@
 #include "results.h"
 #include "security_names.h"
 #include "services/ap_timer_table.h"
+#include "services/wl_ssid_service.h"
 #include "tavrin_wireless.h"
 #include "wiped.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 using assist::put_text;
 
-constexpr int SSIDS = 5;
 constexpr int SKIPPED = 1; // wl_get_ssid failed for this SSID
 
 // Everything one exported call works with; nothing outlives the call. It is
@@ -32,19 +32,11 @@ struct read_scratch {
 // false when the schedule service failed.
 bool ap_timer_held(read_scratch &s, int band, int n, bool *held)
 {
-    if (assist::local_call(AP_TIMER_PATH, AP_TIMER_CMD_READ, assist::int_arg(0),
-                           assist::buffer_arg(&s.timers, sizeof s.timers), assist::int_arg(0)) != 0)
+    if (assist::local_call(AP_TIMER_PATH, AP_TIMER_CMD_READ, ipc_int_arg(0),
+                           ipc_buffer_arg(&s.timers, sizeof s.timers), ipc_int_arg(0)) != 0)
         return false;
-    *held = reinterpret_cast<const uint8_t *>(&s.timers)[4 + 6 * band + n] == 1;
+    *held = s.timers.head.ssid_held[band][n] == 1;
     return true;
-}
-
-// Copies at most `max` characters of `text` (up to its NUL) into `field`,
-// which the caller zeroed, and ends the field at byte `max`.
-void copy_bounded(char *field, const char *text, size_t max)
-{
-    memcpy(field, text, strnlen(text, max));
-    field[max] = '\0';
 }
 
 void read_filter(read_scratch &s, int band, int n, ass_wifi_conf *out)
@@ -92,10 +84,10 @@ int fill_one(read_scratch &s, int band, int n, ass_wifi_conf *out, int ap_failur
     out->ssid[sizeof out->ssid - 1] = '\0';
     code_to_security(cfg.security, out->security);
     code_to_cipher(cfg.cipher, out->cipher);
-    if (cfg.security >= 6 && cfg.security <= 8) {
+    if (WL_PSK_SECURITY(cfg.security)) {
         if (cfg.key[0] != '\0') {
             memset(out->key, 0, sizeof out->key);
-            copy_bounded(out->key, cfg.key, sizeof out->key - 1);
+            assist::copy_bounded(out->key, cfg.key, sizeof out->key - 1);
         } else {
             put_text(out->security, "open");
             put_text(out->cipher, "none");
@@ -128,7 +120,7 @@ int fill_list(ass_wifi_conf *out, int count, int first, int last, int ap_failure
     assist::wiped<read_scratch> s;
     int filled = 0;
     for (int at = first; at < last && filled < count; ++at) {
-        const int result = fill_one(s.value, at / SSIDS, at % SSIDS, &out[filled], ap_failure);
+        const int result = fill_one(s.value, at / WL_SSIDS_PER_BAND, at % WL_SSIDS_PER_BAND, &out[filled], ap_failure);
         if (result == SKIPPED)
             continue;
         if (result != 0)
@@ -148,7 +140,7 @@ extern "C" ASS_API int get_ass_wifi_conf_by_id(ass_wifi_conf *out, int ssid_inde
     const int b = assist::band_from_text(band);
     if (b < 0)
         return UNKNOWN_BAND;
-    if (ssid_index >= SSIDS)
+    if (ssid_index >= WL_SSIDS_PER_BAND)
         return BAD_SSID;
     assist::wiped<read_scratch> s;
     const int result = fill_one(s.value, b, ssid_index, out, AP_TIMER_FAILED);
@@ -163,7 +155,7 @@ extern "C" ASS_API int get_all_ass_wifi_conf_by_mode(ass_wifi_conf *out, int cou
     const int b = assist::band_from_text(band);
     if (b < 0)
         return UNKNOWN_BAND;
-    return fill_list(out, count, b * SSIDS, (b + 1) * SSIDS, AP_TIMER_FAILED);
+    return fill_list(out, count, b * WL_SSIDS_PER_BAND, (b + 1) * WL_SSIDS_PER_BAND, AP_TIMER_FAILED);
 }
 
 extern "C" ASS_API int get_all_ass_wifi_conf(ass_wifi_conf *out, int count)
@@ -171,5 +163,5 @@ extern "C" ASS_API int get_all_ass_wifi_conf(ass_wifi_conf *out, int count)
     using namespace get_all_ass_wifi_conf_result;
     if (count <= 0 || !out)
         return BAD_ARGUMENT;
-    return fill_list(out, count, 0, assist::BANDS * SSIDS, AP_TIMER_FAILED);
+    return fill_list(out, count, 0, assist::BANDS * WL_SSIDS_PER_BAND, AP_TIMER_FAILED);
 }

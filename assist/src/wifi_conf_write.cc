@@ -16,19 +16,8 @@ namespace {
 
 using namespace set_ass_wifi_conf_result;
 
-constexpr int WIRELESS_SERVICE = 1;
 // Compared without ext_valid: everything before it.
 constexpr size_t BASE_BYTES = offsetof(ass_wifi_conf, ext_valid);
-
-bool psk_mode(uint8_t code) { return code >= 6 && code <= 8; }
-
-// Copies at most `max` characters of the field `text` (of `max` + 1 bytes,
-// perhaps without a NUL) into the zeroed `field` and ends it at byte `max`.
-void copy_bounded(char *field, const char *text, size_t max)
-{
-    memcpy(field, text, strnlen(text, max));
-    field[max] = '\0';
-}
 
 // The switches: exact texts; any other leaves the byte as read.
 void apply_switches(const ass_wifi_conf &conf, wl_ssid_cfg &cfg)
@@ -74,10 +63,10 @@ int switch_filter_off(int band, int n)
     mac_filter_block block;
     memset(&block, 0, sizeof block);
     block.mode = MAC_FILTER_OFF_MODE;
-    ipc_arg a1 = assist::int_arg(static_cast<uint32_t>(band));
-    ipc_arg a2 = assist::int_arg(static_cast<uint32_t>(n));
-    ipc_arg a3 = assist::buffer_arg(&block, sizeof block);
-    return ipc_clientcall(WIRELESS_SERVICE, WL_CMD_MAC_FILTER_OFF, 3, &a1, &a2, &a3);
+    ipc_arg a1 = ipc_int_arg(static_cast<uint32_t>(band));
+    ipc_arg a2 = ipc_int_arg(static_cast<uint32_t>(n));
+    ipc_arg a3 = ipc_buffer_arg(&block, sizeof block);
+    return ipc_clientcall(WL_SERVICE, WL_CMD_MAC_FILTER_OFF, 3, &a1, &a2, &a3);
 }
 
 int apply_filter(const ass_wifi_conf &conf, int band)
@@ -138,14 +127,14 @@ extern "C" ASS_API int set_ass_wifi_conf(const ass_wifi_conf *conf)
     // At most 32 characters and a NUL at record byte 39, whatever the host
     // put in the field.
     memset(cfg.ssid, 0, sizeof cfg.ssid);
-    copy_bounded(cfg.ssid, conf->ssid, sizeof cfg.ssid - 1);
+    assist::copy_bounded(cfg.ssid, conf->ssid, sizeof cfg.ssid - 1);
     if (conf->key[0] != '\0') {
         cfg.security = static_cast<uint8_t>(security_to_code(conf->security));
         cfg.cipher = static_cast<uint8_t>(cipher_to_code(conf->cipher)); // 255 when unknown: the platform judges
-        if (!psk_mode(cfg.security))
+        if (!WL_PSK_SECURITY(cfg.security))
             return KEY_WITHOUT_PSK;
         memset(cfg.key, 0, sizeof cfg.key);
-        copy_bounded(cfg.key, conf->key, sizeof cfg.key - 1);
+        assist::copy_bounded(cfg.key, conf->key, sizeof cfg.key - 1);
         cfg.key_interval = 3600;
     } else {
         cfg.security = 0;

@@ -9,12 +9,9 @@
 
 namespace {
 
-using assist::buffer_arg;
-using assist::int_arg;
-
 int ap_timer_call(uint32_t command, ipc_arg a1, ipc_arg a2)
 {
-    return assist::local_call(AP_TIMER_PATH, command, a1, a2, int_arg(0));
+    return assist::local_call(AP_TIMER_PATH, command, a1, a2, ipc_int_arg(0));
 }
 
 // The service lists days Monday first; the window's mask has Sunday at bit 0.
@@ -39,7 +36,7 @@ extern "C" int set_ass_switch_conf_wtimer(const ass_switch_conf *conf)
     using namespace set_ass_switch_conf_wtimer_result;
     if (!conf || conf->wifi_timer_num < 0 || conf->wifi_timer_num > TIMER_ITEMS_MAX)
         return BAD_RECORD;
-    if (ap_timer_call(AP_TIMER_CMD_CLEAR, int_arg(0), int_arg(0)) != 0)
+    if (ap_timer_call(AP_TIMER_CMD_CLEAR, ipc_int_arg(0), ipc_int_arg(0)) != 0)
         return CLEAR_FAILED;
     time_union slots[TIMER_SLOTS_MAX];
     memset(slots, 0, sizeof slots);
@@ -48,7 +45,7 @@ extern "C" int set_ass_switch_conf_wtimer(const ass_switch_conf *conf)
         return BAD_POINT;
     for (int i = 0; i < windows; ++i) {
         ap_timer_entry entry = entry_of(slots[i]);
-        if (ap_timer_call(AP_TIMER_CMD_ADD, buffer_arg(&entry, sizeof entry), int_arg(0)) != 0)
+        if (ap_timer_call(AP_TIMER_CMD_ADD, ipc_buffer_arg(&entry, sizeof entry), ipc_int_arg(0)) != 0)
             return ADD_FAILED;
     }
     return 0;
@@ -62,7 +59,7 @@ extern "C" int get_ass_wifi_timer(ass_switch_conf *conf)
         return NOT_READ;
     ap_timer_table table;
     memset(&table, 0, sizeof table);
-    if (ap_timer_call(AP_TIMER_CMD_READ, int_arg(0), buffer_arg(&table, sizeof table)) != 0)
+    if (ap_timer_call(AP_TIMER_CMD_READ, ipc_int_arg(0), ipc_buffer_arg(&table, sizeof table)) != 0)
         return NOT_READ;
     int count = 0;
     for (const ap_timer_record &record : table.records) {

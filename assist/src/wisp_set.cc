@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "assist.h"
+#include "bands.h"
 #include "ipc_args.h"
 #include "results.h"
 #include "security_names.h"
@@ -28,10 +29,6 @@ uint16_t bandwidth_mhz(const char *field)
     return 0;
 }
 
-// Copies at most `max` characters of `text` (a field of max + 1 bytes that
-// may lack its NUL) into `out`, which is already zero.
-void copy_bounded(char *out, const char *text, size_t max) { memcpy(out, text, strnlen(text, max)); }
-
 } // namespace
 
 extern "C" ASS_API int set_ass_wisp_conf(const ass_wisp_conf *conf)
@@ -51,9 +48,9 @@ extern "C" ASS_API int set_ass_wisp_conf(const ass_wisp_conf *conf)
 
     assist::wiped<wisp_ssid_rec> record; // holds the key
     wisp_ssid_rec &ssid = record.value;
-    copy_bounded(ssid.ssid, conf->ssid, sizeof ssid.ssid);
-    copy_bounded(ssid.key, conf->key, sizeof ssid.key);
-    const int result = assist::local_call(WISP_PATH, WISP_CMD_SET, assist::buffer_arg(&ssid, sizeof ssid),
-                                          assist::buffer_arg(&radio, sizeof radio), assist::int_arg(0));
+    assist::copy_bounded(ssid.ssid, conf->ssid, sizeof ssid.ssid);
+    assist::copy_bounded(ssid.key, conf->key, sizeof ssid.key);
+    const int result = assist::local_call(WISP_PATH, WISP_CMD_SET, ipc_buffer_arg(&ssid, sizeof ssid),
+                                          ipc_buffer_arg(&radio, sizeof radio), ipc_int_arg(0));
     return result == 0 ? 0 : REFUSED;
 }

@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include "module_api.h"
+#include "orvane/orvane_ipc.h"
 
 struct module_desc {
     int32_t id; // 1..255; the module's commands carry it in bits 8-15
@@ -12,13 +13,16 @@ struct module_desc {
     event_handler event;  // may be null
 };
 
-constexpr int MODULE_COUNT = 4;
+// One module a row of ORVANE_MODULES (orvane/orvane_commands.h) but CONTROL.
+#define MODULE_ROW(module, id, heading) +1
+constexpr int MODULE_COUNT = ORVANE_MODULES(MODULE_ROW) - 1;
+#undef MODULE_ROW
 
-// The daemon's four modules, in the fixed order of every broadcast
+// The daemon's modules, in the fixed order of every broadcast
 // (module_table.cc; the core's own tests bring tables of their own).
 extern const module_desc module_table[MODULE_COUNT];
 
-// The descriptor at `position` 0..3, null for any other position.
+// The descriptor at `position` 0..MODULE_COUNT-1, null for any other position.
 const module_desc *module_at(int position);
 // The first descriptor whose id equals `id`, null if none.
 const module_desc *module_by_id(int32_t id);

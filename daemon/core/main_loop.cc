@@ -74,7 +74,7 @@ int daemon_tick()
         return -1;
     last_tick_second = second;
     uptime_now = get_run_time();
-    if (config_dirty != 0 && static_cast<uint32_t>(uptime_now - last_save_uptime) >= 3u) {
+    if (config_dirty != 0 && static_cast<uint32_t>(uptime_now - last_save_uptime) >= AUTOSAVE_INTERVAL_S) {
         config_autosave(); // writes only what the file does not hold already
         last_save_uptime = uptime_now;
     }

@@ -29,6 +29,7 @@ constexpr const char *IPC_PATH = ORVANE_IPC_PATH;
 constexpr uint32_t EVENT_GROUPS = 176; // groups 5 (hosts), 6 (Wi-Fi), 8 (system)
 constexpr uint32_t EVENT_BUFFER_SIZE = 8192;
 constexpr long LOOP_WAIT_US = 100000;
+constexpr uint32_t AUTOSAVE_INTERVAL_S = 3; // of uptime, between automatic saves
 // The system event (group 8) whose code at byte 0 asks the daemon to stop.
 constexpr uint32_t SYSTEM_EVENT_SHUTDOWN = 3;
 

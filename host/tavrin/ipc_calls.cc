@@ -5,6 +5,7 @@
 
 #include "fake_hooks.h"
 #include "router_state.h"
+#include "services/ipc_args.h"
 #include "services/wl_ssid_service.h"
 #include "tavrin_core.h"
 #include "tavrin_host.h"
@@ -14,14 +15,12 @@ namespace {
 constexpr int TRANSPORT_FAILURE = -1;
 constexpr int ARG_COUNT = 3;
 
-ipc_arg empty_arg() { return ipc_arg{IPC_KIND_INT, 4, 0}; }
-
 tavrin_fake::fake_call describe(const char *name, ipc_arg *const *args)
 {
     tavrin_fake::fake_call call{name, {}, {}, {}, {}};
     bool have_data = false;
     for (int i = 0; i < ARG_COUNT; ++i) {
-        const ipc_arg a = args[i] ? *args[i] : empty_arg();
+        const ipc_arg a = args[i] ? *args[i] : ipc_int_arg(0);
         call.ints.push_back(a.kind);
         call.ints.push_back(a.length);
         call.ints.push_back(a.kind == IPC_KIND_BUFFER ? 0 : static_cast<long long>(a.value));
@@ -40,7 +39,7 @@ int call_in_process(const tavrin_fake::service_fn &service, uint32_t command, in
 {
     ipc_arg copy[ARG_COUNT];
     for (int i = 0; i < ARG_COUNT; ++i)
-        copy[i] = (args[i] && i < argc) ? *args[i] : empty_arg();
+        copy[i] = (args[i] && i < argc) ? *args[i] : ipc_int_arg(0);
     return service(command, copy);
 }
 

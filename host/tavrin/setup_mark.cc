@@ -2,6 +2,7 @@
 // service (wireless-sim) so that every process of a sandbox sees the same
 // mark; journalled and scriptable through the test double.
 #include "fake_hooks.h"
+#include "services/ipc_args.h"
 #include "services/wl_ssid_service.h"
 #include "tavrin_setup.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 int setup_call(uint32_t command)
 {
-    ipc_arg a{IPC_KIND_INT, 4, 0}, b{IPC_KIND_INT, 4, 0}, c{IPC_KIND_INT, 4, 0};
+    ipc_arg a = ipc_int_arg(0), b = ipc_int_arg(0), c = ipc_int_arg(0);
     return ipc_clientcall(1, command, 3, &a, &b, &c);
 }
 

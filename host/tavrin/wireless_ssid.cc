@@ -8,25 +8,18 @@
 #include <cstring>
 
 #include "fake_hooks.h"
+#include "services/ipc_args.h"
 #include "sim/lan_hosts.h"
 #include "services/wl_ssid_service.h"
 #include "tavrin_wireless.h"
 
 namespace {
 
-constexpr int WIRELESS_SERVICE = 1;
 constexpr int FAILURE = -1;
-
-ipc_arg int_arg(uint32_t value) { return ipc_arg{IPC_KIND_INT, 4, value}; }
-
-ipc_arg buffer_arg(const void *buffer, uint32_t size)
-{
-    return ipc_arg{IPC_KIND_BUFFER, size, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(buffer))};
-}
 
 int service_call(uint32_t command, ipc_arg a1, ipc_arg a2, ipc_arg a3)
 {
-    return ipc_clientcall(WIRELESS_SERVICE, command, 3, &a1, &a2, &a3);
+    return ipc_clientcall(WL_SERVICE, command, 3, &a1, &a2, &a3);
 }
 
 std::vector<uint8_t> bytes_of(const void *data, size_t size)
@@ -44,8 +37,8 @@ int ssid_call(uint32_t command, int band, int ssid, wl_ssid_cfg *cfg)
 {
     if (!cfg || !valid_band(band) || !valid_ssid(ssid))
         return FAILURE;
-    const int result = service_call(command, int_arg(static_cast<uint32_t>(band)),
-                                    int_arg(static_cast<uint32_t>(ssid)), buffer_arg(cfg, sizeof *cfg));
+    const int result = service_call(command, ipc_int_arg(static_cast<uint32_t>(band)),
+                                    ipc_int_arg(static_cast<uint32_t>(ssid)), ipc_buffer_arg(cfg, sizeof *cfg));
     return result == 0 ? 0 : (result < 0 ? result : FAILURE);
 }
 
@@ -103,8 +96,8 @@ extern "C" int wireless_mac_filter_dump(int band, int ssid, int kind, int max, u
     const uint32_t length = static_cast<uint32_t>(max) * 6u;
     if (length == 0)
         return 0;
-    const int result = service_call(WL_SSID_CMD_DUMP, int_arg(static_cast<uint32_t>(band)),
-                                    int_arg(WL_SSID_SELECT(ssid, kind, 0)), buffer_arg(copy, length));
+    const int result = service_call(WL_SSID_CMD_DUMP, ipc_int_arg(static_cast<uint32_t>(band)),
+                                    ipc_int_arg(WL_SSID_SELECT(ssid, kind, 0)), ipc_buffer_arg(copy, length));
     if (result < 0 || result > max)
         return result < 0 ? result : FAILURE;
     std::memcpy(list, copy, static_cast<size_t>(result) * 6u);
@@ -126,8 +119,8 @@ extern "C" int wireless_mac_filter_set(int op, int band, int ssid, int kind, con
     // the caller's address may be read-only.
     uint8_t address[6];
     std::memcpy(address, mac, sizeof address);
-    return service_call(WL_SSID_CMD_FILTER, int_arg(static_cast<uint32_t>(band)),
-                        int_arg(WL_SSID_SELECT(ssid, kind, op)), buffer_arg(address, sizeof address));
+    return service_call(WL_SSID_CMD_FILTER, ipc_int_arg(static_cast<uint32_t>(band)),
+                        ipc_int_arg(WL_SSID_SELECT(ssid, kind, op)), ipc_buffer_arg(address, sizeof address));
 }
 
 extern "C" int zel_hostname_action(host_name_query *query)

@@ -59,18 +59,6 @@ TAVRIN_CHECK_SIZE(struct wire_reply, 16);
 TAVRIN_CHECK_OFFSET(struct wire_reply, magic, 0);
 TAVRIN_CHECK_OFFSET(struct wire_reply, result, 4);
 
-struct ipc_arg minimal_int_arg(uint32_t value)
-{
-    struct ipc_arg a = {IPC_KIND_INT, 4, value};
-    return a;
-}
-
-struct ipc_arg minimal_buffer_arg(void *buffer, uint32_t size)
-{
-    struct ipc_arg a = {IPC_KIND_BUFFER, size, (ipc_word)(uintptr_t)buffer};
-    return a;
-}
-
 int64_t minimal_now_ms(void)
 {
     struct timespec ts;

@@ -19,15 +19,12 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "services/ipc_args.h"
 #include "tavrin_ipc.h"
 #include "tavrin_lan.h"
 
 /* The library's exported calls; everything else is hidden. */
 #define MINIMAL_API __attribute__((visibility("default")))
-
-/* Typed IPC arguments. */
-struct ipc_arg minimal_int_arg(uint32_t value);
-struct ipc_arg minimal_buffer_arg(void *buffer, uint32_t size);
 
 /* Milliseconds of CLOCK_MONOTONIC. */
 int64_t minimal_now_ms(void);

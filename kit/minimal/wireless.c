@@ -16,8 +16,8 @@ static int valid(int band, int ssid) { return (band == 0 || band == 1) && ssid >
 
 static int service_call(uint32_t command, uint32_t first, uint32_t second, void *buffer, uint32_t size)
 {
-    struct ipc_arg a1 = minimal_int_arg(first), a2 = minimal_int_arg(second);
-    struct ipc_arg a3 = buffer ? minimal_buffer_arg(buffer, size) : minimal_int_arg(0);
+    struct ipc_arg a1 = ipc_int_arg(first), a2 = ipc_int_arg(second);
+    struct ipc_arg a3 = buffer ? ipc_buffer_arg(buffer, size) : ipc_int_arg(0);
     return ipc_clientcall(WIRELESS_SERVICE, command, 3, &a1, &a2, &a3);
 }
 

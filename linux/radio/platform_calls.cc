@@ -4,25 +4,18 @@
 #include <string.h>
 
 #include "secret_wipe.h"
+#include "services/ipc_args.h"
 #include "services/wl_ssid_service.h"
 #include "tavrin_ipc.h"
 #include "tavrin_wireless.h"
 
 namespace {
 
-constexpr int WIRELESS_SERVICE = 1;
 constexpr int FAILURE = -1;
-
-ipc_arg int_arg(uint32_t value) { return ipc_arg{IPC_KIND_INT, 4, value}; }
-
-ipc_arg buffer_arg(const void *buffer, uint32_t size)
-{
-    return ipc_arg{IPC_KIND_BUFFER, size, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(buffer))};
-}
 
 int service_call(uint32_t command, ipc_arg a1, ipc_arg a2, ipc_arg a3)
 {
-    return ipc_clientcall(WIRELESS_SERVICE, command, 3, &a1, &a2, &a3);
+    return ipc_clientcall(WL_SERVICE, command, 3, &a1, &a2, &a3);
 }
 
 bool valid(int band, int ssid) { return (band == 0 || band == 1) && ssid >= 0 && ssid < WL_SSIDS_PER_BAND; }
@@ -41,8 +34,8 @@ extern "C" int wl_get_ssid(int band, int ssid, wl_ssid_cfg *cfg)
     // copy first.
     wl_ssid_cfg copy;
     memcpy(&copy, cfg, sizeof copy);
-    const int result = failure_of(service_call(WL_SSID_CMD_GET, int_arg(static_cast<uint32_t>(band)),
-                                               int_arg(static_cast<uint32_t>(ssid)), buffer_arg(&copy, sizeof copy)));
+    const int result = failure_of(service_call(WL_SSID_CMD_GET, ipc_int_arg(static_cast<uint32_t>(band)),
+                                               ipc_int_arg(static_cast<uint32_t>(ssid)), ipc_buffer_arg(&copy, sizeof copy)));
     if (result == 0)
         memcpy(cfg, &copy, sizeof copy);
     secret_wipe(&copy, sizeof copy); // it holds the key
@@ -55,8 +48,8 @@ extern "C" int wl_set_ssid(int band, int ssid, wl_ssid_cfg *cfg)
         return FAILURE;
     wl_ssid_cfg copy; // the reply comes back into the buffer sent
     memcpy(&copy, cfg, sizeof copy);
-    const int result = service_call(WL_SSID_CMD_SET, int_arg(static_cast<uint32_t>(band)),
-                                    int_arg(static_cast<uint32_t>(ssid)), buffer_arg(&copy, sizeof copy));
+    const int result = service_call(WL_SSID_CMD_SET, ipc_int_arg(static_cast<uint32_t>(band)),
+                                    ipc_int_arg(static_cast<uint32_t>(ssid)), ipc_buffer_arg(&copy, sizeof copy));
     secret_wipe(&copy, sizeof copy);
     return result == 0 ? 0 : FAILURE;
 }
@@ -71,9 +64,9 @@ extern "C" int wireless_mac_filter_dump(int band, int ssid, int kind, int max, u
         return 0;
     // Nothing reaches `list` unless the whole answer fits what was asked.
     uint8_t copy[WL_MAC_LIST_BYTES];
-    const int result = service_call(WL_SSID_CMD_DUMP, int_arg(static_cast<uint32_t>(band)),
-                                    int_arg(WL_SSID_SELECT(ssid, kind, 0)),
-                                    buffer_arg(copy, static_cast<uint32_t>(max) * 6u));
+    const int result = service_call(WL_SSID_CMD_DUMP, ipc_int_arg(static_cast<uint32_t>(band)),
+                                    ipc_int_arg(WL_SSID_SELECT(ssid, kind, 0)),
+                                    ipc_buffer_arg(copy, static_cast<uint32_t>(max) * 6u));
     if (result < 0 || result > max)
         return result < 0 ? result : FAILURE;
     memcpy(list, copy, static_cast<size_t>(result) * 6u);
@@ -86,7 +79,7 @@ extern "C" int wireless_mac_filter_set(int op, int band, int ssid, int kind, con
         return FAILURE;
     uint8_t address[6]; // the caller's may be read-only; the reply comes back into it
     memcpy(address, mac, sizeof address);
-    const int result = service_call(WL_SSID_CMD_FILTER, int_arg(static_cast<uint32_t>(band)),
-                                    int_arg(WL_SSID_SELECT(ssid, kind, op)), buffer_arg(address, sizeof address));
+    const int result = service_call(WL_SSID_CMD_FILTER, ipc_int_arg(static_cast<uint32_t>(band)),
+                                    ipc_int_arg(WL_SSID_SELECT(ssid, kind, op)), ipc_buffer_arg(address, sizeof address));
     return result == 0 ? 0 : FAILURE;
 }

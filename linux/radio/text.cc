@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "hex_digit.h"
 #include "text_fields.h"
 
 namespace radio {
@@ -100,8 +101,8 @@ int escaped_decode(const char *text, size_t length, uint8_t *out, size_t cap)
             case 'x': {
                 if (i + 2 >= length)
                     return -1;
-                const int hi = tavrin_linux::hex_digit(text[i + 1]);
-                const int lo = tavrin_linux::hex_digit(text[i + 2]);
+                const int hi = hex_digit(text[i + 1]);
+                const int lo = hex_digit(text[i + 2]);
                 if (hi < 0 || lo < 0)
                     return -1;
                 byte = static_cast<uint8_t>(hi << 4 | lo);

@@ -9,6 +9,7 @@
 #include "ipc_wire.h"
 #include "monotonic.h"
 #include "secret_wipe.h"
+#include "services/ipc_args.h"
 #include "tavrin_core.h"
 
 namespace {
@@ -19,8 +20,6 @@ using core::wire_request;
 constexpr int TRANSPORT_FAILURE = -1;
 // Replies up to this size are staged on the caller's stack.
 constexpr size_t STACK_STAGING = 2048;
-
-ipc_arg empty_arg() { return ipc_arg{IPC_KIND_INT, 4, 0}; }
 
 int connect_to(const char *path)
 {
@@ -65,7 +64,7 @@ int call_over_socket(const char *path, uint32_t command, int argc, ipc_arg *cons
     request.command = command;
     request.argc = static_cast<uint32_t>(argc);
     for (int i = 0; i < core::ARG_COUNT; ++i) {
-        const ipc_arg a = (args[i] && i < argc) ? *args[i] : empty_arg();
+        const ipc_arg a = (args[i] && i < argc) ? *args[i] : ipc_int_arg(0);
         request.args[i].kind = a.kind;
         request.args[i].length = a.length;
         request.args[i].value = a.kind == IPC_KIND_BUFFER ? 0 : static_cast<uint64_t>(a.value);

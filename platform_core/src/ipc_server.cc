@@ -192,9 +192,11 @@ void answer(server &s, connection &c)
     core::write_parts(c.fd, parts, count, core::monotonic_ms() + core::REPLY_DEADLINE_MS);
 }
 
-enum class outcome { served,
-                     held,
-                     dropped };
+enum class outcome {
+    served,
+    held,
+    dropped,
+};
 
 // Waits up to GRACE_MS for a new connection's bytes, but not while another
 // client (a new connection or a held one) is ready. True when they came.

@@ -1,3 +1,4 @@
+#include "hex_digit.h"
 #include "param_codec.h"
 
 #include <stdio.h>
@@ -10,17 +11,6 @@ namespace {
 const char *const DAYS[7] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 void refuse(char *why, const char *text) { snprintf(why, WHY_MAX, "%s", text); }
 
@@ -108,8 +98,8 @@ bool decode_text(const char *v, size_t size, uint32_t width, uint8_t *out, char 
         case 't': put('\t'); break;
         case 'r': put('\r'); break;
         case 'x': {
-            const int hi = i + 2 < size - 1 ? hex_value(v[i + 1]) : -1;
-            const int lo = hi >= 0 ? hex_value(v[i + 2]) : -1;
+            const int hi = i + 2 < size - 1 ? hex_digit(v[i + 1]) : -1;
+            const int lo = hi >= 0 ? hex_digit(v[i + 2]) : -1;
             if (lo < 0 || (hi == 0 && lo == 0)) {
                 refuse(why, "\\x takes two hex digits other than 00");
                 return false;

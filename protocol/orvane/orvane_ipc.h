@@ -37,7 +37,7 @@ enum orvane_module ORVANE_NUMBERS { ORVANE_MODULES(ORVANE_MODULE_ID) };
 
 /* Command numbers, (module id << 8) | n: ORVANE_REQ_* for the control types
  * (see docs/ipc.md), LED_CMD_SET and the other modules' commands. */
-#define ORVANE_COMMAND_NUMBER(module, n, name, arg1, arg2, arg3, what) \
+#define ORVANE_COMMAND_NUMBER(module, n, name, arg, what) \
     name = ORVANE_COMMAND(ORVANE_MODULE_##module, (n)),
 enum orvane_command ORVANE_NUMBERS { ORVANE_COMMANDS(ORVANE_COMMAND_NUMBER) };
 #undef ORVANE_COMMAND_NUMBER

@@ -16,20 +16,27 @@
 #include "orvane/vpn_route_cfg.h"
 #include "tavrin_ipc.h"
 
-/* One argument's rule, from its entry in the list. */
+/* One argument's rule, from its entry in the list. An argument that carries
+ * nothing is the empty integer {4, 4, 0}, so it has the integer's rule. */
 /* clang-format off */
-#define ORVANE_ARG_NONE {IPC_KIND_INT, 4u}
 #define ORVANE_ARG_INT {IPC_KIND_INT, 4u}
+#define ORVANE_ARG_NONE ORVANE_ARG_INT
 #define ORVANE_ARG_RECORD(type) {IPC_KIND_BUFFER, (uint32_t)sizeof(type)}
 /* clang-format on */
 
-#define ORVANE_COMMAND_RULE(module, n, name, arg1, arg2, arg3, what) \
-    {name, {ORVANE_ARG_##arg1, ORVANE_ARG_##arg2, ORVANE_ARG_##arg3}},
+#define ORVANE_COMMAND_RULE(module, n, name, arg, what) \
+    {name, {ORVANE_ARG_##arg, ORVANE_ARG_NONE, ORVANE_ARG_NONE}},
 static const struct ipc_command_rule orvane_command_rules[] __attribute__((unused)) = {
     ORVANE_COMMANDS(ORVANE_COMMAND_RULE)};
 #undef ORVANE_COMMAND_RULE
 
 #define ORVANE_COMMAND_RULE_COUNT \
     ((uint32_t)(sizeof orvane_command_rules / sizeof orvane_command_rules[0]))
+
+/* The first number of the LED module's range that no row has (its rows
+ * number 0, 1, ...): a command no handler knows, for the checks of what the
+ * daemon and a platform's IPC server do with one. */
+#define ORVANE_LED_ROW(module, n, name, arg, what) +(ORVANE_MODULE_##module == ORVANE_MODULE_LED)
+#define LED_CMD_UNLISTED ((uint32_t)ORVANE_COMMAND(ORVANE_MODULE_LED, 0 ORVANE_COMMANDS(ORVANE_LED_ROW)))
 
 #endif

@@ -7,6 +7,9 @@
 
 #define WL_MAX_SECURITY_CODE 8u
 #define WL_MAX_CIPHER_CODE 4u
+/* Whether a security code is one of a pre-shared key ("wpapsk", "wpa2psk",
+ * "wpapskwpa2psk"): the codes whose SSIDs have a key. */
+#define WL_PSK_SECURITY(code) ((code) >= 6u && (code) <= 8u)
 
 /* clang-format off */
 #define WL_SECURITY_NAMES {"open", "share", NULL, "wpa", "wpa2", NULL, "wpapsk", "wpa2psk", "wpapskwpa2psk"}

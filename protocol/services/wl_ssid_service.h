@@ -40,8 +40,9 @@
 
 TAVRIN_BEGIN_DECLS
 
-/* Where the wireless service (ipc_clientcall's service 1) listens on a
- * router that keeps the usual place. */
+/* The wireless service's number for ipc_clientcall, and where it listens on
+ * a router that keeps the usual place. */
+#define WL_SERVICE 1
 #define WL_SERVICE_SOCKET "/tmp/wireless_ipc"
 
 #define WL_CMD_MAC_FILTER_OFF 30027u

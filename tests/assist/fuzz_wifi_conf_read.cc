@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "assist.h"
+#include "services/wl_security_names.h"
 #include "tavrin_fake.h"
 #include "tavrin_wireless.h"
 
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             for (int k = 0; k < c.mac_num; ++k)
                 check_text(c.host_names[k], sizeof c.host_names[k]);
         }
-        if (in.cfg.security >= 6 && in.cfg.security <= 8 && in.cfg.key[0])
+        if (WL_PSK_SECURITY(in.cfg.security) && in.cfg.key[0])
             check_text(c.key, sizeof c.key);
     }
     tavrin_fake::reset();

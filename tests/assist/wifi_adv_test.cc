@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "assist.h"
+#include "services/ipc_args.h"
 #include "tavrin_fake.h"
 #include "tavrin_host.h"
 #include "sim/wireless_model.h"
@@ -72,10 +73,7 @@ protected:
     {
         wl_radio_cfg block = model.radio(band);
         change(block);
-        ipc_arg args[3] = {{IPC_KIND_INT, 4, static_cast<ipc_word>(band)},
-                           {IPC_KIND_BUFFER, sizeof block,
-                            static_cast<ipc_word>(reinterpret_cast<uintptr_t>(&block))},
-                           {IPC_KIND_INT, 4, 0}};
+        ipc_arg args[3] = {ipc_int_arg(static_cast<uint32_t>(band)), ipc_buffer_arg(&block, sizeof block), ipc_int_arg(0)};
         ASSERT_EQ(model.handle(kWrite, args), 0);
         tavrin_fake::clear_calls();
     }

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "services/ipc_args.h"
 #include "services/wl_ssid_service.h"
 #include "tavrin_event.h"
 #include "tavrin_fake.h"
@@ -132,8 +133,7 @@ TEST_F(WirelessSsids, FilterOffTakesOnlyTheWholeBlock)
     std::memset(&block, 0, sizeof block);
     block.mode = MAC_FILTER_OFF_MODE;
     for (uint32_t length : {700u, 702u, 701u}) {
-        ipc_arg a1{IPC_KIND_INT, 4, 1}, a2{IPC_KIND_INT, 4, 4},
-            a3{IPC_KIND_BUFFER, length, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(&block))};
+        ipc_arg a1 = ipc_int_arg(1), a2 = ipc_int_arg(4), a3 = ipc_buffer_arg(&block, length);
         uint8_t room[702] = {};
         if (length != sizeof block)
             a3.value = static_cast<ipc_word>(reinterpret_cast<uintptr_t>(room));

@@ -10,7 +10,7 @@
 #include "tavrin_fake.h"
 #include "tavrin_host_lan.h"
 
-void deny_module::SetUp()
+void DenyModule::SetUp()
 {
     tavrin_fake::reset();
     clear_hosts();
@@ -20,15 +20,15 @@ void deny_module::SetUp()
     control(CTRL_INIT);
 }
 
-void deny_module::TearDown()
+void DenyModule::TearDown()
 {
     control(CTRL_STOP);
     clear_hosts();
 }
 
-uint32_t deny_module::host_ip(int n) { return htonl(0xc0a80100u + static_cast<uint32_t>(n)); }
+uint32_t DenyModule::host_ip(int n) { return htonl(0xc0a80100u + static_cast<uint32_t>(n)); }
 
-void deny_module::add_hosts(int first, int last, uint32_t state_bits)
+void DenyModule::add_hosts(int first, int last, uint32_t state_bits)
 {
     for (int n = first; n <= last; ++n) {
         tavrin_host::lan_host_record h;
@@ -42,7 +42,7 @@ void deny_module::add_hosts(int first, int last, uint32_t state_bits)
     }
 }
 
-void deny_module::set_state(int n, uint32_t state_bits)
+void DenyModule::set_state(int n, uint32_t state_bits)
 {
     tavrin_host::lan_host_record h;
     ASSERT_TRUE(tavrin_host::lan_host(host_ip(n), &h));
@@ -50,9 +50,9 @@ void deny_module::set_state(int n, uint32_t state_bits)
     ASSERT_EQ(tavrin_host::lan_host_update(h), 0);
 }
 
-int deny_module::control(uint32_t type, void *data) { return boa_deny_handler(type, data, 0, 0); }
+int DenyModule::control(uint32_t type, void *data) { return boa_deny_handler(type, data, 0, 0); }
 
-int deny_module::set(int32_t enable, uint32_t ip, boa_deny_cfg *out)
+int DenyModule::set(int32_t enable, uint32_t ip, boa_deny_cfg *out)
 {
     boa_deny_cfg request{enable, 77, ip};
     const int r = control(BOA_DENY_CMD_SET, &request);
@@ -61,7 +61,7 @@ int deny_module::set(int32_t enable, uint32_t ip, boa_deny_cfg *out)
     return r;
 }
 
-int deny_module::event(uint32_t ip, uint32_t code, uint32_t group)
+int DenyModule::event(uint32_t ip, uint32_t code, uint32_t group)
 {
     static uint8_t message[8192];
     std::memset(message, 0, sizeof message);
@@ -71,7 +71,7 @@ int deny_module::event(uint32_t ip, uint32_t code, uint32_t group)
     return boa_deny_event_handler(message);
 }
 
-std::vector<uint32_t> deny_module::listed()
+std::vector<uint32_t> DenyModule::listed()
 {
     std::vector<uint32_t> out;
     for (const boa_deny_host *n = deny_state.head; n; n = n->next)
@@ -80,7 +80,7 @@ std::vector<uint32_t> deny_module::listed()
     return out;
 }
 
-std::vector<uint32_t> deny_module::refused()
+std::vector<uint32_t> DenyModule::refused()
 {
     std::vector<uint32_t> out;
     for (const auto &g : tavrin_host::user_groups())
@@ -92,6 +92,6 @@ std::vector<uint32_t> deny_module::refused()
     return out;
 }
 
-size_t deny_module::groups() { return tavrin_host::user_groups().size(); }
+size_t DenyModule::groups() { return tavrin_host::user_groups().size(); }
 
-size_t deny_module::calls(const char *name) { return tavrin_fake::calls_named(name).size(); }
+size_t DenyModule::calls(const char *name) { return tavrin_fake::calls_named(name).size(); }

@@ -10,7 +10,7 @@
 
 #include "orvane/boa_deny_cfg.h"
 
-class deny_module : public ::testing::Test {
+class DenyModule : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -40,7 +40,7 @@ bool becomes(const char *address, bool want)
     return false;
 }
 
-class live_deny : public ::testing::Test {
+class LiveDeny : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -62,7 +62,7 @@ protected:
     live::Process daemon;
 };
 
-TEST_F(live_deny, RefusesEveryOtherSeenHostAndLeavesNothingBehind)
+TEST_F(LiveDeny, RefusesEveryOtherSeenHostAndLeavesNothingBehind)
 {
     add_host("a", 1, "192.168.1.10");
     add_host("b", 2, "192.168.1.11");
@@ -104,7 +104,7 @@ TEST_F(live_deny, RefusesEveryOtherSeenHostAndLeavesNothingBehind)
     shutdown();
 }
 
-TEST_F(live_deny, ToolsSwitchAndAsk)
+TEST_F(LiveDeny, ToolsSwitchAndAsk)
 {
     const std::string tavrin = "tools/tavrin/tavrin";
     ASSERT_EQ(live::run_built(tavrin, {"hosts", "add", "a", "02:00:00:00:00:01", "192.168.1.10", "1"}).status, 0);

@@ -37,7 +37,7 @@ struct set_case {
     bool group_after;
 };
 
-TEST_F(deny_module, SetTable)
+TEST_F(DenyModule, SetTable)
 {
     const set_case cases[] = {
         {"enable 7 with the same ip while on", 1, 7, 1, 0, 1, 1, 0, true},
@@ -82,7 +82,7 @@ TEST_F(deny_module, SetTable)
     EXPECT_EQ(control(0x4ff), -1);
 }
 
-TEST_F(deny_module, OnlyTheKeptHostListedRegistersNoGroup)
+TEST_F(DenyModule, OnlyTheKeptHostListedRegistersNoGroup)
 {
     add_hosts(1, 1, ACTIVE);
     start();
@@ -91,7 +91,7 @@ TEST_F(deny_module, OnlyTheKeptHostListedRegistersNoGroup)
     EXPECT_EQ(groups(), 0u);
 }
 
-TEST_F(deny_module, SeedingTakesBits3And5NotBit8)
+TEST_F(DenyModule, SeedingTakesBits3And5NotBit8)
 {
     add_hosts(1, 1, 1u << 3);
     add_hosts(2, 2, 1u << 5);
@@ -106,7 +106,7 @@ TEST_F(deny_module, SeedingTakesBits3And5NotBit8)
     EXPECT_EQ(listed(), ips({1, 2, 3})) << "bit 4 is not active";
 }
 
-TEST_F(deny_module, SeedingIgnoresAFailedTable)
+TEST_F(DenyModule, SeedingIgnoresAFailedTable)
 {
     add_hosts(1, 3, ACTIVE);
     tavrin_fake::fail("dump_host_alive", -1);
@@ -119,7 +119,7 @@ TEST_F(deny_module, SeedingIgnoresAFailedTable)
 // A platform that counts more hosts than its area holds: the area's 256
 // entries are seeded, as get_ass_host_info lists them, and nothing past it
 // is read (the area is allocated to the byte, so the sanitizer would see it).
-TEST_F(deny_module, SeedingTakesTheFirst256EntriesOfAnOverlongTable)
+TEST_F(DenyModule, SeedingTakesTheFirst256EntriesOfAnOverlongTable)
 {
     for (int answer : {257, 300}) {
         SCOPED_TRACE(answer);
@@ -140,7 +140,7 @@ TEST_F(deny_module, SeedingTakesTheFirst256EntriesOfAnOverlongTable)
     }
 }
 
-TEST_F(deny_module, FullListOfActiveHostsListsNothingNewButRebuilds)
+TEST_F(DenyModule, FullListOfActiveHostsListsNothingNewButRebuilds)
 {
     add_hosts(1, 100, ACTIVE);
     start();
@@ -159,7 +159,7 @@ TEST_F(deny_module, FullListOfActiveHostsListsNothingNewButRebuilds)
     EXPECT_EQ(groups(), 1u);
 }
 
-TEST_F(deny_module, FullListDropsThe25InactiveSeenLongestAgo)
+TEST_F(DenyModule, FullListDropsThe25InactiveSeenLongestAgo)
 {
     add_hosts(1, 100, ACTIVE);
     start();
@@ -180,7 +180,7 @@ TEST_F(deny_module, FullListDropsThe25InactiveSeenLongestAgo)
     EXPECT_EQ(listed(), expected);
 }
 
-TEST_F(deny_module, PeriodicPurgeDrops25OldInactiveThenTheRest)
+TEST_F(DenyModule, PeriodicPurgeDrops25OldInactiveThenTheRest)
 {
     add_hosts(1, 60, ACTIVE);
     start();
@@ -207,7 +207,7 @@ TEST_F(deny_module, PeriodicPurgeDrops25OldInactiveThenTheRest)
     EXPECT_EQ(refused(), members);
 }
 
-TEST_F(deny_module, HostEvents)
+TEST_F(DenyModule, HostEvents)
 {
     add_hosts(1, 3, ACTIVE);
     start();
@@ -240,7 +240,7 @@ TEST_F(deny_module, HostEvents)
     EXPECT_EQ(boa_deny_event_handler(nullptr), -1);
 }
 
-TEST_F(deny_module, AFailedRegistrationIsReportedAndTheSameSetRetries)
+TEST_F(DenyModule, AFailedRegistrationIsReportedAndTheSameSetRetries)
 {
     add_hosts(1, 3, ACTIVE);
     start();
@@ -263,7 +263,7 @@ TEST_F(deny_module, AFailedRegistrationIsReportedAndTheSameSetRetries)
     EXPECT_EQ(refused(), ips({1, 3}));
 }
 
-TEST_F(deny_module, TheGroupFollowsDefaultsReloadAndStop)
+TEST_F(DenyModule, TheGroupFollowsDefaultsReloadAndStop)
 {
     add_hosts(1, 3, ACTIVE);
     start();
@@ -306,7 +306,7 @@ TEST_F(deny_module, TheGroupFollowsDefaultsReloadAndStop)
     EXPECT_EQ(deny_state.cfg.ugrp_id, BOA_DENY_NO_GROUP);
 }
 
-TEST_F(deny_module, SchemaRegistersTheSection)
+TEST_F(DenyModule, SchemaRegistersTheSection)
 {
     EXPECT_EQ(control(CTRL_SCHEMA, nullptr), -1);
     txt_list root{};

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 
+#include "services/ipc_args.h"
 #include "tavrin_fake.h"
 #include "tavrin_host.h"
 #include "tavrin_ipc.h"
@@ -83,7 +84,7 @@ TEST_F(Ipc, BufferTravelsBothWaysAndTheHandlerSeesAPaddedCopy)
 {
     int status = serve_one_for([] {
         char buffer[4] = {'a', 'b', 'c', 'd'};
-        ipc_arg a{IPC_KIND_BUFFER, 4, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(buffer))};
+        ipc_arg a = ipc_buffer_arg(buffer, 4);
         ipc_arg b{IPC_KIND_INT, 4, 77}, c{IPC_KIND_INT, 4, static_cast<ipc_word>(static_cast<uint32_t>(-2))};
         int r = qv_ipc(kPath, 1, 3, &a, &b, &c);
         return (r == 0 && buffer[0] == 'R' && buffer[1] == 'b') ? 0 : 1;

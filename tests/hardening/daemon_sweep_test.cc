@@ -126,7 +126,7 @@ struct listed_command {
     const char *name;
 };
 const listed_command listed[] = {
-#define LISTED(module, n, name, arg1, arg2, arg3, what) {name, #name},
+#define LISTED(module, n, name, arg, what) {name, #name},
     ORVANE_COMMANDS(LISTED)
 #undef LISTED
 };

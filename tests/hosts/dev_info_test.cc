@@ -63,7 +63,7 @@ int written(const ass_dev_info &info, size_t from, size_t to)
     return n;
 }
 
-struct prefilled : ::testing::Test {
+struct Prefilled : ::testing::Test {
     void SetUp() override
     {
         tavrin_fake::reset();
@@ -72,7 +72,7 @@ struct prefilled : ::testing::Test {
     ass_dev_info info;
 };
 
-TEST_F(prefilled, Versions)
+TEST_F(Prefilled, Versions)
 {
     struct row {
         const char *text;
@@ -105,7 +105,7 @@ TEST_F(prefilled, Versions)
     }
 }
 
-TEST_F(prefilled, LongTextsEndWithinTheirFields)
+TEST_F(Prefilled, LongTextsEndWithinTheirFields)
 {
     wan_mode(2);
     text_answer("get_device_version", std::string(126, 'A') + "-B");
@@ -119,7 +119,7 @@ TEST_F(prefilled, LongTextsEndWithinTheirFields)
     EXPECT_EQ(written(info, 586, 588), 0);
 }
 
-TEST_F(prefilled, ModesAndAddresses)
+TEST_F(Prefilled, ModesAndAddresses)
 {
     struct row {
         uint32_t mode;
@@ -162,7 +162,7 @@ TEST_F(prefilled, ModesAndAddresses)
     }
 }
 
-TEST_F(prefilled, Interfaces)
+TEST_F(Prefilled, Interfaces)
 {
     wan_mode(2);
     tavrin_fake::script(
@@ -190,7 +190,7 @@ TEST_F(prefilled, Interfaces)
     EXPECT_EQ(written(info, 580, 588), 0);
 }
 
-TEST_F(prefilled, FailuresAndNull)
+TEST_F(Prefilled, FailuresAndNull)
 {
     EXPECT_EQ(get_ass_dev_info(nullptr), -1);
     tavrin_fake::fail("get_wan_config", -1);
@@ -209,7 +209,7 @@ TEST_F(prefilled, FailuresAndNull)
     EXPECT_EQ(written(info, 68, sizeof info), 0) << "no text read, none written";
 }
 
-TEST_F(prefilled, TheSimulatedRouter)
+TEST_F(Prefilled, TheSimulatedRouter)
 {
     ASSERT_EQ(get_ass_dev_info(&info), 0);
     EXPECT_EQ(info.addr_valid, 1u);

@@ -31,7 +31,7 @@ tavrin_host::lan_host_record host(int n, const std::string &name = "")
     return h;
 }
 
-struct sim_router : ::testing::Test {
+struct SimRouter : ::testing::Test {
     void SetUp() override
     {
         tavrin_fake::reset();
@@ -59,7 +59,7 @@ uint32_t word(const uint8_t *m, size_t at)
     return w;
 }
 
-TEST_F(sim_router, HostsAndTheirEvents)
+TEST_F(SimRouter, HostsAndTheirEvents)
 {
     nlk_handle h{};
     ASSERT_EQ(__nlk_msg_init(&h, NLK_GROUP_BIT(NLK_GROUP_HOSTS), 0, 0), 0);
@@ -96,7 +96,7 @@ TEST_F(sim_router, HostsAndTheirEvents)
     EXPECT_EQ(tavrin_host::lan_host_add(host(257)), -3);
 }
 
-TEST_F(sim_router, PlatformCallsReadTheTable)
+TEST_F(SimRouter, PlatformCallsReadTheTable)
 {
     ASSERT_EQ(tavrin_host::lan_host_add(host(1, std::string(32, 'x'))), 0);
     tavrin_host::lan_host_record gone = host(2);
@@ -126,7 +126,7 @@ TEST_F(sim_router, PlatformCallsReadTheTable)
     EXPECT_FALSE(tavrin_sim::lan_host_name(host(9).mac, name));
 }
 
-TEST_F(sim_router, InterfacesByNumberAndName)
+TEST_F(SimRouter, InterfacesByNumberAndName)
 {
     ASSERT_NE(qv_get_if(1), nullptr) << "a fresh router has interfaces 1 and 2";
     ASSERT_NE(qv_get_if(2), nullptr);
@@ -151,7 +151,7 @@ TEST_F(sim_router, InterfacesByNumberAndName)
     EXPECT_EQ(qv_ifname2if(std::string(40, 'x').c_str()), nullptr);
 }
 
-TEST_F(sim_router, GroupsAndTheWebAdministration)
+TEST_F(SimRouter, GroupsAndTheWebAdministration)
 {
     const ugrp_entry range[2] = {{inet_addr("10.0.0.5"), inet_addr("10.0.0.5")},
                                  {inet_addr("10.0.0.10"), inet_addr("10.0.0.20")}};
@@ -182,7 +182,7 @@ TEST_F(sim_router, GroupsAndTheWebAdministration)
     EXPECT_EQ(tavrin_host::user_groups().size(), static_cast<size_t>(tavrin_host::USER_GROUP_MAX));
 }
 
-TEST_F(sim_router, FailuresOnRequest)
+TEST_F(SimRouter, FailuresOnRequest)
 {
     ASSERT_EQ(tavrin_host::platform_fail("qv_ifname2if", -1, 1), 0);
     ASSERT_EQ(tavrin_host::platform_fail("dump_host_alive", -4, 2), 0);

@@ -7,6 +7,7 @@
 #include "led_module.h"
 #include "led_state.h"
 #include "main_loop.h"
+#include "orvane/orvane_rules.h"
 #include "persistence.h"
 #include "tavrin_fake.h"
 #include "tavrin_host_leds.h"
@@ -195,14 +196,14 @@ TEST_F(LedModule, RefusesNullDataAndAnswersOtherTypesWithMinusOne)
     EXPECT_EQ(control_entry(LED_CMD_GET, nullptr, 0, 0), -1);
     EXPECT_EQ(control_entry(LED_CMD_WIRED_GET, nullptr, 0, 0), -1);
     EXPECT_EQ(led_ctrl_handler(CTRL_SCHEMA, nullptr, 0, 0), -1);
-    for (uint32_t type : {4u, 6u, 10u, 260u, 511u, 65545u})
+    for (uint32_t type : {4u, 6u, 10u, LED_CMD_UNLISTED, 511u, 65545u})
         EXPECT_EQ(led_ctrl_handler(type, &led_state.cfg, 0, 0), -1) << type;
     for (uint32_t type : {1u, 7u})
         EXPECT_EQ(led_ctrl_handler(type, nullptr, 0, 0), 0) << type;
 
     uint8_t message[16] = {3, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0};
-    EXPECT_EQ(led_event_handler(nullptr), -1);
-    EXPECT_EQ(led_event_handler(message), 0);
+    EXPECT_EQ(module_by_id(ORVANE_MODULE_LED)->event, nullptr) << "events do not concern the module";
+    EXPECT_EQ(event_dispatch(message), 0);
     EXPECT_TRUE(led_calls().empty());
     EXPECT_EQ(config_dirty, 0);
 }

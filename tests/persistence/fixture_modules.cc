@@ -28,16 +28,26 @@ const config_key alpha_keys[] = {
     {"name", TXT_TYPE_TEXT, sizeof alpha.name, offsetof(alpha_cfg, name)},
 };
 const config_key alpha_item_keys[] = {{"window", CONFIG_WINDOW, sizeof(time_union), 0}};
-const config_section alpha_item_section = {"alpha_item", 2, sizeof(time_union), offsetof(alpha_cfg, items), 0,
-                                           nullptr, keys_of(alpha_item_keys), nullptr};
-const config_section alpha_section = {"alpha", 1, sizeof alpha, 0, 0, nullptr, keys_of(alpha_keys),
-                                      &alpha_item_section};
+const config_section alpha_item_section = {
+    .name = "alpha_item",
+    .count = 2,
+    .size = sizeof(time_union),
+    .data_offset = offsetof(alpha_cfg, items),
+    .keys = keys_of(alpha_item_keys),
+};
+const config_section alpha_section = {
+    .name = "alpha",
+    .count = 1,
+    .size = sizeof alpha,
+    .keys = keys_of(alpha_keys),
+    .child = &alpha_item_section,
+};
 
 const config_key beta_keys[] = {
     {"level", TXT_TYPE_INT, 4, offsetof(beta_cfg, level)},
     {"ip", TXT_TYPE_IPV4, 4, offsetof(beta_cfg, ip)},
 };
-const config_section beta_section = {"beta", 1, sizeof beta, 0, 0, nullptr, keys_of(beta_keys), nullptr};
+const config_section beta_section = {.name = "beta", .count = 1, .size = sizeof beta, .keys = keys_of(beta_keys)};
 
 int alpha_schema(txt_list *list)
 {

@@ -2,6 +2,7 @@
 // child through the process seam, and the event it restarts on.
 #include <cstring>
 #include <functional>
+#include <set>
 
 #include "module_api.h"
 #include "skyvane_fixture.h"
@@ -271,6 +272,43 @@ TEST_F(Skyvane, AKilledChildIsCollectedByItsPidAndThenForgotten)
     tick_at(1003);
     control(CTRL_STOP);
     EXPECT_TRUE(seam().signals.empty()) << "a collected pid is never signalled";
+}
+
+TEST_F(Skyvane, RestartsFasterThanTicksKeepEveryKilledChildTheyCan)
+{
+    const int restarts = SKYVANE_KILLED_SLOTS + 1;
+    struct Case {
+        const char *what;
+        bool kills_stall;
+        std::set<int> collected_before_the_tick, collected_at_the_tick;
+    };
+    std::set<int> first_ones, later_ones;
+    for (int pid = 100; pid < 100 + SKYVANE_KILLED_SLOTS; ++pid)
+        first_ones.insert(pid);
+    for (int pid = 101; pid <= 100 + SKYVANE_KILLED_SLOTS; ++pid)
+        later_ones.insert(pid);
+    const Case cases[] = {
+        {"the ended ones are collected when the slots run out", false, first_ones, {100 + SKYVANE_KILLED_SLOTS}},
+        {"none ended: the oldest is waited for, then forgotten", true, {}, later_ones},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        switch_on(); // pid 100
+        seam().kills_stall = c.kills_stall;
+        for (int i = 0; i < restarts; ++i)
+            skyvane_start(); // kills 100 + i, launches 101 + i
+        EXPECT_EQ(seam().collected, c.collected_before_the_tick);
+        for (int pid = 100; pid < 100 + restarts; ++pid)
+            if (!seam().collected.count(pid))
+                seam().ended.insert(pid); // the stalled ones end at last
+        seam().collected.clear();
+        seam().signals.clear();
+        tick_at(1001);
+        EXPECT_EQ(seam().collected, c.collected_at_the_tick);
+        EXPECT_TRUE(seam().signals.empty()) << "no killed child is signalled again";
+        TearDown();
+    }
 }
 
 TEST_F(Skyvane, SwitchOnAtStartStampsFromTheRunTime)

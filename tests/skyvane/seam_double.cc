@@ -29,7 +29,7 @@ int launch(char *const argv[])
 int send_signal(int pid, int sig)
 {
     state.signals.emplace_back(pid, sig);
-    if (sig == 9)
+    if (sig == 9 && !state.kills_stall)
         state.ended.insert(pid);
     return 0;
 }

@@ -20,7 +20,8 @@ struct Journal {
     std::set<int> ended;                            // ended, not yet collected
     std::set<int> collected;
     int next_pid = 100;
-    int fail_launches = 0; // the next N launches fail like a failed fork
+    int fail_launches = 0;    // the next N launches fail like a failed fork
+    bool kills_stall = false; // SIGKILL ends no child (each one held in the kernel)
 };
 
 Journal &journal();

@@ -96,7 +96,7 @@ child_load load_in_child()
     return out;
 }
 
-class list_test : public kernel_test {
+class RouteList : public kernel_test {
 protected:
     void SetUp() override
     {
@@ -107,7 +107,7 @@ protected:
 
 } // namespace
 
-TEST_F(list_test, GoodLinesReachTableFortyOthersAreSkippedWithTheirMessage)
+TEST_F(RouteList, GoodLinesReachTableFortyOthersAreSkippedWithTheirMessage)
 {
     // The long line's tail, read on its own, would be a route nobody listed.
     const std::string long_line = std::string(126, 'x') + "7.7.7.0/24" + std::string(64, ' ');
@@ -178,7 +178,7 @@ TEST_F(list_test, GoodLinesReachTableFortyOthersAreSkippedWithTheirMessage)
     EXPECT_TRUE(events(29).empty());
 }
 
-TEST_F(list_test, ALongListKeepsEveryRoutesOwnResult)
+TEST_F(RouteList, ALongListKeepsEveryRoutesOwnResult)
 {
     // Routes the kernel already has fail on their own, wherever they fall in
     // the requests sent together (the first, one inside, the very last).
@@ -213,7 +213,7 @@ TEST_F(list_test, ALongListKeepsEveryRoutesOwnResult)
     EXPECT_TRUE(events(29).empty());
 }
 
-TEST_F(list_test, UnknownInterfaceNoGatewayOrNoFile)
+TEST_F(RouteList, UnknownInterfaceNoGatewayOrNoFile)
 {
     write_list("1.2.3.0/24\n");
     EXPECT_EQ(static_route_table_add("nope"), -1);
@@ -227,7 +227,7 @@ TEST_F(list_test, UnknownInterfaceNoGatewayOrNoFile)
     EXPECT_TRUE(table40().empty());
 }
 
-TEST_F(list_test, NoConnectionIsAFailureNotALoad)
+TEST_F(RouteList, NoConnectionIsAFailureNotALoad)
 {
     write_list("1.2.3.0/24\n");
     const static_route_rec r = rec("1.2.3.0", "255.255.255.0");
@@ -243,7 +243,7 @@ TEST_F(list_test, NoConnectionIsAFailureNotALoad)
     EXPECT_TRUE(events(29).empty());
 }
 
-TEST_F(list_test, ANulEndsTheTextOfItsLineNotTheLine)
+TEST_F(RouteList, ANulEndsTheTextOfItsLineNotTheLine)
 {
     // Each line is the bytes up to its newline; a NUL cuts the text, and the
     // next line is a line of its own.
@@ -261,7 +261,7 @@ TEST_F(list_test, ANulEndsTheTextOfItsLineNotTheLine)
     EXPECT_TRUE(has("] vpn static route add num=4\n")) << console();
 }
 
-TEST_F(list_test, OnlyARegularFileOrALinkToOneIsRead)
+TEST_F(RouteList, OnlyARegularFileOrALinkToOneIsRead)
 {
     mkdir("/app/orvane", 0755);
     mkdir("/app/orvane/bin", 0755);

@@ -43,7 +43,7 @@ std::string contents(const char *path)
 
 } // namespace
 
-TEST(lock_test, ASecondProcessFindsTheLockAndLeavesTheFile)
+TEST(RouteLock, ASecondProcessFindsTheLockAndLeavesTheFile)
 {
     tavrin_fake::reset();
     const char *path = "/tmp/route.pid";

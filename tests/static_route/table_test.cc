@@ -27,9 +27,9 @@ const static_route_rec c = rec("10.3.0.0", "255.255.0.0");
 
 } // namespace
 
-class table_test : public kernel_test {};
+class RouteTable : public kernel_test {};
 
-TEST_F(table_test, AddDeleteAndModifyThroughTheKernel)
+TEST_F(RouteTable, AddDeleteAndModifyThroughTheKernel)
 {
     // Duplicates by dst and mask; another mask of the same dst is a route of its own.
     EXPECT_EQ(route_slot_add(&a), 0);
@@ -80,7 +80,7 @@ TEST_F(table_test, AddDeleteAndModifyThroughTheKernel)
                                   "10.3.0.0/16 via 192.0.2.254", "10.5.0.0/16 via 192.0.2.254"}));
 }
 
-TEST_F(table_test, FailedInstallsKeepTheirSlotAndBadTextsInstallNothing)
+TEST_F(RouteTable, FailedInstallsKeepTheirSlotAndBadTextsInstallNothing)
 {
     // The kernel refuses a gateway on no link: the slot stays, no event.
     const static_route_rec off_link = rec("10.6.0.0", "255.255.0.0", "203.0.113.9");
@@ -109,7 +109,7 @@ TEST_F(table_test, FailedInstallsKeepTheirSlotAndBadTextsInstallNothing)
     EXPECT_EQ(table40(), (strings{"10.8.0.0/16 via 192.0.2.254"}));
 }
 
-TEST_F(table_test, FlushEmptiesTableFortyAndKeepsTheSlotsRestoreReinstalls)
+TEST_F(RouteTable, FlushEmptiesTableFortyAndKeepsTheSlotsRestoreReinstalls)
 {
     ASSERT_EQ(route_slot_add(&a), 0);
     ASSERT_EQ(route_slot_add(&b), 0);
@@ -124,7 +124,7 @@ TEST_F(table_test, FlushEmptiesTableFortyAndKeepsTheSlotsRestoreReinstalls)
     EXPECT_EQ(table40(), (strings{"10.1.0.0/16 via 192.0.2.254", "10.2.0.0/16 via 192.0.2.254"}));
 }
 
-TEST_F(table_test, FullTable)
+TEST_F(RouteTable, FullTable)
 {
     for (int i = 0; i < STATIC_ROUTE_SLOTS; ++i) {
         route_slots[i] = rec("10.9.0.0", "255.255.255.255");
@@ -136,7 +136,7 @@ TEST_F(table_test, FullTable)
 }
 
 // No kernel needed below, but the same fixture keeps the slots fresh.
-TEST_F(table_test, ListWalksTheUsedSlotsWithACursor)
+TEST_F(RouteTable, ListWalksTheUsedSlotsWithACursor)
 {
     route_slots[0] = a;
     route_slots[2] = b;
@@ -167,7 +167,7 @@ TEST_F(table_test, ListWalksTheUsedSlotsWithACursor)
     EXPECT_EQ(route_slots_list(out, 2, nullptr), -1);
 }
 
-TEST(route_checks, HostCheckAndMaskBits)
+TEST(RouteChecks, HostCheckAndMaskBits)
 {
     struct host_case {
         const char *type, *dst;

@@ -9,9 +9,9 @@
 
 using namespace route_test;
 
-class tool_test : public kernel_test {};
+class RouteTool : public kernel_test {};
 
-TEST_F(tool_test, LoadAddListDeleteWithEventsWatched)
+TEST_F(RouteTool, LoadAddListDeleteWithEventsWatched)
 {
     mkdir("/app/orvane", 0755);
     mkdir("/app/orvane/bin", 0755);

@@ -1,4 +1,5 @@
 /* The platform headers compile as C, with their layout checks. */
+#include "services/ipc_args.h"
 #include "tavrin_device.h"
 #include "tavrin_lan.h"
 #include "tavrin_netif.h"

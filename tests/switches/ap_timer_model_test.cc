@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "services/ipc_args.h"
 #include "sim/ap_timer_model.h"
 #include "assist.h"
 #include "live.h"
@@ -23,13 +24,6 @@ using switches_test::item;
 using switches_test::texts_of;
 using tavrin_sim::ap_timer_model;
 
-ipc_arg int_arg(int32_t v) { return {IPC_KIND_INT, 4, static_cast<ipc_word>(static_cast<uint32_t>(v))}; }
-
-ipc_arg buffer_arg(void *p, uint32_t n)
-{
-    return {IPC_KIND_BUFFER, n, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(p))};
-}
-
 ap_timer_entry entry(uint8_t start_hour)
 {
     ap_timer_entry e{};
@@ -41,7 +35,7 @@ ap_timer_entry entry(uint8_t start_hour)
     return e;
 }
 
-int call(ap_timer_model &model, uint32_t command, ipc_arg a1, ipc_arg a2 = int_arg(0), ipc_arg a3 = int_arg(0))
+int call(ap_timer_model &model, uint32_t command, ipc_arg a1, ipc_arg a2 = ipc_int_arg(0), ipc_arg a3 = ipc_int_arg(0))
 {
     ipc_arg args[3] = {a1, a2, a3};
     return model.handle(command, args);
@@ -50,14 +44,14 @@ int call(ap_timer_model &model, uint32_t command, ipc_arg a1, ipc_arg a2 = int_a
 int add(ap_timer_model &model, uint8_t start_hour)
 {
     ap_timer_entry e = entry(start_hour);
-    return call(model, AP_TIMER_CMD_ADD, buffer_arg(&e, sizeof e));
+    return call(model, AP_TIMER_CMD_ADD, ipc_buffer_arg(&e, sizeof e));
 }
 
 ap_timer_table read(ap_timer_model &model, int *result)
 {
     ap_timer_table t;
     std::memset(&t, 0x77, sizeof t);
-    *result = call(model, AP_TIMER_CMD_READ, int_arg(0), buffer_arg(&t, sizeof t));
+    *result = call(model, AP_TIMER_CMD_READ, ipc_int_arg(0), ipc_buffer_arg(&t, sizeof t));
     return t;
 }
 
@@ -100,7 +94,7 @@ TEST_F(ApTimerService, ClearEmptiesAndAFullTableRefusesMore)
         ASSERT_EQ(add(model, h), 0);
     EXPECT_EQ(add(model, 20), -2);
     ASSERT_TRUE(model.hold(1, 4, 1));
-    ASSERT_EQ(call(model, AP_TIMER_CMD_CLEAR, int_arg(0)), 0);
+    ASSERT_EQ(call(model, AP_TIMER_CMD_CLEAR, ipc_int_arg(0)), 0);
     EXPECT_EQ(model.table().head.window_count, 0);
     EXPECT_EQ(model.table().head.ssid_held[1][4], 0) << "no window holds an SSID off";
     EXPECT_EQ(model.table().records[0].index, -1);
@@ -111,21 +105,21 @@ TEST_F(ApTimerService, MalformedRequestsAreRefused)
     ap_timer_model model(kStore);
     ap_timer_entry e = entry(1);
     ap_timer_table t{};
-    EXPECT_EQ(call(model, AP_TIMER_CMD_ADD, int_arg(0)), -1);
-    EXPECT_EQ(call(model, AP_TIMER_CMD_ADD, buffer_arg(&e, 79)), -1);
-    EXPECT_EQ(call(model, AP_TIMER_CMD_READ, buffer_arg(&t, sizeof t)), -1) << "the table travels in argument 2";
-    EXPECT_EQ(call(model, AP_TIMER_CMD_READ, int_arg(0), buffer_arg(&t, 775)), -1);
-    EXPECT_EQ(call(model, 99, int_arg(0)), -1);
+    EXPECT_EQ(call(model, AP_TIMER_CMD_ADD, ipc_int_arg(0)), -1);
+    EXPECT_EQ(call(model, AP_TIMER_CMD_ADD, ipc_buffer_arg(&e, 79)), -1);
+    EXPECT_EQ(call(model, AP_TIMER_CMD_READ, ipc_buffer_arg(&t, sizeof t)), -1) << "the table travels in argument 2";
+    EXPECT_EQ(call(model, AP_TIMER_CMD_READ, ipc_int_arg(0), ipc_buffer_arg(&t, 775)), -1);
+    EXPECT_EQ(call(model, 99, ipc_int_arg(0)), -1);
     EXPECT_EQ(model.table().head.window_count, 0);
 }
 
 TEST_F(ApTimerService, HeldBytesSitWhereTheSsidReadLooksForThem)
 {
     ap_timer_model model(kStore);
-    ASSERT_EQ(call(model, ap_timer_model::CTL_HOLD, int_arg(0), int_arg(2), int_arg(1)), 0);
-    ASSERT_EQ(call(model, ap_timer_model::CTL_HOLD, int_arg(1), int_arg(4), int_arg(1)), 0);
-    EXPECT_EQ(call(model, ap_timer_model::CTL_HOLD, int_arg(2), int_arg(0), int_arg(1)), -1);
-    EXPECT_EQ(call(model, ap_timer_model::CTL_HOLD, int_arg(0), int_arg(5), int_arg(1)), -1);
+    ASSERT_EQ(call(model, ap_timer_model::CTL_HOLD, ipc_int_arg(0), ipc_int_arg(2), ipc_int_arg(1)), 0);
+    ASSERT_EQ(call(model, ap_timer_model::CTL_HOLD, ipc_int_arg(1), ipc_int_arg(4), ipc_int_arg(1)), 0);
+    EXPECT_EQ(call(model, ap_timer_model::CTL_HOLD, ipc_int_arg(2), ipc_int_arg(0), ipc_int_arg(1)), -1);
+    EXPECT_EQ(call(model, ap_timer_model::CTL_HOLD, ipc_int_arg(0), ipc_int_arg(5), ipc_int_arg(1)), -1);
     int result = 1;
     const ap_timer_table t = read(model, &result);
     ASSERT_EQ(result, 0);
@@ -139,7 +133,7 @@ TEST_F(ApTimerService, HeldBytesSitWhereTheSsidReadLooksForThem)
 TEST_F(ApTimerService, InjectedFailuresCountDownAndChangeNothing)
 {
     ap_timer_model model(kStore);
-    ASSERT_EQ(call(model, ap_timer_model::CTL_FAIL, int_arg(AP_TIMER_CMD_ADD), int_arg(-9), int_arg(2)), 0);
+    ASSERT_EQ(call(model, ap_timer_model::CTL_FAIL, ipc_int_arg(AP_TIMER_CMD_ADD), ipc_int_arg(-9), ipc_int_arg(2)), 0);
     EXPECT_EQ(add(model, 1), -9);
     EXPECT_EQ(add(model, 1), -9);
     EXPECT_EQ(model.table().head.window_count, 0);
@@ -150,7 +144,7 @@ TEST_F(ApTimerService, InjectedFailuresCountDownAndChangeNothing)
     int result = 0;
     read(model, &result);
     EXPECT_EQ(result, -4);
-    EXPECT_EQ(call(model, AP_TIMER_CMD_CLEAR, int_arg(0)), -4);
+    EXPECT_EQ(call(model, AP_TIMER_CMD_CLEAR, ipc_int_arg(0)), -4);
     EXPECT_EQ(add(model, 2), -4);
     model.fail(0, 0);
     read(model, &result);
@@ -170,7 +164,7 @@ TEST_F(ApTimerService, TableSurvivesARestartAndResetForgetsIt)
         EXPECT_EQ(again.table().head.window_count, 1);
         EXPECT_EQ(again.table().records[0].window.start_hour, 3);
         EXPECT_EQ(again.table().head.ssid_held[0][1], 1);
-        ASSERT_EQ(call(again, ap_timer_model::CTL_RESET, int_arg(0)), 0);
+        ASSERT_EQ(call(again, ap_timer_model::CTL_RESET, ipc_int_arg(0)), 0);
     }
     struct stat st {};
     EXPECT_NE(stat(kStore, &st), 0) << "reset removes the stored file";
@@ -249,7 +243,7 @@ TEST_F(ApTimerProgram, ScheduleSurvivesARestartAndTheProgramEndsCleanly)
 
 TEST_F(ApTimerProgram, FailsOnRequestOverTheSocket)
 {
-    ipc_arg a1 = int_arg(AP_TIMER_CMD_READ), a2 = int_arg(-6), a3 = int_arg(1);
+    ipc_arg a1 = ipc_int_arg(AP_TIMER_CMD_READ), a2 = ipc_int_arg(-6), a3 = ipc_int_arg(1);
     ASSERT_EQ(qv_ipc(AP_TIMER_PATH, ap_timer_model::CTL_FAIL, 3, &a1, &a2, &a3), 0);
     auto conf = std::make_unique<ass_switch_conf>();
     EXPECT_EQ(get_ass_wifi_timer(conf.get()), -1);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "assist.h"
+#include "services/ipc_args.h"
 #include "tavrin_fake.h"
 #include "sim/wisp_model.h"
 
@@ -20,12 +21,6 @@ using tavrin_sim::wisp_model;
 
 const char *const STATE = "/app/sim/wisp/state";
 const char *const KEY = "Tr0ub4dor&3-wisp";
-
-ipc_arg int_arg(uint32_t v) { return {IPC_KIND_INT, 4, v}; }
-ipc_arg buffer_arg(void *p, uint32_t n)
-{
-    return {IPC_KIND_BUFFER, n, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(p))};
-}
 
 std::string read_file(const char *path)
 {
@@ -143,8 +138,8 @@ TEST_F(WispService, JudgesKindsLengthsAndCodes)
         radio.size = c.size;
         radio.security = c.security;
         radio.cipher = c.cipher;
-        ipc_arg args[3] = {c.ssid_kind == IPC_KIND_INT ? int_arg(0) : buffer_arg(&ssid, c.ssid_length),
-                           buffer_arg(&radio, c.radio_length), int_arg(0)};
+        ipc_arg args[3] = {c.ssid_kind == IPC_KIND_INT ? ipc_int_arg(0) : ipc_buffer_arg(&ssid, c.ssid_length),
+                           ipc_buffer_arg(&radio, c.radio_length), ipc_int_arg(0)};
         EXPECT_EQ(model.handle(WISP_CMD_SET, args), c.result);
         EXPECT_EQ(model.configured(), c.result == 0);
     }
@@ -154,7 +149,7 @@ TEST_F(WispService, JudgesKindsLengthsAndCodes)
     ass_wisp_conf conf = conf_for("home", "WPA2PSK");
     EXPECT_EQ(set_ass_wisp_conf(&conf), -2);
     EXPECT_FALSE(model.configured());
-    ipc_arg none[3] = {int_arg(0), int_arg(0), int_arg(0)};
+    ipc_arg none[3] = {ipc_int_arg(0), ipc_int_arg(0), ipc_int_arg(0)};
     EXPECT_NE(model.handle(8, none), 0) << "an unknown command";
 }
 
@@ -182,17 +177,17 @@ TEST_F(WispService, Controls)
     ass_wisp_conf conf = conf_for("home");
     ASSERT_EQ(set_ass_wisp_conf(&conf), 0);
 
-    ipc_arg off[3] = {int_arg(0), int_arg(0), int_arg(0)};
+    ipc_arg off[3] = {ipc_int_arg(0), ipc_int_arg(0), ipc_int_arg(0)};
     ASSERT_EQ(model.handle(wisp_model::CTL_ENABLE, off), 0);
     EXPECT_EQ(bssid_read(), "-3");
     EXPECT_NE(read_file(WISP_CONFIG_PATH).find("enable=0;;"), std::string::npos);
-    ipc_arg on[3] = {int_arg(1), int_arg(0), int_arg(0)};
+    ipc_arg on[3] = {ipc_int_arg(1), ipc_int_arg(0), ipc_int_arg(0)};
     ASSERT_EQ(model.handle(wisp_model::CTL_ENABLE, on), 0);
     EXPECT_EQ(bssid_read(), "02:1a:2b:3c:4d:5e");
-    ipc_arg neither[3] = {int_arg(2), int_arg(0), int_arg(0)};
+    ipc_arg neither[3] = {ipc_int_arg(2), ipc_int_arg(0), ipc_int_arg(0)};
     EXPECT_NE(model.handle(wisp_model::CTL_ENABLE, neither), 0);
 
-    ipc_arg fail[3] = {int_arg(WISP_CMD_SET), int_arg(7), int_arg(1)};
+    ipc_arg fail[3] = {ipc_int_arg(WISP_CMD_SET), ipc_int_arg(7), ipc_int_arg(1)};
     ASSERT_EQ(model.handle(wisp_model::CTL_FAIL, fail), 0);
     ass_wisp_conf other = conf_for("elsewhere");
     other.bssid[5] = 0x99;

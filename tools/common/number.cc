@@ -6,9 +6,11 @@
 namespace tool {
 namespace {
 
-enum class parsed { number,
-                    not_a_number,
-                    too_large };
+enum class parsed {
+    number,
+    not_a_number,
+    too_large,
+};
 
 parsed parse(const std::string &text, long long *out)
 {

@@ -53,8 +53,8 @@ struct daemon_command {
 };
 
 const daemon_command daemon_commands[] = {
-#define COMMAND_ROW(module, n, name, arg1, arg2, arg3, what) \
-    {#name, name, ORVANE_MODULE_##module, {ARG_##arg1, ARG_##arg2, ARG_##arg3}, what},
+#define COMMAND_ROW(module, n, name, arg, what) \
+    {#name, name, ORVANE_MODULE_##module, {ARG_##arg, ARG_NONE, ARG_NONE}, what},
     ORVANE_COMMANDS(COMMAND_ROW)
 #undef COMMAND_ROW
 };

@@ -16,6 +16,7 @@
 #include "option_table.h"
 #include "wifi_names.h"
 #include "sandbox_path.h"
+#include "services/ipc_args.h"
 #include "sim/service_model.h"
 #include "services/wl_ssid_service.h"
 #include "tavrin_ipc.h"
@@ -43,13 +44,6 @@ const char *const USAGE =
     "  ssid reset                                        the whole service back to its first state\n";
 
 int fail(const std::string &message) { return tool::usage_error("ssid", message); }
-
-ipc_arg int_arg(long long value) { return ipc_arg{IPC_KIND_INT, 4, static_cast<ipc_word>(static_cast<uint32_t>(value))}; }
-
-ipc_arg buffer_arg(void *data, size_t size)
-{
-    return ipc_arg{IPC_KIND_BUFFER, static_cast<uint32_t>(size), static_cast<ipc_word>(reinterpret_cast<uintptr_t>(data))};
-}
 
 // One request to the service; a failure is reported and gives exit status
 // 1, success prints `done`.
@@ -233,7 +227,7 @@ int set(const tool::arg_list &args)
         explicit_bzero(cfg.key, sizeof cfg.key);
         return fail(problem);
     }
-    const int status = service(WL_SSID_CTL_PUT, int_arg(band), int_arg(n), buffer_arg(&cfg, sizeof cfg),
+    const int status = service(WL_SSID_CTL_PUT, ipc_int_arg(band), ipc_int_arg(n), ipc_buffer_arg(&cfg, sizeof cfg),
                                "storing the record", ssid_name(band, n) + ": stored as given: " + changed);
     explicit_bzero(cfg.key, sizeof cfg.key);
     return status;
@@ -258,7 +252,7 @@ int put(const tool::arg_list &args)
     std::fclose(in);
     if (got != sizeof cfg || longer)
         return fail("'" + args[3] + "' does not hold exactly 388 bytes");
-    const int status = service(WL_SSID_CTL_PUT, int_arg(band), int_arg(n), buffer_arg(&cfg, sizeof cfg),
+    const int status = service(WL_SSID_CTL_PUT, ipc_int_arg(band), ipc_int_arg(n), ipc_buffer_arg(&cfg, sizeof cfg),
                                "storing the record", ssid_name(band, n) + ": the 388 bytes of " + args[3] + " stored as given");
     explicit_bzero(&cfg, sizeof cfg);
     return status;
@@ -272,7 +266,7 @@ int unreadable(const tool::arg_list &args)
         return fail("unreadable needs a band, a number and yes or no");
     if (!parse_ssid(args, 1, &band, &n, &problem))
         return fail(problem);
-    return service(WL_SSID_CTL_UNREADABLE, int_arg(band), int_arg(n), int_arg(args[3] == "yes"), "the switch",
+    return service(WL_SSID_CTL_UNREADABLE, ipc_int_arg(band), ipc_int_arg(n), ipc_int_arg(args[3] == "yes"), "the switch",
                    "reads of " + ssid_name(band, n) + (args[3] == "yes" ? " now fail" : " work again"));
 }
 
@@ -300,8 +294,8 @@ int list(const tool::arg_list &args)
     const int kind = args[3] == "black" ? WL_MAC_KIND_BLACK : WL_MAC_KIND_WHITE;
     uint8_t room[1];
     const size_t count = macs.size() / 6;
-    return service(WL_SSID_CTL_LIST, int_arg(band), int_arg(WL_SSID_SELECT(n, kind, 0)),
-                   buffer_arg(macs.empty() ? room : macs.data(), macs.size()), "setting the list",
+    return service(WL_SSID_CTL_LIST, ipc_int_arg(band), ipc_int_arg(WL_SSID_SELECT(n, kind, 0)),
+                   ipc_buffer_arg(macs.empty() ? room : macs.data(), macs.size()), "setting the list",
                    ssid_name(band, n) + ": " + args[3] + " list " +
                        (count ? "of " + std::to_string(count) + " address" + (count == 1 ? "" : "es") : "empty"));
 }
@@ -329,9 +323,9 @@ int fail_switch(const tool::arg_list &all)
     const std::string what = "command " + args[1] + (band < 0 ? "" : std::string(" for ") + tool::band_name(band));
     const std::string done = tool::failure_text(what, static_cast<int>(result), static_cast<int>(count));
     if (band < 0)
-        return service(service_model::CTL_FAIL, int_arg(command), int_arg(result), int_arg(count), "the fail switch",
+        return service(service_model::CTL_FAIL, ipc_int_arg(command), ipc_int_arg(result), ipc_int_arg(count), "the fail switch",
                        done);
-    return service(WL_SSID_CTL_FAIL_BAND, int_arg(WL_SSID_FAIL_SCOPE(band, count)), int_arg(command), int_arg(result),
+    return service(WL_SSID_CTL_FAIL_BAND, ipc_int_arg(WL_SSID_FAIL_SCOPE(band, count)), ipc_int_arg(command), ipc_int_arg(result),
                    "the fail switch", done);
 }
 
@@ -346,7 +340,7 @@ int setup(const tool::arg_list &args)
     }
     if (args.size() != 2 || (args[1] != "pending" && args[1] != "done"))
         return fail("setup takes pending or done");
-    return service(WL_SSID_CTL_SETUP, int_arg(0), int_arg(args[1] == "pending"), int_arg(0), "setting the mark",
+    return service(WL_SSID_CTL_SETUP, ipc_int_arg(0), ipc_int_arg(args[1] == "pending"), ipc_int_arg(0), "setting the mark",
                    "quick setup: " + args[1]);
 }
 
@@ -370,7 +364,7 @@ int run(const tool::arg_list &args)
     if (what == "setup")
         return setup(args);
     if (what == "reset" && args.size() == 1)
-        return service(service_model::CTL_RESET, int_arg(0), int_arg(0), int_arg(0), "the reset",
+        return service(service_model::CTL_RESET, ipc_int_arg(0), ipc_int_arg(0), ipc_int_arg(0), "the reset",
                        "the wireless service is back to its first state (radio blocks too)");
     return fail("unknown subcommand '" + what + "'");
 }

@@ -18,6 +18,7 @@
 #include "orvane/orvane_ipc.h"
 #include "schedule_week.h"
 #include "services/ap_timer_table.h"
+#include "services/ipc_args.h"
 #include "services/wisp.h"
 #include "services/wl_radio_cfg.h"
 #include "services/wl_security_names.h"
@@ -41,12 +42,10 @@ const char *const BANDS[2] = {"2.4G", "5G"};
 // How many routes of table 40 are listed; the rest are counted.
 constexpr size_t ROUTES_SHOWN = 5;
 
-ipc_arg int_arg(uint32_t v = 0) { return ipc_arg{IPC_KIND_INT, 4, v}; }
-
 template <typename record_type>
 ipc_arg buffer_arg(record_type *r)
 {
-    return ipc_arg{IPC_KIND_BUFFER, sizeof *r, static_cast<ipc_word>(reinterpret_cast<uintptr_t>(r))};
+    return ipc_buffer_arg(r, sizeof *r);
 }
 
 // A record of the daemon; false with *why set when it did not answer.
@@ -207,7 +206,7 @@ void wifi_section(status_report &out)
     int failed = 0;
     for (int band = 0; band < 2 && !failed; ++band) {
         std::memset(&radio[band], 0, sizeof radio[band]);
-        ipc_arg a = int_arg(static_cast<uint32_t>(band)), b = buffer_arg(&radio[band]), c = int_arg();
+        ipc_arg a = ipc_int_arg(static_cast<uint32_t>(band)), b = buffer_arg(&radio[band]), c = ipc_int_arg(0);
         failed = ipc_clientcall(1, WL_CMD_RADIO_READ, 3, &a, &b, &c);
     }
     if (failed) {
@@ -221,7 +220,7 @@ void wifi_section(status_report &out)
             out.j().open("radio").boolean("2.4G", radio[0].radio_on != 0).boolean("5G", radio[1].radio_on != 0).close();
     }
     ap_timer_table table{};
-    ipc_arg a = int_arg(), b = buffer_arg(&table), c = int_arg();
+    ipc_arg a = ipc_int_arg(0), b = buffer_arg(&table), c = ipc_int_arg(0);
     const int result = qv_ipc(AP_TIMER_PATH, AP_TIMER_CMD_READ, 3, &a, &b, &c);
     if (out.json())
         out.j().open("schedule");

@@ -17,8 +17,14 @@ const config_key keys[] = {
     {"enable", TXT_TYPE_INT, 4, offsetof(boa_deny_cfg, enable)},
     {"ip", TXT_TYPE_IPV4, 4, offsetof(boa_deny_cfg, ip)},
 };
-const config_section section = {"boa_deny_control", 1, sizeof(boa_deny_cfg), 0, 1, boa_deny_defaults,
-                                keys_of(keys), nullptr};
+const config_section section = {
+    .name = "boa_deny_control",
+    .count = 1,
+    .size = sizeof(boa_deny_cfg),
+    .attr = 1,
+    .set_default = boa_deny_defaults,
+    .keys = keys_of(keys),
+};
 
 // A rebuild that leaves the protection off is a failure the client hears.
 int rebuild_result() { return rebuild_deny_group() == 0 ? 0 : -2; }

@@ -18,8 +18,13 @@ constexpr int32_t DEFAULT_ACTION = 2;
 const config_key timer_keys[] = {
     {nullptr, CONFIG_WINDOW, sizeof(time_union), offsetof(led_timer_entry, window)},
 };
-const config_section timer_section = {"led_timer", LED_TIMER_COUNT, sizeof(led_timer_entry),
-                                      offsetof(led_ctrl_cfg, timers), 0, nullptr, keys_of(timer_keys), nullptr};
+const config_section timer_section = {
+    .name = "led_timer",
+    .count = LED_TIMER_COUNT,
+    .size = sizeof(led_timer_entry),
+    .data_offset = offsetof(led_ctrl_cfg, timers),
+    .keys = keys_of(timer_keys),
+};
 
 const config_key control_keys[] = {
     {"orvane.led.enable", TXT_TYPE_INT, 4, offsetof(led_ctrl_cfg, enable)},
@@ -27,8 +32,15 @@ const config_key control_keys[] = {
     {"orvane.led.close_wired", TXT_TYPE_INT, 4, offsetof(led_ctrl_cfg, close_wired)},
     {nullptr, CONFIG_WINDOW, sizeof(time_union), offsetof(led_ctrl_cfg, legacy_timer)},
 };
-const config_section control_section = {"led_control", 1, sizeof(led_ctrl_cfg), 0, 2, led_defaults,
-                                        keys_of(control_keys), &timer_section};
+const config_section control_section = {
+    .name = "led_control",
+    .count = 1,
+    .size = sizeof(led_ctrl_cfg),
+    .attr = 2,
+    .set_default = led_defaults,
+    .keys = keys_of(control_keys),
+    .child = &timer_section,
+};
 
 int register_section(txt_list *root)
 {
@@ -167,5 +179,3 @@ int led_ctrl_handler(uint32_t type, void *data, int32_t, int32_t)
         return -1;
     }
 }
-
-int led_event_handler(const uint8_t *message) { return message ? 0 : -1; }

@@ -8,7 +8,6 @@
 // on the LEDs at the next one (the tools say when).
 constexpr uint32_t LED_EVAL_INTERVAL = 30;
 
-// Control types and the commands LED_CMD_SET .. LED_CMD_WIRED_SET.
+// Control types and the commands LED_CMD_SET .. LED_CMD_WIRED_SET. Events
+// do not concern the module: it has no event handler.
 int led_ctrl_handler(uint32_t type, void *data, int32_t arg2, int32_t arg3);
-// Events do not concern the module: -1 for a null message, else 0.
-int led_event_handler(const uint8_t *message);

@@ -8,6 +8,7 @@
 // is one of the arguments because the peer takes it there (anyone on the
 // router can read it in the process list); the daemon keeps no other copy of
 // it.
+#include <signal.h>
 #include <string.h>
 #include <time.h>
 
@@ -19,7 +20,10 @@
 
 namespace {
 
-constexpr int KILL_SIGNAL = 9;
+// How long a stop waits for the oldest killed child when every slot holds
+// one: well within the 200 ms a client gives the daemon's answer, as a stop
+// may run inside a request.
+constexpr int KILLED_WAIT_MS = 50;
 
 // Copies at most the field's own bytes, and at most what a slot holds.
 void put(sl_snd_args *area, int *n, const char *text, size_t field)
@@ -32,30 +36,42 @@ void put(sl_snd_args *area, int *n, const char *text, size_t field)
 
 void put(sl_snd_args *area, int *n, const char *text) { put(area, n, text, SL_SND_ARG_SIZE - 1); }
 
-// A killed child is remembered until it is collected.
-void remember_killed(int pid)
-{
-    int(&killed)[SKYVANE_KILLED_SLOTS] = skyvane_state.killed;
-    for (int &slot : killed)
-        if (slot == 0) {
-            slot = pid;
-            return;
-        }
-    // Every slot taken within one second: collect the oldest now. It was sent
-    // SIGKILL, so the wait is a moment; bounded all the same.
-    for (int i = 0; i < 1000 && skyvane_seam().collect(killed[0]) == 0; ++i) {
-        timespec ms{0, 1000000L};
-        nanosleep(&ms, nullptr);
-    }
-    memmove(killed, killed + 1, sizeof killed - sizeof killed[0]);
-    killed[SKYVANE_KILLED_SLOTS - 1] = pid;
-}
-
 void collect_killed()
 {
     for (int &slot : skyvane_state.killed)
         if (slot > 0 && skyvane_seam().collect(slot) != 0)
             slot = 0; // collected, or not ours any more: never signalled again
+}
+
+bool take_free_slot(int pid)
+{
+    for (int &slot : skyvane_state.killed)
+        if (slot == 0) {
+            slot = pid;
+            return true;
+        }
+    return false;
+}
+
+// A killed child is remembered until it is collected.
+void remember_killed(int pid)
+{
+    if (take_free_slot(pid))
+        return;
+    // Every slot taken since the last tick: those SIGKILL has ended go now.
+    collect_killed();
+    if (take_free_slot(pid))
+        return;
+    // Each one left is still in the kernel (a child stuck on a device, say).
+    // The oldest gets KILLED_WAIT_MS; if it outlasts that it is forgotten, a
+    // zombie until the daemon ends, and never signalled again.
+    int(&killed)[SKYVANE_KILLED_SLOTS] = skyvane_state.killed;
+    for (int i = 0; i < KILLED_WAIT_MS && skyvane_seam().collect(killed[0]) == 0; ++i) {
+        timespec ms{0, 1000000L};
+        nanosleep(&ms, nullptr);
+    }
+    memmove(killed, killed + 1, sizeof killed - sizeof killed[0]);
+    killed[SKYVANE_KILLED_SLOTS - 1] = pid;
 }
 
 int launch()
@@ -93,7 +109,7 @@ void skyvane_stop()
     skyvane_state.rec.pid = 0;
     if (pid <= 0)
         return;
-    skyvane_seam().signal(pid, KILL_SIGNAL);
+    skyvane_seam().signal(pid, SIGKILL);
     remember_killed(pid);
 }
 

@@ -23,8 +23,14 @@ const config_key keys[] = {
     {"sv.enable", TXT_TYPE_INT, 4, offsetof(skyvane_cfg, enable)},
     {"sv.quid", TXT_TYPE_TEXT, SKYVANE_QUID_SIZE, offsetof(skyvane_cfg, quid)},
 };
-const config_section section = {"skyvane_control", 1, sizeof(skyvane_cfg), 0, 1, defaults, keys_of(keys),
-                                nullptr};
+const config_section section = {
+    .name = "skyvane_control",
+    .count = 1,
+    .size = sizeof(skyvane_cfg),
+    .attr = 1,
+    .set_default = defaults,
+    .keys = keys_of(keys),
+};
 
 int set_record(const skyvane_cfg *request)
 {

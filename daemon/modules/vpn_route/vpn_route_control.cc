@@ -36,8 +36,14 @@ const config_key keys[] = {
     {"pptp_route_enable", TXT_TYPE_INT, 4, offsetof(vpn_route_cfg, pptp_route_enable)},
     {"l2tp_route_enable", TXT_TYPE_INT, 4, offsetof(vpn_route_cfg, l2tp_route_enable)},
 };
-const config_section section = {"vpn_route_ctrl", 1, sizeof(vpn_route_cfg), 0, 1, defaults, keys_of(keys),
-                                nullptr};
+const config_section section = {
+    .name = "vpn_route_ctrl",
+    .count = 1,
+    .size = sizeof(vpn_route_cfg),
+    .attr = 1,
+    .set_default = defaults,
+    .keys = keys_of(keys),
+};
 
 int set_record(const vpn_route_cfg *request)
 {

@@ -80,16 +80,18 @@ constexpr config_keys keys_of(const config_key (&keys)[n]) { return {keys, n}; }
 
 // One section: `count` elements of `size` bytes, element 0 at `data_offset`
 // in the module's record; `attr` and `set_default` are kept on its txt_head.
-// A section may have one child section over the same record.
+// A section may have one child section over the same record. A row names
+// its fields (`.name = "led_control", .count = 1, ...`); those it leaves out
+// are 0 or null.
 struct config_section {
     const char *name;
     uint32_t count;
     uint32_t size;
-    uint32_t data_offset;
-    uint32_t attr;
-    txt_default_fn set_default; // may be null
+    uint32_t data_offset = 0;
+    uint32_t attr = 0;
+    txt_default_fn set_default = nullptr;
     config_keys keys;
-    const config_section *child; // may be null
+    const config_section *child = nullptr;
 };
 
 // Registers `section` over `record` under `parent` (CTRL_SCHEMA's data): the
