@@ -10,7 +10,8 @@
 // and throughput of each, the ratios of the daemon to the same-shape server
 // (p50, p99, throughput) and to the blocking one (p50). Then the daemon's
 // system calls as the kernel's counters see them (no tracer attached): per
-// request over 20,000 requests, and per idle pass of its loop.
+// request over PAIRS requests (20,000 unless given), and per idle pass of
+// its loop.
 //
 // Run it in a sandbox: scripts/sandbox -- build/release/bench/ipc_bench [ORVANE] [PAIRS]
 // With ORVANE_PLATFORM_LIB=DIR the daemon loads DIR/libtavrin.so (the
@@ -385,7 +386,7 @@ long long hits(const std::vector<int> &counters)
     return sum;
 }
 
-void count_system_calls(pid_t daemon)
+void count_system_calls(pid_t daemon, int requests)
 {
     const int all = count_hits("raw_syscalls/sys_enter", daemon);
     if (all < 0) {
@@ -400,16 +401,15 @@ void count_system_calls(pid_t daemon)
         if (fd >= 0)
             waits.push_back(fd);
     }
-    constexpr int REQUESTS = 20000;
     const long long before = hits({all});
-    for (int i = 0; i < REQUESTS; ++i)
+    for (int i = 0; i < requests; ++i)
         if (one_request(DAEMON_SOCKET) < 0) {
             std::fprintf(stderr, "ipc_bench: a request to the daemon failed while counting\n");
             return;
         }
     const long long during = hits({all}) - before;
     std::printf("system calls of the daemon: %.3f per request (%lld over %d requests)\n",
-                static_cast<double>(during) / REQUESTS, during, REQUESTS);
+                static_cast<double>(during) / requests, during, requests);
     // Idle: a quiet second first (the requests' last pass ends), then three.
     usleep(1200000);
     const long long idle_all = hits({all}), idle_waits = hits(waits);
@@ -457,7 +457,7 @@ int main(int argc, char **argv)
         }
     }
     if (ok)
-        count_system_calls(g_pids[0]);
+        count_system_calls(g_pids[0], pairs);
     stop_servers();
     if (!ok)
         return 1;

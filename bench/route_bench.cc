@@ -45,6 +45,8 @@
 namespace {
 
 int g_routes = 8000;
+// A board's BusyBox ip has no -batch: ip's turn is then left out.
+bool g_ip_batch = true;
 constexpr int RUNS = 11;
 constexpr const char *BATCH_PATH = "/tmp/route_bench.batch";
 
@@ -195,8 +197,10 @@ bool interleaved_runs(runs *all)
 {
     for (int run = 0; run < RUNS; ++run) {
         for (int turn = 0; turn < 3; ++turn) {
-            sh("ip route flush table 40 2>/dev/null");
             const int who = (run + turn) % 3;
+            if (who == 1 && !g_ip_batch)
+                continue;
+            sh("ip route flush table 40 2>/dev/null");
             const double t0 = now_s();
             if (who == 0) {
                 const double c0 = cpu_s(RUSAGE_SELF);
@@ -227,7 +231,7 @@ bool interleaved_runs(runs *all)
                 return false;
         }
         std::printf("run %d: static_route_table_add %.4f s, ip -batch %.4f s, raw netlink %.4f s\n", run + 1,
-                    all->facility.back(), all->ip.back(), all->raw.back());
+                    all->facility.back(), g_ip_batch ? all->ip.back() : 0.0, all->raw.back());
     }
     return true;
 }
@@ -271,6 +275,9 @@ int main(int argc, char **argv)
     wan.number = 1;
     wan.name = "wan0";
     wan.record.gateway = str2ip("192.0.2.254");
+    g_ip_batch = sh("ip -batch /dev/null >/dev/null 2>&1") == 0;
+    if (!g_ip_batch)
+        std::printf("ip has no -batch here: only the facility and raw netlink take turns\n");
     if (!write_lists() || tavrin_host::interface_set(wan) != 0) {
         std::fprintf(stderr, "route_bench: cannot write the lists or the interface wan0\n");
         return 1;
@@ -291,17 +298,24 @@ int main(int argc, char **argv)
     nlk_msg_close(&daemon_like);
     if (with_listener)
         events.finish();
-    const double f = median(all.facility), i = median(all.ip), r = median(all.raw);
+    const double f = median(all.facility), r = median(all.raw);
+    const double i = g_ip_batch ? median(all.ip) : 0;
     std::printf("routes %d, runs %d: median static_route_table_add %.4f s (%.0f routes/s), ip -batch %.4f s, "
                 "raw netlink %.4f s\n",
                 g_routes, RUNS, f, g_routes / f, i, r);
-    std::printf("CPU time (user + system): static_route_table_add %.4f s, ip -batch %.4f s, ratio %.2f\n",
-                median(all.facility_cpu), median(all.ip_cpu), median(all.facility_cpu) / median(all.ip_cpu));
-    if (with_listener)
-        std::printf("ratio to ip -batch %.2f, listener received %ld of %d events 29 (%u dropped)\n", f / i,
-                    events.events.load(), g_routes * RUNS, events.lost);
-    else
-        std::printf("ratio to ip -batch %.2f\n", f / i);
+    if (g_ip_batch) {
+        std::printf("CPU time (user + system): static_route_table_add %.4f s, ip -batch %.4f s, ratio %.2f\n",
+                    median(all.facility_cpu), median(all.ip_cpu),
+                    median(all.facility_cpu) / median(all.ip_cpu));
+        if (with_listener)
+            std::printf("ratio to ip -batch %.2f, listener received %ld of %d events 29 (%u dropped)\n", f / i,
+                        events.events.load(), g_routes * RUNS, events.lost);
+        else
+            std::printf("ratio to ip -batch %.2f\n", f / i);
+    } else if (with_listener) {
+        std::printf("listener received %ld of %d events 29 (%u dropped)\n", events.events.load(), g_routes * RUNS,
+                    events.lost);
+    }
     std::printf("process start and exit of route_raw, outside its figure: %.4f s (median)\n",
                 median(all.raw_start));
     std::printf("ratio to raw netlink %.2f\n", f / r);

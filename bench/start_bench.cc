@@ -254,8 +254,8 @@ int main(int argc, char **argv)
     const double m = median(minimal);
     std::printf("%d interleaved runs: C minimal server to its first answer %.2f ms (median)\n", runs, m);
     for (const variant &v : variants)
-        std::printf("  daemon, %-54s %6.2f ms  ratio %.2fx  (the programs alone %.2f ms)\n", v.name.c_str(),
-                    median(v.times), median(v.times) / m, median(v.alone));
+        std::printf("  daemon, %-54s %6.2f ms  ratio %.2fx  (the programs alone %.2f ms, %.2fx)\n", v.name.c_str(),
+                    median(v.times), median(v.times) / m, median(v.alone), median(v.alone) / m);
     std::printf("goal: within 2x of the C server with static no-op programs on the stock-Linux library\n");
     return 0;
 }
