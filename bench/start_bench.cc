@@ -7,8 +7,8 @@
 // program that does nothing there (noop_program.c: the daemon's own part of
 // running them) and with the shell stand-ins, on the simulated platform
 // and, when it was built, on the stock-Linux platform library (which brings
-// no C++ runtime), each bound lazily and with LD_BIND_NOW (what -z now
-// makes of it). All variants and the C server are interleaved run by run;
+// no C++ runtime), each as built (-z now: its calls bound at its start) and
+// linked for lazy binding (orvane_lazy). All variants and the C server are interleaved run by run;
 // each line gives the median and the ratio to the C server's median (goal:
 // within 2x with the static no-op programs on the stock-Linux library).
 //
@@ -168,6 +168,7 @@ double programs_alone()
 
 struct variant {
     std::string name;
+    std::string program;
     std::vector<std::string> env;
     programs kind;
     std::vector<double> times, alone;
@@ -216,11 +217,10 @@ int main(int argc, char **argv)
         for (programs kind : {NONE, NOOP, SHELL})
             for (bool now : {false, true}) {
                 variant v;
-                v.name = std::string(p.name) + ", " + PROGRAM_NAMES[kind] + (now ? ", bound at once" : ", lazy");
+                v.name = std::string(p.name) + ", " + PROGRAM_NAMES[kind] + (now ? ", -z now" : ", lazy");
+                v.program = now ? daemon : LAZY_DAEMON_PATH;
                 if (!p.env.empty())
                     v.env.push_back(p.env);
-                if (now)
-                    v.env.push_back("LD_BIND_NOW=1");
                 v.kind = kind;
                 variants.push_back(v);
             }
@@ -239,7 +239,7 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "start_bench: cannot put %s at the VPN programs' paths\n", PROGRAM_NAMES[v.kind]);
                 return 1;
             }
-            const double d = time_to_first_answer({daemon}, v.env, ORVANE_IPC_PATH);
+            const double d = time_to_first_answer({v.program}, v.env, ORVANE_IPC_PATH);
             if (d < 0) {
                 std::fprintf(stderr, "start_bench: the daemon never answered (%s)\n", v.name.c_str());
                 return 1;
