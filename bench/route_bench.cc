@@ -1,12 +1,15 @@
 // route_bench: how fast the domestic list fills table 40. A deterministic
-// list of 8,000 networks is installed by static_route_table_add and, as the
+// list of 8,000 networks (--routes N: N of them, up to 64,000) is installed by static_route_table_add and, as the
 // same routes in the same network namespace, by `ip -batch` and by
 // route_raw (the raw-netlink limit: every request in large writes, one
 // acknowledgement, timed by itself from opening the list to that answer).
 // The three take turns within each run, in a rotating order, table 40
 // flushed between, so a busy machine slows them alike; medians compared.
 // The last two lines are the facility's median over ip's and over the raw
-// limit's (lower is faster).
+// limit's (lower is faster). The facility is timed around its call in this
+// process and route_raw by itself, so neither figure holds a process start;
+// route_raw's start (fork, exec, until its clock starts, and its exit) is
+// printed apart, as is ip's, whose figure holds its own.
 //
 // The event bus holds a subscriber of the daemon's groups (5, 6, 8), which
 // the route events do not concern; with --listener a second one reads every
@@ -41,7 +44,9 @@
 
 namespace {
 
-constexpr int ROUTES = 8000;
+int g_routes = 8000;
+// A board's BusyBox ip has no -batch: ip's turn is then left out.
+bool g_ip_batch = true;
 constexpr int RUNS = 11;
 constexpr const char *BATCH_PATH = "/tmp/route_bench.batch";
 
@@ -66,7 +71,7 @@ int routes_in_table40()
     return n;
 }
 
-// 8,000 distinct /24 networks in a fixed scattered order.
+// g_routes distinct /24 networks in a fixed scattered order.
 bool write_lists()
 {
     mkdir("/app/orvane", 0755);
@@ -75,8 +80,8 @@ bool write_lists()
     FILE *batch = std::fopen(BATCH_PATH, "w");
     if (!list || !batch)
         return false;
-    for (int i = 0; i < ROUTES; ++i) {
-        const int n = (i * 2719) % ROUTES; // 2719 is prime to 8000
+    for (int i = 0; i < g_routes; ++i) {
+        const int n = static_cast<int>((static_cast<long>(i) * 2719) % g_routes); // 2719: prime, no factor of N
         std::fprintf(list, "10.%d.%d.0/24\n", n / 256, n % 256);
         std::fprintf(batch, "route add 10.%d.%d.0/24 via 192.0.2.254 table 40\n", n / 256, n % 256);
     }
@@ -101,8 +106,8 @@ double median(std::vector<double> v)
 bool check_full(const char *who)
 {
     int n = routes_in_table40();
-    if (n != ROUTES) {
-        std::fprintf(stderr, "route_bench: %s left %d routes in table 40, not %d\n", who, n, ROUTES);
+    if (n != g_routes) {
+        std::fprintf(stderr, "route_bench: %s left %d routes in table 40, not %d\n", who, n, g_routes);
         return false;
     }
     return true;
@@ -141,9 +146,11 @@ struct listener {
 };
 
 // One raw-netlink load by route_raw, a program of its own: its own time of
-// the load in seconds, or a negative value when it failed.
-double raw_load()
+// the load in seconds, or a negative value when it failed; `wall` gets the
+// whole run's, its process start and exit included.
+double raw_load(double *wall)
 {
+    const double t0 = now_s();
     int out[2];
     if (pipe(out) != 0)
         return -1;
@@ -172,15 +179,16 @@ double raw_load()
     int failed = 0;
     long long ns = 0;
     if (std::sscanf(answer, "raw %u routes %d failed %lld ns", &routes, &failed, &ns) != 3 ||
-        routes != static_cast<unsigned>(ROUTES) || failed != 0) {
+        routes != static_cast<unsigned>(g_routes) || failed != 0) {
         std::fprintf(stderr, "route_bench: route_raw answered: %s\n", answer);
         return -1;
     }
+    *wall = now_s() - t0;
     return static_cast<double>(ns) / 1e9;
 }
 
 struct runs {
-    std::vector<double> facility, ip, raw, facility_cpu, ip_cpu;
+    std::vector<double> facility, ip, raw, raw_start, facility_cpu, ip_cpu;
 };
 
 // Each run loads the list three ways, table 40 emptied before each and
@@ -189,8 +197,10 @@ bool interleaved_runs(runs *all)
 {
     for (int run = 0; run < RUNS; ++run) {
         for (int turn = 0; turn < 3; ++turn) {
-            sh("ip route flush table 40 2>/dev/null");
             const int who = (run + turn) % 3;
+            if (who == 1 && !g_ip_batch)
+                continue;
+            sh("ip route flush table 40 2>/dev/null");
             const double t0 = now_s();
             if (who == 0) {
                 const double c0 = cpu_s(RUSAGE_SELF);
@@ -207,19 +217,21 @@ bool interleaved_runs(runs *all)
                 all->ip.push_back(now_s() - t0);
                 all->ip_cpu.push_back(cpu_s(RUSAGE_CHILDREN) - c0);
             } else {
-                const double t = raw_load();
+                double wall = 0;
+                const double t = raw_load(&wall);
                 if (t < 0) {
                     std::fprintf(stderr, "route_bench: route_raw failed\n");
                     return false;
                 }
                 all->raw.push_back(t);
+                all->raw_start.push_back(wall - t);
             }
             if (!check_full(who == 0 ? "static_route_table_add" : who == 1 ? "ip -batch"
                                                                            : "route_raw"))
                 return false;
         }
         std::printf("run %d: static_route_table_add %.4f s, ip -batch %.4f s, raw netlink %.4f s\n", run + 1,
-                    all->facility.back(), all->ip.back(), all->raw.back());
+                    all->facility.back(), g_ip_batch ? all->ip.back() : 0.0, all->raw.back());
     }
     return true;
 }
@@ -228,15 +240,30 @@ bool interleaved_runs(runs *all)
 
 int main(int argc, char **argv)
 {
-    const bool with_listener = argc > 1 && std::strcmp(argv[1], "--listener") == 0;
-    if (argc > 2 || (argc == 2 && !with_listener)) {
-        std::fprintf(stderr, "usage: route_bench [--listener]\n");
+    bool with_listener = false;
+    std::vector<const char *> passed; // the options again, for the run in the sandbox
+    for (int a = 1; a < argc; ++a) {
+        if (std::strcmp(argv[a], "--listener") == 0) {
+            with_listener = true;
+            passed.push_back(argv[a]);
+        } else if (std::strcmp(argv[a], "--routes") == 0 && a + 1 < argc) {
+            g_routes = std::atoi(argv[a + 1]);
+            passed.push_back(argv[a]);
+            passed.push_back(argv[++a]);
+        } else {
+            g_routes = 0;
+        }
+    }
+    if (g_routes < 1 || g_routes > 64000 || g_routes % 2719 == 0) {
+        std::fprintf(stderr, "usage: route_bench [--listener] [--routes N (1 to 64000)]\n");
         return 2;
     }
     if (!std::getenv("ORVANE_SANDBOX_ROOT")) {
         const std::string self = argv[0];
-        execl(ORVANE_SOURCE_DIR "/scripts/sandbox", "sandbox", "--net-admin", self.c_str(),
-              with_listener ? "--listener" : static_cast<char *>(nullptr), static_cast<char *>(nullptr));
+        std::vector<const char *> args = {"sandbox", "--net-admin", self.c_str()};
+        args.insert(args.end(), passed.begin(), passed.end());
+        args.push_back(nullptr);
+        execv(ORVANE_SOURCE_DIR "/scripts/sandbox", const_cast<char *const *>(args.data()));
         std::perror("route_bench: cannot start scripts/sandbox");
         return 1;
     }
@@ -248,6 +275,9 @@ int main(int argc, char **argv)
     wan.number = 1;
     wan.name = "wan0";
     wan.record.gateway = str2ip("192.0.2.254");
+    g_ip_batch = sh("ip -batch /dev/null >/dev/null 2>&1") == 0;
+    if (!g_ip_batch)
+        std::printf("ip has no -batch here: only the facility and raw netlink take turns\n");
     if (!write_lists() || tavrin_host::interface_set(wan) != 0) {
         std::fprintf(stderr, "route_bench: cannot write the lists or the interface wan0\n");
         return 1;
@@ -268,17 +298,26 @@ int main(int argc, char **argv)
     nlk_msg_close(&daemon_like);
     if (with_listener)
         events.finish();
-    const double f = median(all.facility), i = median(all.ip), r = median(all.raw);
+    const double f = median(all.facility), r = median(all.raw);
+    const double i = g_ip_batch ? median(all.ip) : 0;
     std::printf("routes %d, runs %d: median static_route_table_add %.4f s (%.0f routes/s), ip -batch %.4f s, "
                 "raw netlink %.4f s\n",
-                ROUTES, RUNS, f, ROUTES / f, i, r);
-    std::printf("CPU time (user + system): static_route_table_add %.4f s, ip -batch %.4f s, ratio %.2f\n",
-                median(all.facility_cpu), median(all.ip_cpu), median(all.facility_cpu) / median(all.ip_cpu));
-    if (with_listener)
-        std::printf("ratio to ip -batch %.2f, listener received %ld of %d events 29 (%u dropped)\n", f / i,
-                    events.events.load(), ROUTES * RUNS, events.lost);
-    else
-        std::printf("ratio to ip -batch %.2f\n", f / i);
+                g_routes, RUNS, f, g_routes / f, i, r);
+    if (g_ip_batch) {
+        std::printf("CPU time (user + system): static_route_table_add %.4f s, ip -batch %.4f s, ratio %.2f\n",
+                    median(all.facility_cpu), median(all.ip_cpu),
+                    median(all.facility_cpu) / median(all.ip_cpu));
+        if (with_listener)
+            std::printf("ratio to ip -batch %.2f, listener received %ld of %d events 29 (%u dropped)\n", f / i,
+                        events.events.load(), g_routes * RUNS, events.lost);
+        else
+            std::printf("ratio to ip -batch %.2f\n", f / i);
+    } else if (with_listener) {
+        std::printf("listener received %ld of %d events 29 (%u dropped)\n", events.events.load(), g_routes * RUNS,
+                    events.lost);
+    }
+    std::printf("process start and exit of route_raw, outside its figure: %.4f s (median)\n",
+                median(all.raw_start));
     std::printf("ratio to raw netlink %.2f\n", f / r);
     return 0;
 }

@@ -1,23 +1,28 @@
 // How long the daemon takes from fork and exec to its first served request,
-// with the stand-ins of the programs it starts installed (the two VPN
-// programs run before its first wait), against a minimal server (fork and
-// exec of this program, listen, answer one request of the same size). The
-// two are interleaved run by run; the last line is the ratio of their
-// medians (goal: within 2x). For scale it also times the two VPN programs
-// run alone, one after the other as the daemon runs them: a part of the
-// daemon's time that is theirs.
+// against a minimal listening server written in C (minimal_server.c: fork
+// and exec of it, listen, answer one request of the same size).
+//
+// The daemon runs the two VPN programs before its first wait; it is timed
+// with nothing at their paths (each start of them fails), with a static
+// program that does nothing there (noop_program.c: the daemon's own part of
+// running them) and with the shell stand-ins, on the simulated platform
+// and, when it was built, on the stock-Linux platform library (which brings
+// no C++ runtime), each as built (-z now: its calls bound at its start) and
+// linked for lazy binding (orvane_lazy). All variants and the C server are interleaved run by run;
+// each line gives the median and the ratio to the C server's median (goal:
+// within 2x with the static no-op programs on the stock-Linux library).
 //
 // Run it in a sandbox: scripts/sandbox -- build/release/bench/start_bench [ORVANE] [RUNS]
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,22 +37,15 @@ extern char **environ;
 namespace {
 
 const char *const MINIMAL_SOCKET = "/tmp/start-bench.sock";
-constexpr size_t REQUEST_BYTES = 64; // a request of three integers: its head
 constexpr size_t REPLY_BYTES = 16;
+const char *const VPN_PROGRAMS[] = {"/app/pptp_client/pptp_client_set_total_policy_route.cgi",
+                                    "/app/l2tp_client/l2tp_client_set_total_policy_route.cgi"};
 
 double now_ms()
 {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-sockaddr_un address(const char *path)
-{
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strcpy(addr.sun_path, path);
-    return addr;
 }
 
 bool io_full(int fd, void *buffer, size_t length, bool reading)
@@ -63,29 +61,13 @@ bool io_full(int fd, void *buffer, size_t length, bool reading)
     return true;
 }
 
-// The minimal server: listen, answer one request, wait to be ended.
-int minimal_server()
-{
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_un addr = address(MINIMAL_SOCKET);
-    unlink(MINIMAL_SOCKET);
-    if (bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0 || listen(fd, 64) != 0)
-        return 1;
-    for (;;) {
-        const int c = accept(fd, nullptr, nullptr);
-        unsigned char buffer[REQUEST_BYTES] = {};
-        if (c >= 0 && io_full(c, buffer, REQUEST_BYTES, true))
-            io_full(c, buffer, REPLY_BYTES, false);
-        if (c >= 0)
-            close(c);
-    }
-}
-
 // A tick request to `path` in the daemon's wire form, answered? Only the
 // head of the reply is read; both servers answer 16 bytes.
 bool one_request(const char *path)
 {
-    const sockaddr_un addr = address(path);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path);
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     uint32_t head[16] = {0x3151564f, ORVANE_REQ_TICK, 3, 0, 4, 4, 0, 0, 4, 4, 0, 0, 4, 4, 0, 0};
     unsigned char reply[REPLY_BYTES];
@@ -95,9 +77,10 @@ bool one_request(const char *path)
     return ok;
 }
 
-// Starts `argv` and times it to its first answered request at `path`, in
-// ms; negative when it never answered within 10 s.
-double time_to_first_answer(const std::vector<std::string> &argv, const char *path)
+// Starts `argv` with `env` added and times it to its first answered request
+// at `path`, in ms; negative when it never answered within 10 s.
+double time_to_first_answer(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+                            const char *path)
 {
     unlink(path);
     const double t0 = now_ms();
@@ -105,6 +88,8 @@ double time_to_first_answer(const std::vector<std::string> &argv, const char *pa
     if (pid == 0) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
+        for (const std::string &e : env)
+            putenv(const_cast<char *>(e.c_str()));
         std::vector<char *> args;
         for (const std::string &a : argv)
             args.push_back(const_cast<char *>(a.c_str()));
@@ -126,34 +111,68 @@ double time_to_first_answer(const std::vector<std::string> &argv, const char *pa
     return took;
 }
 
-// The two VPN programs run to their ends one after the other, as the
-// daemon runs them at start (with the switches at 0, started without
-// copying this process); in ms.
+bool copy_file(const std::string &from, const char *to)
+{
+    std::FILE *in = std::fopen(from.c_str(), "rb");
+    unlink(to);
+    std::FILE *out = std::fopen(to, "wb");
+    bool ok = in && out;
+    char buffer[65536];
+    size_t n;
+    while (ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        ok = std::fwrite(buffer, 1, n, out) == n;
+    if (in)
+        std::fclose(in);
+    if (out)
+        ok = std::fclose(out) == 0 && ok;
+    return ok && chmod(to, 0755) == 0;
+}
+
+enum programs { NONE,
+                NOOP,
+                SHELL };
+const char *const PROGRAM_NAMES[] = {"nothing", "static no-op", "shell stand-ins"};
+
+// Puts `kind` at both VPN programs' paths (nothing: removes them).
+bool install(programs kind)
+{
+    for (const char *path : VPN_PROGRAMS) {
+        unlink(path);
+        if (kind == NOOP && !copy_file(NOOP_PROGRAM_PATH, path))
+            return false;
+        if (kind == SHELL && !copy_file(std::string(ORVANE_SOURCE_DIR) + "/tools/standin/standin", path))
+            return false;
+    }
+    return true;
+}
+
+// The two VPN programs as they are installed, run to their ends one after
+// the other as the daemon runs them at start, without the daemon; in ms.
 double programs_alone()
 {
-    std::vector<char *> env;
-    for (char **e = environ; *e; ++e)
-        env.push_back(*e);
-    char query[] = "QUERY_STRING=total_policy_route_enable=0", method[] = "REQUEST_METHOD=GET";
-    env.push_back(query);
-    env.push_back(method);
-    env.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    char text[] = "total_policy_route_enable=0";
     const double t0 = now_ms();
-    for (const char *program : {"/app/pptp_client/pptp_client_set_total_policy_route.cgi",
-                                "/app/l2tp_client/l2tp_client_set_total_policy_route.cgi"}) {
-        char text[] = "total_policy_route_enable=0";
+    for (const char *program : VPN_PROGRAMS) {
         char *args[] = {const_cast<char *>(program), text, nullptr};
         pid_t pid = -1;
-        if (posix_spawn(&pid, program, &actions, nullptr, args, env.data()) == 0)
+        if (posix_spawn(&pid, program, &actions, nullptr, args, environ) == 0)
             waitpid(pid, nullptr, 0);
     }
     const double took = now_ms() - t0;
     posix_spawn_file_actions_destroy(&actions);
     return took;
 }
+
+struct variant {
+    std::string name;
+    std::string program;
+    std::vector<std::string> env;
+    programs kind;
+    std::vector<double> times, alone;
+};
 
 double median(std::vector<double> v)
 {
@@ -165,8 +184,6 @@ double median(std::vector<double> v)
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "--minimal-server") == 0)
-        return minimal_server();
     std::string daemon = argc > 1 ? argv[1] : "";
     if (daemon.empty()) {
         const char *build = std::getenv("ORVANE_BUILD_DIR");
@@ -177,28 +194,68 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: start_bench [ORVANE] [RUNS (at least 3)]\n");
         return 2;
     }
-    const std::string install = std::string(ORVANE_SOURCE_DIR) + "/tools/standin/install";
-    if (std::system(("sh " + install).c_str()) != 0) {
-        std::fprintf(stderr, "start_bench: cannot install the stand-ins (%s)\n", install.c_str());
+    const std::string standins = std::string(ORVANE_SOURCE_DIR) + "/tools/standin/install";
+    if (std::system(("sh " + standins).c_str()) != 0) {
+        std::fprintf(stderr, "start_bench: cannot install the stand-ins (%s)\n", standins.c_str());
         return 1;
     }
     setenv("PATH", ("/app/standin/bin:" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")).c_str(), 1);
-    std::vector<double> ours, minimal, programs;
-    for (int i = 0; i < runs; ++i) {
-        const double d = time_to_first_answer({daemon}, ORVANE_IPC_PATH);
-        const double m = time_to_first_answer({argv[0], "--minimal-server"}, MINIMAL_SOCKET);
-        if (d < 0 || m < 0) {
-            std::fprintf(stderr, "start_bench: the %s never answered\n", d < 0 ? "daemon" : "minimal server");
+
+    struct platform {
+        const char *name;
+        std::string env;
+    };
+    std::vector<platform> platforms = {{"simulated platform", ""}};
+    struct stat st {};
+    const std::string stock = std::string(STOCK_LIBRARY_DIR) + "/libtavrin.so";
+    if (stat(stock.c_str(), &st) == 0)
+        platforms.push_back({"stock-Linux library", "LD_LIBRARY_PATH=" STOCK_LIBRARY_DIR});
+    else
+        std::printf("(no stock-Linux library at %s: its lines are left out)\n", stock.c_str());
+    std::vector<variant> variants;
+    for (const platform &p : platforms)
+        for (programs kind : {NONE, NOOP, SHELL})
+            for (bool now : {false, true}) {
+                variant v;
+                v.name = std::string(p.name) + ", " + PROGRAM_NAMES[kind] + (now ? ", -z now" : ", lazy");
+                v.program = now ? daemon : LAZY_DAEMON_PATH;
+                if (!p.env.empty())
+                    v.env.push_back(p.env);
+                v.kind = kind;
+                variants.push_back(v);
+            }
+    std::vector<double> minimal;
+    for (int i = -1; i < runs; ++i) { // run -1 warms the caches and is not kept
+        const double m = time_to_first_answer({MINIMAL_SERVER_PATH, MINIMAL_SOCKET}, {}, MINIMAL_SOCKET);
+        if (m < 0) {
+            std::fprintf(stderr, "start_bench: the C server never answered\n");
             return 1;
         }
-        ours.push_back(d);
-        minimal.push_back(m);
-        programs.push_back(programs_alone());
+        if (i >= 0)
+            minimal.push_back(m);
+        for (size_t k = 0; k < variants.size(); ++k) {
+            variant &v = variants[(k + static_cast<size_t>(i + 1)) % variants.size()];
+            if (!install(v.kind)) {
+                std::fprintf(stderr, "start_bench: cannot put %s at the VPN programs' paths\n", PROGRAM_NAMES[v.kind]);
+                return 1;
+            }
+            const double d = time_to_first_answer({v.program}, v.env, ORVANE_IPC_PATH);
+            if (d < 0) {
+                std::fprintf(stderr, "start_bench: the daemon never answered (%s)\n", v.name.c_str());
+                return 1;
+            }
+            if (i >= 0) {
+                v.times.push_back(d);
+                v.alone.push_back(programs_alone());
+            }
+        }
     }
-    const double d = median(ours), m = median(minimal);
-    std::printf("%d interleaved starts: daemon to its first answer %.2f ms (median), minimal server %.2f ms\n", runs,
-                d, m);
-    std::printf("of the daemon's time, its two VPN programs run alone take %.2f ms (median)\n", median(programs));
-    std::printf("ratio %.2fx (goal: within 2x)\n", d / m);
+    install(SHELL);
+    const double m = median(minimal);
+    std::printf("%d interleaved runs: C minimal server to its first answer %.2f ms (median)\n", runs, m);
+    for (const variant &v : variants)
+        std::printf("  daemon, %-54s %6.2f ms  ratio %.2fx  (the programs alone %.2f ms, %.2fx)\n", v.name.c_str(),
+                    median(v.times), median(v.times) / m, median(v.alone), median(v.alone) / m);
+    std::printf("goal: within 2x of the C server with static no-op programs on the stock-Linux library\n");
     return 0;
 }

@@ -2,6 +2,7 @@
 // offset kept in the shared router state; this library also provides time()
 // itself, so that a program linked against it (the daemon) reads the
 // simulated wall clock through the ordinary call, on the router the real one.
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -39,6 +40,22 @@ int64_t sim_wall()
 // process_timer, which a program calls at the start of every pass.
 bool runs_loop = false;
 
+// This process's pid, asked of the kernel once rather than in every pass of
+// the loop (the C library no longer caches it); a forked child asks again.
+pid_t own_pid = 0;
+
+void forget_own_pid() { own_pid = 0; }
+
+pid_t pid_of_this_process()
+{
+    static const bool watching_forks = pthread_atfork(nullptr, nullptr, forget_own_pid) == 0;
+    if (!watching_forks)
+        return getpid();
+    if (own_pid == 0)
+        own_pid = getpid();
+    return own_pid;
+}
+
 } // namespace
 
 extern "C" time_t time(time_t *out)
@@ -53,7 +70,7 @@ extern "C" int process_timer(void)
 {
     runs_loop = true;
     tavrin_impl::count_call(tavrin_impl::COUNT_LOOP_PASS);
-    tavrin_impl::router().loop_pid = static_cast<int32_t>(getpid());
+    tavrin_impl::router().loop_pid = static_cast<int32_t>(pid_of_this_process());
     int scripted = 0;
     if (tavrin_impl::fake_intercept([&] { return tavrin_fake::fake_call{"process_timer", {}, {}, {}, {}}; }, &scripted))
         return scripted;

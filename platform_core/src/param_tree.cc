@@ -20,19 +20,25 @@ section_desc g_sections[MAX_SECTIONS];
 key_desc g_keys[MAX_KEYS];
 // Room for a path and a reason.
 char g_error[4352];
+// Slots at or past a pool's mark were never taken, so scans stop there: a
+// registration of a few dozen keys touches a few pages of the pools, not
+// all 2048 keys' worth at each key.
+uint32_t g_sections_high;
+uint32_t g_keys_high;
 
 constexpr uint32_t WINDOW_KEYS = 4;
 
 void release_keys_of(const txt_list *list)
 {
-    for (key_desc &k : g_keys)
-        if (k.used && k.owner == list)
-            k = key_desc{};
+    for (uint32_t i = 0; i < g_keys_high; ++i)
+        if (g_keys[i].used && g_keys[i].owner == list)
+            g_keys[i] = key_desc{};
 }
 
 void release_sections_of(const txt_list *list)
 {
-    for (section_desc &s : g_sections) {
+    for (uint32_t i = 0; i < g_sections_high; ++i) {
+        section_desc &s = g_sections[i];
         if (!s.used || s.owner != list)
             continue;
         release_keys_of(&s.head.keys);
@@ -42,21 +48,23 @@ void release_sections_of(const txt_list *list)
 }
 
 template <typename T, uint32_t N>
-uint32_t free_slots(const T (&pool)[N])
+uint32_t free_slots(const T (&pool)[N], uint32_t high)
 {
-    uint32_t n = 0;
-    for (const T &entry : pool)
-        n += entry.used ? 0 : 1;
+    uint32_t n = N - high;
+    for (uint32_t i = 0; i < high; ++i)
+        n += pool[i].used ? 0 : 1;
     return n;
 }
 
 template <typename T, uint32_t N>
-uint32_t take_slot(T (&pool)[N])
+uint32_t take_slot(T (&pool)[N], uint32_t &high)
 {
     for (uint32_t i = 0; i < N; ++i)
         if (!pool[i].used) {
             pool[i] = T{};
             pool[i].used = true;
+            if (i + 1 > high)
+                high = i + 1;
             return i + 1;
         }
     return 0;
@@ -99,14 +107,14 @@ int prepare_keys(txt_list *list, uint32_t offset, uint32_t width, uint32_t neede
             return 2;
     if (list->count == 0 && list->first == 0)
         release_keys_of(list);
-    if (free_slots(g_keys) < needed)
+    if (free_slots(g_keys, g_keys_high) < needed)
         return 3;
     return 0;
 }
 
 uint32_t add_key(txt_list *list, const char *name, key_kind kind, uint32_t width, uint32_t offset)
 {
-    const uint32_t handle = take_slot(g_keys);
+    const uint32_t handle = take_slot(g_keys, g_keys_high);
     key_desc &k = g_keys[handle - 1];
     snprintf(k.name, sizeof k.name, "%s", name);
     k.kind = kind;
@@ -145,9 +153,9 @@ bool keys_whole(const txt_list &list)
 
 section_desc *section_owning_keys(const txt_list *list)
 {
-    for (section_desc &s : g_sections)
-        if (s.used && &s.head.keys == list)
-            return &s;
+    for (uint32_t i = 0; i < g_sections_high; ++i)
+        if (g_sections[i].used && &g_sections[i].head.keys == list)
+            return &g_sections[i];
     return nullptr;
 }
 
@@ -229,7 +237,7 @@ extern "C" struct txt_head *core_txt_head_add(struct txt_list *parent, void *bas
         return nullptr; // the file could not tell the two apart
     if (!last)
         release_sections_of(parent);
-    const uint32_t handle = take_slot(g_sections);
+    const uint32_t handle = take_slot(g_sections, g_sections_high);
     if (handle == 0)
         return nullptr;
     section_desc &s = g_sections[handle - 1];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "tavrin_fake.h"
 #include "tavrin_host.h"
 #include "tavrin_ipc.h"
+#include "tavrin_time.h"
 
 namespace {
 
@@ -167,6 +169,30 @@ TEST_F(Loop, OnePassServesIpcBeforeTheEvent)
     EXPECT_EQ(reply[1], 0u); // the handler's answer to a tick
     close(client);
     nlk_msg_close(&events);
+}
+
+// The platform's timer pass makes no system call of its own, yet still
+// marks each pass and names the process that runs it, also a child forked
+// after the parent ran passes.
+TEST_F(Loop, TheTimerPassMarksEachPassAndNamesItsProcessAlsoAfterAFork)
+{
+    const uint32_t mark = tavrin_host::loop_mark();
+    process_timer();
+    EXPECT_GT(tavrin_host::loop_mark(), mark); // the pass was counted
+    EXPECT_EQ(tavrin_host::loop_pid(), getpid());
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        process_timer();
+        _exit(tavrin_host::loop_pid() == getpid() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(tavrin_host::loop_pid(), child);
+    process_timer();
+    EXPECT_EQ(tavrin_host::loop_pid(), getpid());
 }
 
 } // namespace
