@@ -2,14 +2,16 @@
 // platform's qv_ipc, from a shell. Written like the deliverables: C headers
 // only, nothing of the C++ runtime.
 //
-//   orvane-ipc COMMAND [BYTES]
+//   orvane-ipc [--data HEX] COMMAND [BYTES]
 //
 // COMMAND is the command number (9: a tick; 257: the LED record); with
 // BYTES the first argument is a buffer of that many zero bytes (kind 5),
-// which the daemon fills. Prints "result R" and, for a buffer, "bytes N"
-// and its bytes in hex on one line. Exit status 0 when the daemon answered
-// 0, 1 when it answered another result or did not answer, 2 for a wrong
-// command line.
+// which the daemon fills. --data HEX starts the buffer with those bytes (a
+// record to send, e.g. the deny list's set, 1024); BYTES is then at least
+// their count, and their count when left out. Prints "result R" and, for
+// a buffer, "bytes N" and its bytes in hex on one line. Exit status 0 when
+// the daemon answered 0, 1 when it answered another result or did not
+// answer, 2 for a wrong command line.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,6 +20,33 @@
 #include "tavrin_ipc.h"
 
 namespace {
+
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The bytes of HEX (two digits each) into `out`; their count, or -1 when
+// the text is not whole bytes of hex digits or more than `room` of them.
+long hex_bytes(const char *text, unsigned char *out, size_t room)
+{
+    const size_t length = strlen(text);
+    if (length == 0 || length % 2 || length / 2 > room)
+        return -1;
+    for (size_t i = 0; i < length; i += 2) {
+        const int high = hex_digit(text[i]), low = hex_digit(text[i + 1]);
+        if (high < 0 || low < 0)
+            return -1;
+        out[i / 2] = static_cast<unsigned char>(high << 4 | low);
+    }
+    return static_cast<long>(length / 2);
+}
 
 bool number(const char *text, unsigned long high, unsigned long *out)
 {
@@ -34,11 +63,21 @@ int main(int argc, char **argv)
 {
     static unsigned char buffer[IPC_MAX_BUFFER];
     unsigned long command = 0, bytes = 0;
-    if ((argc != 2 && argc != 3) || !number(argv[1], 0xffffffffUL, &command) ||
-        (argc == 3 && (!number(argv[2], IPC_MAX_BUFFER, &bytes) || bytes == 0))) {
-        fprintf(stderr, "usage: %s COMMAND [BYTES] (a buffer of 1 to %u bytes)\n", argv[0], static_cast<unsigned>(IPC_MAX_BUFFER));
+    const char *const program = argv[0];
+    long data = 0;
+    if (argc >= 3 && strcmp(argv[1], "--data") == 0) {
+        data = hex_bytes(argv[2], buffer, sizeof buffer);
+        argc -= 2;
+        argv += 2;
+    }
+    if (data < 0 || (argc != 2 && argc != 3) || !number(argv[1], 0xffffffffUL, &command) ||
+        (argc == 3 && (!number(argv[2], IPC_MAX_BUFFER, &bytes) || bytes == 0 || bytes < static_cast<unsigned long>(data)))) {
+        fprintf(stderr, "usage: %s [--data HEX] COMMAND [BYTES] (a buffer of 1 to %u bytes, at least HEX's)\n", program,
+                static_cast<unsigned>(IPC_MAX_BUFFER));
         return 2;
     }
+    if (argc == 2)
+        bytes = static_cast<unsigned long>(data);
     ipc_arg args[3];
     memset(args, 0, sizeof args);
     for (int i = 0; i < 3; ++i) {
