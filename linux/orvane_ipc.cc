@@ -2,9 +2,14 @@
 // platform's qv_ipc. Written like the deliverables: C headers only, nothing
 // of the C++ runtime, no allocation.
 //
-//   orvane-ipc COMMAND [BYTES]    COMMAND a number (9: a tick; 257: the LED
+//   orvane-ipc [--data HEX] COMMAND [BYTES]
+//                                 COMMAND a number (9: a tick; 257: the LED
 //                                 record); with BYTES the first argument is a
-//                                 buffer of that many zero bytes (kind 5)
+//                                 buffer of that many zero bytes (kind 5);
+//                                 --data HEX starts it with those bytes (a
+//                                 record to send, e.g. the deny list's set,
+//                                 1024), BYTES then at least their count and
+//                                 their count when left out
 //   orvane-ipc NAME [N]           a command of the daemon's table by name
 //                                 (LED_CMD_GET); a record comes back decoded
 //                                 field by field; N: an INT argument
@@ -26,6 +31,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "hex_digit.h"
 #include "orvane/boa_deny_cfg.h"
 #include "orvane/led_ctrl_cfg.h"
 #include "orvane/orvane_commands.h"
@@ -338,11 +344,27 @@ int status()
     return failed;
 }
 
+// The bytes of HEX (two digits each) into `out`; their count, or -1 when
+// the text is not whole bytes of hex digits or more than `room` of them.
+long hex_bytes(const char *text, unsigned char *out, size_t room)
+{
+    const size_t length = strlen(text);
+    if (length == 0 || length % 2 || length / 2 > room)
+        return -1;
+    for (size_t i = 0; i < length; i += 2) {
+        const int high = hex_digit(text[i]), low = hex_digit(text[i + 1]);
+        if (high < 0 || low < 0)
+            return -1;
+        out[i / 2] = static_cast<unsigned char>(high << 4 | low);
+    }
+    return static_cast<long>(length / 2);
+}
+
 int usage(const char *program)
 {
     fprintf(stderr,
-            "usage: %s COMMAND [BYTES] | NAME [N] | list | status\n"
-            "  COMMAND a number, BYTES a buffer of 1 to %u zero bytes; NAME a command of `%s list`\n",
+            "usage: %s [--data HEX] COMMAND [BYTES] | NAME [N] | list | status\n"
+            "  COMMAND a number, BYTES a buffer of 1 to %u bytes (zero, or HEX's first); NAME a command of `%s list`\n",
             program, static_cast<unsigned>(IPC_MAX_BUFFER), program);
     return 2;
 }
@@ -352,8 +374,19 @@ int usage(const char *program)
 int main(int argc, char **argv)
 {
     unsigned long command_number = 0, bytes = 0;
+    const char *const program = argv[0];
+    long data = 0;
+    if (argc >= 3 && strcmp(argv[1], "--data") == 0) {
+        data = hex_bytes(argv[2], record_buffer, sizeof record_buffer);
+        if (data < 0)
+            return usage(program);
+        argc -= 2;
+        argv += 2;
+        if (argc < 2 || !number(argv[1], 0xffffffffUL, &command_number))
+            return usage(program);
+    }
     if (argc < 2 || argc > 3)
-        return usage(argv[0]);
+        return usage(program);
     if (argc == 2 && strcmp(argv[1], "list") == 0)
         return list();
     if (argc == 2 && strcmp(argv[1], "status") == 0)
@@ -361,11 +394,13 @@ int main(int argc, char **argv)
     if (const command *c = by_name(argv[1]))
         return named(*c, argc == 3 ? argv[2] : nullptr);
     if (!number(argv[1], 0xffffffffUL, &command_number)) {
-        fprintf(stderr, "orvane-ipc: '%s' is neither a number nor a command of `%s list`\n", argv[1], argv[0]);
+        fprintf(stderr, "orvane-ipc: '%s' is neither a number nor a command of `%s list`\n", argv[1], program);
         return 2;
     }
-    if (argc == 3 && (!number(argv[2], IPC_MAX_BUFFER, &bytes) || bytes == 0))
-        return usage(argv[0]);
+    if (argc == 3 && (!number(argv[2], IPC_MAX_BUFFER, &bytes) || bytes == 0 || bytes < static_cast<unsigned long>(data)))
+        return usage(program);
+    if (argc == 2)
+        bytes = static_cast<unsigned long>(data);
     ipc_arg first;
     memset(&first, 0, sizeof first);
     first.kind = IPC_KIND_INT;

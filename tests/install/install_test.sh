@@ -98,13 +98,14 @@ run_target "$rootfs/usr/lib:$sysroot/usr/lib" "$rootfs/usr/sbin/orvane" --versio
 case "$out" in "orvane "[0-9]*) ;; *) fail "orvane --version printed something else: $out" ;; esac
 
 # The "linux" component: the platform library for a stock Linux router, the
-# programs its init starts before orvane, the daemon's probe and the example
-# configuration. The library needs the C library alone (a sanitizer build's
-# runtime aside).
+# programs its init starts before orvane, the daemon's probe, the route
+# loader and the example configuration. The library needs the C library
+# alone (a sanitizer build's runtime aside).
 DESTDIR=$stage/linux cmake --install "$build" --prefix /usr --component linux >/dev/null
 expected="usr/lib/libtavrin.so
 usr/sbin/ap-timer-service
 usr/sbin/orvane-ipc
+usr/sbin/orvane-route
 usr/sbin/tavrin-lanwatch
 usr/sbin/wireless-service
 usr/sbin/wisp-service
