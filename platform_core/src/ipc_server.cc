@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "call_budget.h"
+#include "console_write.h"
 #include "ipc_server.h"
 #include "ipc_wire.h"
 #include "monotonic.h"
@@ -123,9 +124,21 @@ bool is_stale_socket(const char *path)
     if (probe < 0)
         return false;
     bool live = connect(probe, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    if (live) {
+        // Another server answers there. One of another user holds the path
+        // to take this server's clients: said, with who it is.
+        ucred holder{};
+        socklen_t size = sizeof holder;
+        if (getsockopt(probe, SOL_SOCKET, SO_PEERCRED, &holder, &size) == 0 && holder.uid != geteuid()) {
+            char line[256];
+            const int n = snprintf(line, sizeof line, "tavrin: %s is held by a server of uid %u (pid %d): not started\n",
+                                   path, static_cast<unsigned>(holder.uid), static_cast<int>(holder.pid));
+            if (n > 0)
+                core::console_write(line, static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line - 1);
+        }
+        errno = EADDRINUSE;
+    }
     close(probe);
-    if (live)
-        errno = EADDRINUSE; // another server answers there
     return !live;
 }
 
