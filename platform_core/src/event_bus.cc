@@ -269,16 +269,11 @@ subscription *find_subscription(int fd)
     return nullptr;
 }
 
-// Empties the socket of its wake-ups: whether there was one.
-bool drain(int fd)
+// Empties the socket of its wake-ups.
+void drain(int fd)
 {
     char byte;
-    bool woken = false;
-    for (;;) {
-        if (recv(fd, &byte, 1, MSG_DONTWAIT) >= 0)
-            woken = true;
-        else if (errno != EINTR)
-            return woken;
+    while (recv(fd, &byte, 1, MSG_DONTWAIT) >= 0 || errno == EINTR) {
     }
 }
 
@@ -288,13 +283,13 @@ constexpr int EMPTY = 0;
 // ring holds messages the socket holds a wake-up, so a caller that waits
 // for readability finds them; the reader empties the socket only when it
 // found the ring empty, and looks again after that, since a poster may
-// have added (and sent its wake-up) in between. `woken` tells whether a
-// wake-up was taken from the socket. A lock another process keeps reads as
-// empty for now: the socket keeps its wake-up, the caller comes back.
-int take_one(const subscription &s, void *buffer, uint32_t size, bool *woken)
+// have added (and sent its wake-up) in between: then `refilled` is set,
+// and the wake-up sent again. A lock that another process keeps past its
+// bound reads as empty for now: the socket keeps its wake-up.
+int take_one(const subscription &s, void *buffer, uint32_t size, bool *refilled)
 {
     event_ring *ring = s.ring;
-    *woken = false;
+    *refilled = false;
     if (!core::ring_lock(ring, core::READ_LOCK_MS))
         return EMPTY;
     // Lost messages are reported once, as a netlink socket reports ENOBUFS,
@@ -311,7 +306,7 @@ int take_one(const subscription &s, void *buffer, uint32_t size, bool *woken)
     core::ring_unlock(ring);
     if (!empty)
         return result;
-    *woken = drain(s.fd);
+    drain(s.fd);
     if (!core::ring_lock(ring, core::READ_LOCK_MS)) {
         sendto(s.fd, "", 0, MSG_DONTWAIT, reinterpret_cast<const sockaddr *>(&s.self), sizeof s.self);
         return result;
@@ -319,6 +314,7 @@ int take_one(const subscription &s, void *buffer, uint32_t size, bool *woken)
     if (!core::ring_empty(ring) || __atomic_load_n(&ring->lost, __ATOMIC_RELAXED)) {
         ring->wake_pending = 1;
         sendto(s.fd, "", 0, MSG_DONTWAIT, reinterpret_cast<const sockaddr *>(&s.self), sizeof s.self);
+        *refilled = true;
     }
     core::ring_unlock(ring);
     return result;
@@ -563,19 +559,24 @@ extern "C" int core_nlk_msg_recv(struct nlk_handle *handle, void *buffer, uint32
     // A caller that waited for readability never waits here: a wake-up
     // that finds the ring empty (a stray datagram, or one a poster sent
     // for a message already taken) answers 0 at once. A caller that did
-    // not wait blocks until the socket is readable, and is answered then.
-    bool woken = false;
-    int r = take_one(s, buffer, size, &woken);
-    if (r != EMPTY || woken)
-        return r;
+    // not wait blocks until a message comes.
     pollfd p{s.fd, POLLIN, 0};
-    if (poll(&p, 1, 0) == 0) {
+    const bool waited = poll(&p, 1, 0) == 1;
+    for (;;) {
+        bool refilled = false;
+        const int r = take_one(s, buffer, size, &refilled);
+        if (r != EMPTY)
+            return r;
+        if (refilled)
+            continue;
+        if (waited)
+            return EMPTY;
+        p.revents = 0;
         if (poll(&p, 1, -1) < 0)
             return errno == EINTR ? EMPTY : -1;
+        if (p.revents & (POLLERR | POLLNVAL))
+            return -1;
     }
-    if (p.revents & (POLLERR | POLLNVAL))
-        return -1;
-    return take_one(s, buffer, size, &woken);
 }
 
 extern "C" int core_nlk_msg_close(struct nlk_handle *handle)

@@ -117,7 +117,9 @@ TEST(EventBus, AReaderGetsEveryMessageOfALargeLoadInOrder)
 {
     tavrin_fake::reset();
     tavrin_fake::record(false);
-    constexpr uint32_t COUNT = 20000;
+    // A large route load in one go (route_bench's are 8,000), which a
+    // queue holds whole however far the reader falls behind.
+    constexpr uint32_t COUNT = 10000;
     nlk_handle reader{};
     ASSERT_EQ(__nlk_msg_init(&reader, NLK_GROUP_BIT(29), 0, 0), 0);
     std::atomic<uint32_t> got{0};
