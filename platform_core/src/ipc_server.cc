@@ -40,8 +40,11 @@ using core::wire_reply;
 using core::wire_request;
 
 // Connections held while their request arrives; a new one past them takes
-// the place of one of them.
-constexpr int HELD_MAX = 32;
+// the place of one of them. More than a flood of a few hundred local
+// clients that send nothing or dribble, so a client among them that sends
+// within its 200 ms keeps its place (each slot's buffer is touched only
+// when used).
+constexpr int HELD_MAX = 256;
 // A request up to this size is read into the connection's own buffer (the
 // byte past the head and a handler copy's worth is how bytes beyond the
 // announced ones show); a larger one gets a buffer of its size.
@@ -382,8 +385,8 @@ int step_held(server &s)
     for (connection &c : s.slots)
         if (c.held && now >= c.deadline)
             drop(s, c);
-    epoll_event ready[HELD_MAX + 2];
-    const int n = epoll_wait(s.wait_fd, ready, HELD_MAX + 2, 0);
+    epoll_event ready[64];
+    const int n = epoll_wait(s.wait_fd, ready, 64, 0);
     bool listener_ready = false;
     for (int i = 0; i < n; ++i) {
         if (ready[i].data.u64 == LISTEN_TAG) {
