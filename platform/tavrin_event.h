@@ -77,8 +77,9 @@ int __nlk_msg_init(struct nlk_handle *handle, uint32_t group_mask, int a, int b)
 /* Reads one message into `buffer` (at most `size` bytes). Returns its length
  * (of what was copied), NLK_MSG_LOST once after messages were dropped, -1 on
  * failure (a closed or unknown handle). Blocks until a message arrives
- * unless the caller waited for readability first. A subscriber's queue holds
- * a large burst (on the host 1 MiB of messages), so one that keeps reading
+ * unless the caller waited for readability first: then it never blocks, and
+ * answers 0 when the wake-up brought no message. A subscriber's queue holds
+ * a large burst (on the host 512 KiB of messages), so one that keeps reading
  * loses nothing. A zeroed handle holding only the descriptor reads the
  * same: a caller may keep the descriptor alone. */
 int nlk_msg_recv(struct nlk_handle *handle, void *buffer, uint32_t size);

@@ -86,7 +86,7 @@ int kw_ipcserver_init2(const char *path, ipc_handler handler);
  * connection or reads a held one, and answers at most one request whose
  * bytes are all there: calls the handler, sends the reply and closes. It
  * never waits on one client while another is ready: a connection whose
- * request is not complete is held with a buffer of its own (at most 32; a
+ * request is not complete is held with a buffer of its own (at most 256; a
  * new one past them takes the place of one that sent nothing, else of the
  * oldest) until its deadline, and a client that stalls, sends a malformed
  * request or goes away is dropped within a bounded time (see the wire

@@ -38,6 +38,10 @@ int main(int argc, char **argv)
         // A console or peer that went away fails a write; it never ends the
         // daemon.
         signal(SIGPIPE, SIG_IGN);
+        // Started as a background job of a terminal with tostop set, its
+        // first console line would stop it: the console never holds it.
+        signal(SIGTTOU, SIG_IGN);
+        signal(SIGTTIN, SIG_IGN);
         daemon_main();
     }
     if (argc == 2 && strcmp(argv[1], "--help") == 0)

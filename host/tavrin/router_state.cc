@@ -1,5 +1,6 @@
 #include "router_state.h"
 
+#include "tavrin_core.h"
 #include "tavrin_host.h"
 
 #include <fcntl.h>
@@ -18,14 +19,9 @@ constexpr uint32_t VERSION = 4;
 router_state *map_state()
 {
     static router_state fallback;
-    mkdir(STATE_DIR, 0700);
-    int fd = open("/tmp/.tavrin/router.state", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = core_state_file_open("router.state", O_RDWR | O_CREAT, sizeof(router_state));
     if (fd < 0)
         return &fallback;
-    if (ftruncate(fd, sizeof(router_state)) != 0) {
-        close(fd);
-        return &fallback;
-    }
     void *p = mmap(nullptr, sizeof(router_state), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     close(fd);
     if (p == MAP_FAILED)

@@ -6,8 +6,6 @@
 
 namespace tavrin_impl {
 
-constexpr const char *STATE_DIR = "/tmp/.tavrin";
-
 // One LED setting that zel_set_led applied and no zel_del_led_set has
 // withdrawn yet; a setting is known by its LED number and group.
 struct led_hold {

@@ -22,6 +22,7 @@
 #define TAVRIN_CORE_H
 
 #include <stdarg.h>
+#include <stddef.h>
 #include <stdio.h>
 
 #include "tavrin_abi.h"
@@ -118,6 +119,17 @@ int core_call_cgi(const char *path, const char *text, int flags);
 #define CORE_SHELL_COMMAND 1024u
 int core_shell_format(char *command, const char *format, va_list args) __attribute__((format(printf, 2, 0)));
 int core_shell_run(const char *command);
+
+/* ---- The state directory ---------------------------------------------------
+ * /tmp/.tavrin, which the platform's processes share: made owner-only, and
+ * never used when another user made it or opened it to others (then one
+ * console line names it and its owner). */
+
+/* Opens the file `name` in the state directory (flags of open(2); created
+ * owner-only), never through a link, with at least `reserve` bytes of it
+ * given real blocks (so a shared mapping of them never faults on a full
+ * file system; 0: none): its descriptor, or -1. */
+int core_state_file_open(const char *name, int flags, size_t reserve);
 
 /* ---- Addresses and time windows -------------------------------------------- */
 

@@ -37,6 +37,7 @@
 #include "grow_list.h"
 #include "monotonic.h"
 #include "spin_lock.h"
+#include "state_dir.h"
 #include "tavrin_core.h"
 #include "tavrin_event.h"
 
@@ -45,7 +46,7 @@ namespace {
 using core::event_ring;
 using core::lock_hold;
 
-constexpr const char *BUS_DIR = "/tmp/.tavrin/nlk";
+constexpr const char *BUS_DIR = "/tmp/.tavrin/nlk"; // inside core::STATE_DIR
 constexpr const char *BUS_FILE = "/tmp/.tavrin/nlk/bus";
 constexpr uint32_t PROBE_EVERY = 64;
 constexpr int BUS_RECHECK_MS = 1000;
@@ -90,14 +91,14 @@ bus_head *bus()
     }
     if (g_bus.head)
         return g_bus.head;
-    mkdir("/tmp/.tavrin", 0700);
-    mkdir(BUS_DIR, 0700);
-    const int fd = open(BUS_FILE, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (!core::private_dir(core::STATE_DIR) || !core::private_dir(BUS_DIR))
+        return nullptr;
+    const int fd = core::open_private(BUS_FILE, O_RDWR | O_CREAT);
     if (fd < 0)
         return nullptr;
     struct stat st {};
     void *p = MAP_FAILED;
-    if (fstat(fd, &st) == 0 && (st.st_size >= 4096 || ftruncate(fd, 4096) == 0))
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && core::reserve_space(fd, 4096))
         p = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (p == MAP_FAILED) {
         close(fd);
@@ -282,27 +283,38 @@ constexpr int EMPTY = 0;
 // ring holds messages the socket holds a wake-up, so a caller that waits
 // for readability finds them; the reader empties the socket only when it
 // found the ring empty, and looks again after that, since a poster may
-// have added (and sent its wake-up) in between.
-int take_one(const subscription &s, void *buffer, uint32_t size)
+// have added (and sent its wake-up) in between: then `refilled` is set,
+// and the wake-up sent again. A lock that another process keeps past its
+// bound reads as empty for now: the socket keeps its wake-up.
+int take_one(const subscription &s, void *buffer, uint32_t size, bool *refilled)
 {
     event_ring *ring = s.ring;
-    core::ring_lock(ring);
-    int result = ring->lost ? EMPTY : core::ring_take(ring, buffer, size);
-    if (ring->lost) {
-        ring->lost = 0; // reported once, as a netlink socket reports ENOBUFS
+    *refilled = false;
+    if (!core::ring_lock(ring, core::READ_LOCK_MS))
+        return EMPTY;
+    // Lost messages are reported once, as a netlink socket reports ENOBUFS,
+    // before the ones that fit; a take that found the ring damaged has
+    // just lost its messages.
+    int result = EMPTY;
+    if (!__atomic_load_n(&ring->lost, __ATOMIC_RELAXED))
+        result = core::ring_take(ring, buffer, size);
+    if (result == EMPTY && __atomic_exchange_n(&ring->lost, 0u, __ATOMIC_RELAXED))
         result = NLK_MSG_LOST;
-    }
-    const bool empty = ring->used == 0;
+    const bool empty = core::ring_empty(ring);
     if (empty)
         ring->wake_pending = 0;
     core::ring_unlock(ring);
     if (!empty)
         return result;
     drain(s.fd);
-    core::ring_lock(ring);
-    if (ring->used > 0) {
+    if (!core::ring_lock(ring, core::READ_LOCK_MS)) {
+        sendto(s.fd, "", 0, MSG_DONTWAIT, reinterpret_cast<const sockaddr *>(&s.self), sizeof s.self);
+        return result;
+    }
+    if (!core::ring_empty(ring) || __atomic_load_n(&ring->lost, __ATOMIC_RELAXED)) {
         ring->wake_pending = 1;
         sendto(s.fd, "", 0, MSG_DONTWAIT, reinterpret_cast<const sockaddr *>(&s.self), sizeof s.self);
+        *refilled = true;
     }
     core::ring_unlock(ring);
     return result;
@@ -353,8 +365,9 @@ bool open_target(uint32_t mask, uint32_t id, target *out, bool *removed)
         mapped = map_ring(ring_fd);
     if (ring_fd >= 0)
         close(ring_fd);
-    if (!mapped || __atomic_load_n(&mapped->magic, __ATOMIC_ACQUIRE) != core::RING_MAGIC ||
-        mapped->capacity != core::RING_BYTES) {
+    // Its head is checked at every use (event_ring.h), not here: a damaged
+    // one is reset then, and its reader told.
+    if (!mapped) {
         if (mapped)
             munmap(mapped, core::RING_FILE_BYTES);
         close(fd);
@@ -427,7 +440,14 @@ int bus_post(const void *message, uint32_t length)
         if (!(t.mask & bit))
             continue;
         event_ring *ring = t.ring;
-        ring_lock(ring);
+        if (!ring_lock(ring, POST_LOCK_MS)) {
+            // Another process keeps the lock: the message is lost for this
+            // subscriber alone, which hears of it at its next read.
+            ring_count_lost(ring);
+            __atomic_add_fetch(&b->lost_total, 1u, __ATOMIC_RELAXED);
+            send(t.fd, "", 0, MSG_DONTWAIT | MSG_NOSIGNAL);
+            continue;
+        }
         const bool stored = ring_put(ring, message, length);
         bool wake = ++ring->since_wake >= PROBE_EVERY;
         if (stored) {
@@ -488,13 +508,17 @@ extern "C" int core_nlk_msg_init(struct nlk_handle *handle, uint32_t group_mask)
         !name_of(sub_path, sizeof sub_path, "sub", group_mask, id) || !to_address(self, sub_path))
         return -1;
     // The queue first, ready before the socket names the subscriber.
-    const int ring_fd = open(ring_path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Its blocks are reserved now: on a full file system the subscription
+    // fails here (ENOSPC), and no poster ever faults on its pages.
+    const int ring_fd = core::open_private(ring_path, O_RDWR | O_CREAT | O_EXCL);
     if (ring_fd < 0)
         return -1;
-    event_ring *ring = ftruncate(ring_fd, static_cast<off_t>(core::RING_FILE_BYTES)) == 0 ? map_ring(ring_fd) : nullptr;
+    event_ring *ring = core::reserve_space(ring_fd, core::RING_FILE_BYTES) ? map_ring(ring_fd) : nullptr;
+    const int error = errno;
     close(ring_fd);
     if (!ring) {
         unlink(ring_path);
+        errno = error;
         return -1;
     }
     core::ring_init(ring);
@@ -532,13 +556,24 @@ extern "C" int core_nlk_msg_recv(struct nlk_handle *handle, void *buffer, uint32
             return -1;
         s = *found;
     }
+    // A caller that waited for readability never waits here: a wake-up
+    // that finds the ring empty (a stray datagram, or one a poster sent
+    // for a message already taken) answers 0 at once. A caller that did
+    // not wait blocks until a message comes.
+    pollfd p{s.fd, POLLIN, 0};
+    const bool waited = poll(&p, 1, 0) == 1;
     for (;;) {
-        const int r = take_one(s, buffer, size);
+        bool refilled = false;
+        const int r = take_one(s, buffer, size, &refilled);
         if (r != EMPTY)
             return r;
-        pollfd p{s.fd, POLLIN, 0};
-        if (poll(&p, 1, -1) < 0 && errno != EINTR)
-            return -1;
+        if (refilled)
+            continue;
+        if (waited)
+            return EMPTY;
+        p.revents = 0;
+        if (poll(&p, 1, -1) < 0)
+            return errno == EINTR ? EMPTY : -1;
         if (p.revents & (POLLERR | POLLNVAL))
             return -1;
     }

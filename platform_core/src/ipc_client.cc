@@ -21,6 +21,18 @@ constexpr int TRANSPORT_FAILURE = -1;
 // Replies up to this size are staged on the caller's stack.
 constexpr size_t STACK_STAGING = 2048;
 
+// The socket paths are in /tmp, where any user may listen first: a server
+// is answered only when it runs as root or as this user, else the call
+// fails as if none listened, before a byte (a key, a password) is sent.
+bool trusted_server(int fd)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer)
+        return false;
+    return peer.uid == 0 || peer.uid == geteuid();
+}
+
 int connect_to(const char *path)
 {
     sockaddr_un addr{};
@@ -31,7 +43,7 @@ int connect_to(const char *path)
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
-    if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+    if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || !trusted_server(fd)) {
         close(fd);
         return -1;
     }

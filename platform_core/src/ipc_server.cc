@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "call_budget.h"
+#include "console_write.h"
 #include "ipc_server.h"
 #include "ipc_wire.h"
 #include "monotonic.h"
@@ -39,8 +40,11 @@ using core::wire_reply;
 using core::wire_request;
 
 // Connections held while their request arrives; a new one past them takes
-// the place of one of them.
-constexpr int HELD_MAX = 32;
+// the place of one of them. More than a flood of a few hundred local
+// clients that send nothing or dribble, so a client among them that sends
+// within its 200 ms keeps its place (each slot's buffer is touched only
+// when used).
+constexpr int HELD_MAX = 256;
 // A request up to this size is read into the connection's own buffer (the
 // byte past the head and a handler copy's worth is how bytes beyond the
 // announced ones show); a larger one gets a buffer of its size.
@@ -123,9 +127,21 @@ bool is_stale_socket(const char *path)
     if (probe < 0)
         return false;
     bool live = connect(probe, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    if (live) {
+        // Another server answers there. One of another user holds the path
+        // to take this server's clients: said, with who it is.
+        ucred holder{};
+        socklen_t size = sizeof holder;
+        if (getsockopt(probe, SOL_SOCKET, SO_PEERCRED, &holder, &size) == 0 && holder.uid != geteuid()) {
+            char line[256];
+            const int n = snprintf(line, sizeof line, "tavrin: %s is held by a server of uid %u (pid %d): not started\n",
+                                   path, static_cast<unsigned>(holder.uid), static_cast<int>(holder.pid));
+            if (n > 0)
+                core::console_write(line, static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line - 1);
+        }
+        errno = EADDRINUSE;
+    }
     close(probe);
-    if (live)
-        errno = EADDRINUSE; // another server answers there
     return !live;
 }
 
@@ -371,8 +387,8 @@ int step_held(server &s)
     for (connection &c : s.slots)
         if (c.held && now >= c.deadline)
             drop(s, c);
-    epoll_event ready[HELD_MAX + 2];
-    const int n = epoll_wait(s.wait_fd, ready, HELD_MAX + 2, 0);
+    epoll_event ready[64];
+    const int n = epoll_wait(s.wait_fd, ready, 64, 0);
     bool listener_ready = false;
     for (int i = 0; i < n; ++i) {
         if (ready[i].data.u64 == LISTEN_TAG) {

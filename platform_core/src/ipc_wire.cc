@@ -15,7 +15,11 @@ long request_payload(const wire_request &request)
     if (request.magic != REQUEST_MAGIC || request.argc > static_cast<uint32_t>(ARG_COUNT))
         return -1;
     unsigned long total = 0;
-    for (const wire_arg &arg : request.args) {
+    for (uint32_t i = 0; i < static_cast<uint32_t>(ARG_COUNT); ++i) {
+        const wire_arg &arg = request.args[i];
+        // An argument past the count is {4, 4, 0}: nothing of it is read.
+        if (i >= request.argc && (arg.kind != IPC_KIND_INT || arg.length != 4 || arg.value != 0))
+            return -1;
         if (arg.kind == IPC_KIND_INT) {
             if (arg.length != 4)
                 return -1;

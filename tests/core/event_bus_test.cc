@@ -1,13 +1,25 @@
 // The event bus: delivery by group mask, messages whole, nothing lost by a
-// reader, drops reported, gone subscribers cleaned up.
+// reader, drops reported, gone subscribers cleaned up; and what other
+// processes of the user may do to it (stray wake-ups, damaged ring heads, a
+// held lock, a full file system) costs messages, counted, never a reader's
+// wait or a poster's life.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -105,7 +117,9 @@ TEST(EventBus, AReaderGetsEveryMessageOfALargeLoadInOrder)
 {
     tavrin_fake::reset();
     tavrin_fake::record(false);
-    constexpr uint32_t COUNT = 20000;
+    // A large route load in one go (route_bench's are 8,000), which a
+    // queue holds whole however far the reader falls behind.
+    constexpr uint32_t COUNT = 10000;
     nlk_handle reader{};
     ASSERT_EQ(__nlk_msg_init(&reader, NLK_GROUP_BIT(29), 0, 0), 0);
     std::atomic<uint32_t> got{0};
@@ -295,3 +309,217 @@ TEST(EventBus, ASubscriptionKeptByItsDescriptorAloneWorksAndIsReleased)
 }
 
 } // namespace
+
+// ---- What other processes of the same user may leave in the bus ------------
+
+// Runs `work` in a child: "" when it ended well, else what it said or how
+// it died. A child still running after `seconds` is killed and reported.
+std::string in_child(const std::function<std::string()> &work, int seconds = 20)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        const std::string said = work();
+        ssize_t ignored = write(out[1], said.data(), said.size());
+        (void)ignored;
+        _exit(0);
+    }
+    close(out[1]);
+    std::string said;
+    pollfd p{out[0], POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    bool timed_out = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timed_out = true;
+            break;
+        }
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            continue;
+        char buffer[256];
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        said.append(buffer, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    if (timed_out)
+        kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (timed_out)
+        return "still running after " + std::to_string(seconds) + " s" + (said.empty() ? "" : ": " + said);
+    if (WIFSIGNALED(status))
+        return "died of signal " + std::to_string(WTERMSIG(status));
+    return said;
+}
+
+// The ring file of the one subscription of `group`'s mask, mapped.
+struct ring_view {
+    uint32_t *words = nullptr; // the head: magic, capacity, lock, head, tail, used, wake, lost, lost_total, since
+    size_t size = 0;
+    ring_view(const ring_view &) = delete;
+    ring_view &operator=(const ring_view &) = delete;
+    ring_view(uint32_t mask, uint32_t id)
+    {
+        char path[128];
+        std::snprintf(path, sizeof path, "/tmp/.tavrin/nlk/ring.%08x.%u", mask, id);
+        const int fd = open(path, O_RDWR);
+        struct stat st {};
+        if (fd >= 0 && fstat(fd, &st) == 0) {
+            size = static_cast<size_t>(st.st_size);
+            void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            words = p == MAP_FAILED ? nullptr : static_cast<uint32_t *>(p);
+        }
+        if (fd >= 0)
+            close(fd);
+    }
+    ~ring_view()
+    {
+        if (words)
+            munmap(words, size);
+    }
+};
+
+enum word { MAGIC,
+            CAPACITY,
+            LOCK,
+            HEAD,
+            TAIL,
+            USED };
+
+uint32_t now_stamp()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint32_t>(static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000) | 1u;
+}
+
+TEST(EventBusUnderOthers, AStrayWakeUpNeverBlocksAReaderThatWaitedForIt)
+{
+    tavrin_fake::reset();
+    tavrin_fake::record(false);
+    nlk_handle reader{};
+    ASSERT_EQ(__nlk_msg_init(&reader, NLK_GROUP_BIT(14), 0, 0), 0);
+    // An empty datagram from another socket of the same user, and no message.
+    const int stray = socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un to{};
+    to.sun_family = AF_UNIX;
+    std::snprintf(to.sun_path, sizeof to.sun_path, "/tmp/.tavrin/nlk/sub.%08x.%u", reader.group_mask, reader.seq);
+    ASSERT_EQ(sendto(stray, "", 0, 0, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
+    close(stray);
+    ASSERT_TRUE(readable(reader));
+    EXPECT_EQ(in_child([&] {
+                  uint8_t m[64];
+                  const int n = nlk_msg_recv(&reader, m, sizeof m);
+                  return n == 0 ? std::string() : "answered " + std::to_string(n);
+              }),
+              "");
+    // The reader, still the parent's, reads on as before.
+    const std::vector<uint8_t> m = numbered(14, 7);
+    ASSERT_EQ(tavrin_host::event_post(m.data(), static_cast<uint32_t>(m.size())), 1);
+    uint8_t got[64];
+    EXPECT_EQ(nlk_msg_recv(&reader, got, sizeof got), 40);
+    EXPECT_EQ(number_of(got), 7u);
+    nlk_msg_close(&reader);
+}
+
+TEST(EventBusUnderOthers, ADamagedRingHeadIsResetAndReportedNeverFollowed)
+{
+    tavrin_fake::reset();
+    tavrin_fake::record(false);
+    struct Case {
+        const char *what;
+        std::vector<std::pair<word, uint32_t>> set;
+        uint32_t wrap_mark_at_tail; // a wrap mark written at the data's start
+    } cases[] = {
+        {"capacity 0 and a wrap mark", {{CAPACITY, 0}, {USED, 64}, {TAIL, 0}}, 1},
+        {"a huge capacity and the tail 2 GiB out", {{CAPACITY, 0xfffffff0u}, {TAIL, 0x80000000u}, {USED, 64}}, 0},
+        {"the head 1 GiB out", {{HEAD, 0x40000000u}, {USED, 8}}, 0},
+        {"more used than room", {{USED, 0xffffff00u}}, 0},
+        {"an unaligned tail", {{TAIL, 3}, {HEAD, 67}, {USED, 64}}, 0},
+        {"used that disagrees with head and tail", {{HEAD, 128}, {TAIL, 0}, {USED, 64}}, 0},
+        {"the magic gone", {{MAGIC, 0}}, 0},
+    };
+    for (const bool reader_first : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (reader_first ? ", the reader first" : ", a poster first"));
+            nlk_handle reader{};
+            ASSERT_EQ(__nlk_msg_init(&reader, NLK_GROUP_BIT(15), 0, 0), 0);
+            {
+                // A poster that mapped the ring before the damage.
+                const std::vector<uint8_t> before = numbered(15, 1);
+                ASSERT_EQ(tavrin_host::event_post(before.data(), static_cast<uint32_t>(before.size())), 1);
+                uint8_t got[64];
+                ASSERT_EQ(nlk_msg_recv(&reader, got, sizeof got), 40);
+            }
+            ring_view ring(reader.group_mask, reader.seq);
+            ASSERT_NE(ring.words, nullptr);
+            for (const auto &[w, value] : c.set)
+                ring.words[w] = value;
+            if (c.wrap_mark_at_tail) {
+                const uint32_t mark[2] = {0, 0x50415257};
+                std::memcpy(reinterpret_cast<unsigned char *>(ring.words) + 4096, mark, sizeof mark);
+            }
+            const std::vector<uint8_t> after = numbered(15, 2);
+            if (!reader_first) {
+                EXPECT_EQ(in_child([&] {
+                              const int n = tavrin_host::event_post(after.data(), static_cast<uint32_t>(after.size()));
+                              return n == 1 ? std::string() : "reached " + std::to_string(n);
+                          }),
+                          "");
+            } else {
+                const int stray = socket(AF_UNIX, SOCK_DGRAM, 0);
+                sockaddr_un to{};
+                to.sun_family = AF_UNIX;
+                std::snprintf(to.sun_path, sizeof to.sun_path, "/tmp/.tavrin/nlk/sub.%08x.%u", reader.group_mask,
+                              reader.seq);
+                sendto(stray, "", 0, 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+                close(stray);
+            }
+            // The reader hears of the loss, without waiting, then reads on.
+            EXPECT_EQ(in_child([&] {
+                          uint8_t got[64];
+                          const int n = nlk_msg_recv(&reader, got, sizeof got);
+                          return n == NLK_MSG_LOST ? std::string() : "answered " + std::to_string(n);
+                      }),
+                      "");
+            uint8_t got[64];
+            if (reader_first) {
+                ASSERT_EQ(tavrin_host::event_post(after.data(), static_cast<uint32_t>(after.size())), 1);
+            }
+            ASSERT_TRUE(readable(reader));
+            EXPECT_EQ(nlk_msg_recv(&reader, got, sizeof got), 40);
+            EXPECT_EQ(number_of(got), 2u);
+            nlk_msg_close(&reader);
+        }
+    }
+}
+
+TEST(EventBusUnderOthers, ALockHeldByALiveProcessCostsItsPostsNotThePoster)
+{
+    tavrin_fake::reset();
+    tavrin_fake::record(false);
+    nlk_handle held{}, free_one{};
+    ASSERT_EQ(__nlk_msg_init(&held, NLK_GROUP_BIT(16), 0, 0), 0);
+    ASSERT_EQ(__nlk_msg_init(&free_one, NLK_GROUP_BIT(16), 0, 0), 0);
+    ring_view ring(held.group_mask, held.seq);
+    ASSERT_NE(ring.words, nullptr);
+    ring.words[LOCK] = now_stamp(); // a holder that took it just now
+    // The poster gives up on that ring well before the lock would count as
+    // stale, counts the loss for it, and serves the other subscriber.
+    const std::vector<uint8_t> m = numbered(16, 3);
+    EXPECT_EQ(tavrin_host::event_post(m.data(), static_cast<uint32_t>(m.size())), 1);
+    EXPECT_EQ(tavrin_host::event_missed(held.fd), 1u);
+    EXPECT_EQ(tavrin_host::event_missed(free_one.fd), 0u);
+    ring.words[LOCK] = 0;
+    uint8_t got[64];
+    EXPECT_EQ(nlk_msg_recv(&held, got, sizeof got), NLK_MSG_LOST);
+    EXPECT_EQ(nlk_msg_recv(&free_one, got, sizeof got), 40);
+    nlk_msg_close(&held);
+    nlk_msg_close(&free_one);
+}

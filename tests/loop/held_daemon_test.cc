@@ -1,11 +1,16 @@
 // The daemon held by what it starts or writes to: hanging VPN programs and
 // the clients waiting behind them, events that come meanwhile, and a
-// console that is a pipe nobody reads, a pipe whose reader ended, or a file.
+// console that is a pipe nobody reads, a pipe whose reader ended, a file, or
+// a terminal that stops background writers.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -239,3 +244,98 @@ TEST_F(HeldDaemon, AFloodingProgramAddsABoundedAmountToAConsoleFile)
 }
 
 } // namespace
+
+namespace {
+
+// Reads the terminal's master side until `text` shows or `timeout_ms`
+// passes: what it read.
+std::string read_terminal_until(int master, const std::string &text, int timeout_ms)
+{
+    std::string seen;
+    const int64_t end = live::now_ms() + timeout_ms;
+    while (seen.find(text) == std::string::npos) {
+        const int64_t left = end - live::now_ms();
+        pollfd p{master, POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0)
+            break;
+        char buffer[256];
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        seen.append(buffer, static_cast<size_t>(n));
+    }
+    return seen;
+}
+
+} // namespace
+
+// A daemon started as a background job of a terminal that stops background
+// writers (stty tostop): a session of its own with a pseudo-terminal, the
+// daemon in a process group that is not the terminal's foreground one.
+TEST_F(HeldDaemon, ABackgroundJobOfAStoppingTerminalIsNeverStoppedByItsConsole)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string slave_name = ptsname(master);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t session = fork();
+    ASSERT_GE(session, 0);
+    if (session == 0) {
+        close(report[0]);
+        setsid();
+        const int slave = open(slave_name.c_str(), O_RDWR); // the session's terminal
+        termios t{};
+        if (slave < 0 || tcgetattr(slave, &t) != 0)
+            _exit(1);
+        t.c_lflag |= TOSTOP;
+        tcsetattr(slave, TCSANOW, &t);
+        const pid_t job = fork();
+        if (job == 0) {
+            setpgid(0, 0); // a background job
+            // The terminal stops the writer's whole group: this process
+            // catches it (the daemon gets the default again at its exec).
+            struct sigaction caught {};
+            caught.sa_handler = [](int) {};
+            sigaction(SIGTTOU, &caught, nullptr);
+            live::install_standins();
+            live::Process d = live::start({live::built("daemon/orvane")}, slave);
+            int32_t pid = d.pid;
+            ssize_t ignored = write(report[1], &pid, sizeof pid);
+            int status = 0;
+            const char how = waitpid(d.pid, &status, WUNTRACED) == d.pid && WIFSTOPPED(status) ? 'S' : 'E';
+            if (how == 'S') {
+                kill(d.pid, SIGKILL);
+                waitpid(d.pid, &status, 0);
+            }
+            ignored = write(report[1], &how, 1);
+            (void)ignored;
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(job, &status, 0);
+        _exit(0);
+    }
+    close(report[1]);
+    int32_t pid = -1;
+    pollfd started{report[0], POLLIN, 0};
+    ASSERT_EQ(poll(&started, 1, 30000), 1);
+    ASSERT_EQ(read(report[0], &pid, sizeof pid), static_cast<ssize_t>(sizeof pid));
+    const std::string seen = read_terminal_until(master, "ready on", 30000);
+    pollfd p{report[0], POLLIN, 0};
+    const bool stopped_early = poll(&p, 1, 0) == 1;
+    kill(pid, SIGTERM);
+    char how = 0;
+    pollfd ended{report[0], POLLIN, 0};
+    EXPECT_EQ(poll(&ended, 1, 30000), 1);
+    EXPECT_EQ(read(report[0], &how, 1), 1);
+    EXPECT_EQ(how, 'E') << "the daemon was stopped by the terminal";
+    EXPECT_FALSE(stopped_early);
+    EXPECT_NE(seen.find("orvane: ready on"), std::string::npos) << seen;
+    int status = 0;
+    EXPECT_EQ(waitpid(session, &status, 0), session);
+    close(report[0]);
+    close(master);
+}

@@ -1,6 +1,7 @@
 // The daemon's IPC server against clients that misbehave: each is dropped
 // while the daemon goes on ticking and serving others.
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,7 +121,7 @@ TEST_F(RunningDaemon, AGoodClientIsAnsweredBehind200ClientsThatSendNothing)
     int held = 0;
     for (int fd : holders)
         held += still_held(fd) ? 1 : 0;
-    EXPECT_LE(held, 32) << "at most 32 connections are held; the others were dropped";
+    EXPECT_LE(held, 256) << "at most 256 connections are held; the others were dropped";
     for (int fd : holders)
         close(fd);
 }
@@ -164,6 +165,78 @@ TEST_F(RunningDaemon, AGoodClientIsAnsweredWhileHoldersReconnectAtOnce)
     int status = 0;
     EXPECT_EQ(waitpid(holders, &status, 0), holders);
     EXPECT_TRUE(live::running(daemon));
+}
+
+// 200 connections that each send a byte every 10 ms (never a whole
+// request), connecting again when dropped, for `ms`.
+[[noreturn]] void dribble_and_reconnect(int ms)
+{
+    std::vector<int> fds;
+    for (int i = 0; i < 200; ++i)
+        fds.push_back(live::connect_daemon());
+    const int64_t start = live::now_ms();
+    while (live::now_ms() - start < ms) {
+        for (int &fd : fds) {
+            const char byte = 0x4f;
+            if (fd < 0 || send(fd, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1) {
+                if (fd >= 0)
+                    close(fd);
+                fd = live::connect_daemon();
+            }
+        }
+        live::sleep_ms(10);
+    }
+    _exit(0);
+}
+
+// A tick request sent `delay_ms` after its connect; whether it was answered.
+bool late_client_answered(int delay_ms)
+{
+    const int fd = live::connect_daemon();
+    if (fd < 0)
+        return false;
+    live::sleep_ms(delay_ms);
+    Head h{};
+    h.magic = 0x3151564f;
+    h.command = ORVANE_REQ_TICK;
+    h.argc = 3;
+    for (auto &a : h.args)
+        a = {IPC_KIND_INT, 4, 0};
+    bool answered = send(fd, &h, sizeof h, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof h);
+    pollfd p{fd, POLLIN, 0};
+    uint8_t reply[16];
+    answered = answered && poll(&p, 1, 3000) == 1 &&
+               recv(fd, reply, sizeof reply, MSG_WAITALL) == static_cast<ssize_t>(sizeof reply);
+    close(fd);
+    return answered;
+}
+
+TEST_F(RunningDaemon, AClientThatSendsWithinItsDeadlineIsServedBehindAFlood)
+{
+    struct Flood {
+        const char *what;
+        void (*run)(int);
+    } floods[] = {{"200 idle clients reconnecting at once", hold_and_reconnect},
+                  {"200 clients sending a byte every 10 ms", dribble_and_reconnect}};
+    for (const Flood &f : floods) {
+        SCOPED_TRACE(f.what);
+        const pid_t flood = fork();
+        if (flood == 0)
+            f.run(60000);
+        ASSERT_GT(flood, 0);
+        live::sleep_ms(300); // the flood in full swing
+        for (int delay : {5, 50, 150}) {
+            SCOPED_TRACE(delay);
+            int answered = 0;
+            for (int i = 0; i < 20; ++i)
+                answered += late_client_answered(delay) ? 1 : 0;
+            EXPECT_EQ(answered, 20);
+        }
+        kill(flood, SIGKILL); // our own child, collected just below
+        int status = 0;
+        EXPECT_EQ(waitpid(flood, &status, 0), flood);
+        EXPECT_TRUE(live::running(daemon));
+    }
 }
 
 } // namespace

@@ -162,3 +162,52 @@ TEST_F(RunningDaemon, BytesPastTheAnnouncedOnesAreRefusedWhenTheyComeWithALaterP
 }
 
 } // namespace
+
+TEST_F(RunningDaemon, ArgumentsPastTheCountMustBeEmpty)
+{
+    // Sends the head and the bytes of every buffer it lists, unused slots
+    // included; true when the daemon replied.
+    const auto served_raw = [](const Head &h) {
+        const int fd = connect_raw();
+        if (fd < 0)
+            return false;
+        size_t payload = 0;
+        for (const auto &a : h.args)
+            payload += a.kind == IPC_KIND_BUFFER ? a.length : 0;
+        std::vector<uint8_t> bytes(sizeof h + payload, 0x5a);
+        std::memcpy(bytes.data(), &h, sizeof h);
+        const bool sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+        const bool answered = sent && replied(fd);
+        close(fd);
+        return answered;
+    };
+    struct Case {
+        const char *what;
+        uint32_t argc;
+        uint32_t kind, length;
+        uint64_t value;
+        bool served;
+    } cases[] = {
+        {"unused slots {4, 4, 0}", 1, IPC_KIND_INT, 4, 0, true},
+        {"a buffer in an unused slot", 1, IPC_KIND_BUFFER, 64, 0, false},
+        {"an empty buffer in an unused slot", 1, IPC_KIND_BUFFER, 0, 0, false},
+        {"an integer with a value in an unused slot", 1, IPC_KIND_INT, 4, 7, false},
+        {"no argument, a buffer in every slot", 0, IPC_KIND_BUFFER, 16, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Head h{};
+        h.magic = 0x3151564f;
+        h.command = ORVANE_REQ_TICK;
+        h.argc = c.argc;
+        for (uint32_t i = 0; i < 3; ++i) {
+            if (i < c.argc)
+                h.args[i] = {IPC_KIND_INT, 4, 0};
+            else
+                h.args[i] = {c.kind, c.length, c.value};
+        }
+        EXPECT_EQ(served_raw(h), c.served);
+        EXPECT_TRUE(live::running(daemon));
+    }
+    EXPECT_EQ(request(ORVANE_REQ_TICK), 0);
+}
