@@ -81,14 +81,19 @@ void hold_back(const char *path, int64_t now)
 {
     if (strlen(path) >= sizeof g_held[0].path)
         return;
-    held_back *slot = &g_held[0];
-    for (held_back &h : g_held) {
-        if (strcmp(h.path, path) == 0) {
+    // Its own slot, else a free one, else the one stopped longest ago.
+    held_back *slot = nullptr;
+    for (held_back &h : g_held)
+        if (strcmp(h.path, path) == 0)
             slot = &h;
-            break;
-        }
-        if (!h.path[0] || h.stopped < slot->stopped)
+    for (held_back &h : g_held)
+        if (!slot && !h.path[0])
             slot = &h;
+    if (!slot) {
+        slot = &g_held[0];
+        for (held_back &h : g_held)
+            if (h.stopped < slot->stopped)
+                slot = &h;
     }
     strcpy(slot->path, path);
     slot->stopped = now;
