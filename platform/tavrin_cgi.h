@@ -15,6 +15,11 @@ TAVRIN_BEGIN_DECLS
  * two hanging programs (each within CGI_TIME_LIMIT) is still answered, and
  * no request holds the server longer, whatever its handler runs. */
 #define CGI_REQUEST_LIMIT 4
+/* How long call_cgi holds back a program that it stopped at its time
+ * limit, in seconds: a call meanwhile does not start it and returns
+ * CGI_TIMED_OUT at once, so requests queued behind a hanging program are
+ * answered without waiting for it again. */
+#define CGI_BACKOFF_TIME 30
 /* What a program writes to its standard output and error reaches the
  * caller's console up to this many bytes; the rest is dropped, and a console
  * line then says how much. */
@@ -27,7 +32,7 @@ TAVRIN_BEGIN_DECLS
 #define CGI_NOT_RUN (-3)      /* the program could not be executed (missing, not executable) */
 #define CGI_FAILED (-4)       /* the program exited with a non-zero status */
 #define CGI_CRASHED (-5)      /* a signal ended the program */
-#define CGI_TIMED_OUT (-6)    /* still running at its limit: ended with SIGKILL; or not started, the request's time used up */
+#define CGI_TIMED_OUT (-6)    /* still running at its limit: ended with SIGKILL; or not started, the request's time used up or the program held back */
 
 /* Runs the program at `path` (an absolute path, executed directly, no shell)
  * with `text` as its query, and returns when it has ended, at most
@@ -49,7 +54,9 @@ TAVRIN_BEGIN_DECLS
  * child alone, by its pid, so it never collects a child the caller started;
  * the wait wakes when the program ends, not in steps. A program that
  * outlives its limit is sent SIGKILL with its process group and collected
- * before call_cgi returns. No process of it is left as a zombie.
+ * before call_cgi returns, and one console line names it and the limit;
+ * it is then held back for CGI_BACKOFF_TIME (see there). No process of it
+ * is left as a zombie.
  *
  * Returns CGI_OK when the program exited with status 0, else one of the
  * negative codes above. */

@@ -24,6 +24,10 @@ struct disk_state {
     // What must not be replaced: a file the modules could not take that no
     // name could take either. No save writes while it stands at the path.
     path_entry held;
+    // Why it is held, and whether the console said that settings are not
+    // being saved while it stands.
+    const char *held_why;
+    bool held_said;
     // No load since CTRL_INIT: keys a file lacks keep the values a start
     // gives them, so what it reads into is what the file means.
     bool fresh_records;
@@ -40,6 +44,8 @@ bool set_aside(const path_entry &entry, const char *what, const char *then)
         return true;
     }
     disk.held = entry;
+    disk.held_why = "it did not load, and no name can take it to keep it aside";
+    disk.held_said = false;
     console_printf("orvane: the parameter file %s and cannot be kept aside; no save replaces it until it is "
                    "moved, or mended and read again\n",
                    what);
@@ -64,6 +70,8 @@ bool read_file(bool fresh)
         // Maybe for a moment (no descriptor left): the file stays to be
         // read again, and no save replaces it meanwhile.
         disk.held = at_path;
+        disk.held_why = "it cannot be opened to be read";
+        disk.held_said = false;
         console_printf("orvane: the parameter file cannot be opened; settings to defaults, and no save "
                        "replaces it until it is moved, or read again\n");
         return false;
@@ -98,8 +106,12 @@ bool clear_the_path(path_entry *before)
 {
     if (disk.held.present) {
         if (same_entry(*before, disk.held)) {
-            console_printf("orvane: not saved: the parameter file that could not be read stands at %s\n",
-                           CONFIG_PATH);
+            // Once while it stands: every save until then fails the same way.
+            if (!disk.held_said)
+                console_printf("orvane: settings are not being saved: no save replaces the parameter file at %s "
+                               "(%s); changes stay in memory only until it is moved, or mended and read again\n",
+                               CONFIG_PATH, disk.held_why);
+            disk.held_said = true;
             return false;
         }
         disk.held = path_entry{}; // moved or changed since: a person acted

@@ -3,11 +3,15 @@
 // The wait sleeps in poll until something happens: the program's exit (a
 // pid descriptor), its output, or its exec's report; nothing polls in steps.
 // What the program writes comes through a pipe of ours and reaches the
-// console only up to CGI_OUTPUT_LIMIT bytes.
+// console only up to CGI_OUTPUT_LIMIT bytes. A program stopped at its time
+// limit is held back for CGI_BACKOFF_TIME: the calls meanwhile answer
+// CGI_TIMED_OUT at once, so a queue of requests that would each start it
+// again costs its clients nothing.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -32,6 +36,101 @@ using core::monotonic_ms;
 // (0 until its first program starts).
 bool g_in_request = false;
 int64_t g_budget_end = 0;
+
+// Programs stopped at their time limit lately, by path: each held back from
+// `stopped` until the back-off period has passed since. A path too long for
+// a slot is not held back; with every slot taken, the one stopped longest
+// ago gives its place.
+struct held_back {
+    char path[256];
+    int64_t stopped;
+    bool skip_said; // the console said the first skip of this period
+};
+constexpr int HELD_BACK_SLOTS = 8;
+held_back g_held[HELD_BACK_SLOTS];
+
+// The back-off period in ms: CGI_BACKOFF_TIME, or a shorter one from the
+// environment (CGI_BACKOFF_MS, 0 to switch it off), for tests that cannot
+// wait the whole period.
+int64_t backoff_ms()
+{
+    static const char NAME[] = "CGI_BACKOFF_MS=";
+    const int64_t full = CGI_BACKOFF_TIME * 1000;
+    for (char **e = environ; e && *e; ++e) {
+        if (strncmp(*e, NAME, sizeof NAME - 1) != 0)
+            continue;
+        const char *value = *e + sizeof NAME - 1;
+        char *rest = nullptr;
+        const long ms = strtol(value, &rest, 10);
+        return rest != value && *rest == '\0' && ms >= 0 && ms < full ? ms : full;
+    }
+    return full;
+}
+
+// The slot holding `path` back now, or null.
+held_back *held_back_now(const char *path, int64_t now)
+{
+    const int64_t period = backoff_ms();
+    for (held_back &h : g_held)
+        if (h.path[0] && strcmp(h.path, path) == 0)
+            return now - h.stopped < period ? &h : nullptr;
+    return nullptr;
+}
+
+void hold_back(const char *path, int64_t now)
+{
+    if (strlen(path) >= sizeof g_held[0].path)
+        return;
+    // Its own slot, else a free one, else the one stopped longest ago.
+    held_back *slot = nullptr;
+    for (held_back &h : g_held)
+        if (strcmp(h.path, path) == 0)
+            slot = &h;
+    for (held_back &h : g_held)
+        if (!slot && !h.path[0])
+            slot = &h;
+    if (!slot) {
+        slot = &g_held[0];
+        for (held_back &h : g_held)
+            if (h.stopped < slot->stopped)
+                slot = &h;
+    }
+    strcpy(slot->path, path);
+    slot->stopped = now;
+    slot->skip_said = false;
+}
+
+void release(const char *path)
+{
+    for (held_back &h : g_held)
+        if (strcmp(h.path, path) == 0)
+            h.path[0] = '\0';
+}
+
+void console_line(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void console_line(const char *format, ...)
+{
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    const int n = vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (n > 0)
+        core::console_write(line, static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line - 1);
+}
+
+// Milliseconds as seconds for a console line: "30 s", "2.5 s".
+struct seconds_text {
+    char text[32];
+    explicit seconds_text(int64_t ms)
+    {
+        if (ms % 1000 == 0)
+            snprintf(text, sizeof text, "%lld s", static_cast<long long>(ms / 1000));
+        else
+            snprintf(text, sizeof text, "%lld.%03lld s", static_cast<long long>(ms / 1000),
+                     static_cast<long long>(ms % 1000));
+    }
+};
 
 // The environment the program gets: the caller's, with the query in place of
 // any QUERY_STRING or REQUEST_METHOD it had. One block from the heap: the
@@ -214,14 +313,26 @@ extern "C" int core_call_cgi(const char *path, const char *text, int flags)
         return CGI_BAD_ARGUMENT;
 
     const int64_t start = monotonic_ms();
+    if (held_back *h = held_back_now(path, start)) {
+        if (!h->skip_said) { // once per period: a queue of skips says it once
+            h->skip_said = true;
+            console_line("call_cgi: %s not started: it was stopped at its time limit %s ago and is held back "
+                         "for %s (further calls until then are not started either)\n",
+                         path, seconds_text(start - h->stopped).text, seconds_text(backoff_ms()).text);
+        }
+        return CGI_TIMED_OUT;
+    }
     int64_t end = start + CGI_TIME_LIMIT * 1000;
+    bool request_bound = false;
     if (g_in_request) {
         if (g_budget_end == 0)
             g_budget_end = start + CGI_REQUEST_LIMIT * 1000;
         if (g_budget_end <= start)
             return CGI_TIMED_OUT; // the request's programs used its time: this one is not started
-        if (g_budget_end < end)
+        if (g_budget_end < end) {
             end = g_budget_end;
+            request_bound = true;
+        }
     }
 
     // execve takes its strings as not const, and leaves them as they are.
@@ -279,12 +390,21 @@ extern "C" int core_call_cgi(const char *path, const char *text, int flags)
         close(run.report_fd);
     if (run.pid_fd >= 0)
         close(run.pid_fd);
-    if (run.output.dropped) {
-        char line[256];
-        const int n = snprintf(line, sizeof line, "call_cgi: %s wrote %llu more bytes, not shown\n", path,
-                               run.output.dropped);
-        if (n > 0)
-            core::console_write(line, static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line - 1);
+    if (run.output.dropped)
+        console_line("call_cgi: %s wrote %llu more bytes, not shown\n", path, run.output.dropped);
+    if (status == -1 && run.exec_error == 0) {
+        const int64_t backoff = backoff_ms();
+        if (request_bound)
+            console_line("call_cgi: %s stopped at its request's time limit of %d s for all its programs; "
+                         "not started again for %s\n",
+                         path, CGI_REQUEST_LIMIT, seconds_text(backoff).text);
+        else
+            console_line("call_cgi: %s stopped at its time limit of %d s; not started again for %s\n", path,
+                         CGI_TIME_LIMIT, seconds_text(backoff).text);
+        if (backoff > 0)
+            hold_back(path, monotonic_ms());
+    } else {
+        release(path);
     }
     if (run.exec_error != 0)
         return CGI_NOT_RUN;

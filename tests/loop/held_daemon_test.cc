@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -63,12 +64,15 @@ protected:
     {
         tavrin_host::router_reset();
         unlink(ORVANE_CONFIG_PATH);
+        behave(PPTP_MODE, "run"); // what a test before left
+        behave(L2TP_MODE, "run");
     }
     void TearDown() override
     {
         if (console_reader >= 0)
             close(console_reader);
         live::stop(daemon);
+        unsetenv("CGI_BACKOFF_MS");
     }
 
     // Starts the daemon with its console on `console_fd` (its errors to its
@@ -120,14 +124,135 @@ TEST_F(HeldDaemon, TwoHangingProgramsStillGetTheClientItsAnswer)
     // The platform client gives up after 5 s: an answer at all is the bound.
     EXPECT_EQ(live::daemon_request(VPN_ROUTE_CMD_SET, &both), 0) << "answered within the client's 5 s";
     EXPECT_EQ(programs_started(), (std::vector<std::string>{"pptp", "l2tp", "pptp", "l2tp"})) << "PPTP first";
-    // A reload hands both over again, within the same bound.
+    // Both were stopped at their limit: a reload now starts neither (they are
+    // held back for CGI_BACKOFF_TIME) and is answered at once.
     EXPECT_EQ(live::daemon_request(4), 0) << "answered within the client's 5 s";
-    EXPECT_EQ(programs_started().size(), 6u);
+    EXPECT_EQ(programs_started().size(), 4u);
     EXPECT_TRUE(live::children_of(daemon.pid).empty()) << "the hanging programs are gone";
     vpn_route_cfg got{};
     ASSERT_EQ(live::daemon_request(VPN_ROUTE_CMD_GET, &got), 0);
     EXPECT_EQ(got.pptp_route_enable, 1);
     EXPECT_EQ(got.l2tp_route_enable, 1);
+}
+
+// Occurrences of `text` in the file at `path`.
+size_t count_in_file(const std::string &path, const std::string &text)
+{
+    std::ifstream in(path);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    const std::string s = whole.str();
+    size_t n = 0;
+    for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + text.size()))
+        ++n;
+    return n;
+}
+
+// A client of the platform (5 s) sending a set of both switches; its pid.
+pid_t start_set_client(int32_t value)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        vpn_route_cfg r{0, value, value};
+        _exit(live::daemon_request(VPN_ROUTE_CMD_SET, &r) == 0 ? 0 : 1);
+    }
+    return pid;
+}
+
+// Sets queued behind a set whose two programs hang: once stopped at their
+// limit, the programs are held back, so the queue is answered at once and a
+// good client behind it gets its answer within its deadline.
+TEST_F(HeldDaemon, QueuedSetsBehindHangingProgramsLeaveEveryClientItsDeadline)
+{
+    for (const int queued : {10, 100}) {
+        SCOPED_TRACE(queued);
+        const std::string console = "/tmp/held-console-" + std::to_string(queued);
+        const int fd = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        behave(PPTP_MODE, "run"); // the first round left them hanging
+        behave(L2TP_MODE, "run");
+        std::remove("/app/sim/standin/journal");
+        start_with_console(fd);
+        close(fd);
+        const size_t started = programs_started().size();
+        ASSERT_EQ(started, 2u);
+        behave(PPTP_MODE, "hang");
+        behave(L2TP_MODE, "hang");
+
+        std::vector<pid_t> clients{start_set_client(1)};
+        ASSERT_TRUE(programs_reach(started + 1)) << "the first set's PPTP program hangs";
+        const int64_t held = live::now_ms();
+        for (int i = 0; i < queued; ++i)
+            clients.push_back(start_set_client(i + 2));
+        const int64_t asked = live::now_ms();
+        vpn_route_cfg got{};
+        EXPECT_EQ(live::daemon_request(VPN_ROUTE_CMD_GET, &got), 0) << "the good client is answered within its 5 s";
+        const int64_t answered = live::now_ms();
+        int unanswered = 0;
+        for (const pid_t pid : clients) {
+            int status = -1;
+            if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                ++unanswered;
+        }
+        const int64_t all = live::now_ms();
+        EXPECT_EQ(unanswered, 0) << "every set is answered within the platform client's 5 s";
+        std::printf("behind %d queued sets (both programs hanging): the good client asked %lld ms into the hold, "
+                    "answered after %lld ms; every set answered %lld ms into the hold\n",
+                    queued, static_cast<long long>(asked - held), static_cast<long long>(answered - asked),
+                    static_cast<long long>(all - held));
+        EXPECT_EQ(programs_started().size(), started + 2) << "each program started once, then held back";
+        EXPECT_EQ(count_in_file(console, "/pptp_client_set_total_policy_route.cgi stopped at its time limit of 2 s; "
+                                         "not started again for 30 s\n"),
+                  1u);
+        EXPECT_EQ(count_in_file(console, "/l2tp_client_set_total_policy_route.cgi stopped at its request's time "
+                                         "limit of 4 s for all its programs; not started again for 30 s\n"),
+                  1u);
+        EXPECT_EQ(count_in_file(console, ".cgi not started: it was stopped at its time limit "), 2u)
+            << "once per program and period";
+        EXPECT_TRUE(live::children_of(daemon.pid).empty());
+        live::stop(daemon);
+    }
+}
+
+// Once the period is over, a program that now runs normally is started
+// again. The period is shortened for the test.
+TEST_F(HeldDaemon, AHeldBackProgramRunsAgainOnceThePeriodIsOver)
+{
+    setenv("CGI_BACKOFF_MS", "2000", 1);
+    const std::string console = "/tmp/held-console";
+    const int fd = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    start_with_console(fd);
+    close(fd);
+    behave(L2TP_MODE, "hang");
+    const int64_t began = live::now_ms();
+    vpn_route_cfg set{0, 0, 1};
+    ASSERT_EQ(live::daemon_request(VPN_ROUTE_CMD_SET, &set), 0);
+    const size_t started = programs_started().size();
+    behave(L2TP_MODE, "run");
+    int64_t ran_again = -1;
+    for (int32_t value = 2; ran_again < 0 && live::now_ms() - began < 30000; ++value) {
+        set.l2tp_route_enable = value;
+        ASSERT_EQ(live::daemon_request(VPN_ROUTE_CMD_SET, &set), 0);
+        if (programs_started().size() > started)
+            ran_again = live::now_ms();
+        else
+            live::sleep_ms(20);
+    }
+    ASSERT_GE(ran_again, 0) << "started again within 30 s";
+    std::ifstream in(console);
+    std::stringstream lines;
+    lines << in.rdbuf();
+    EXPECT_GE(ran_again - began, 2000 + 2000) << "not before its limit and then the period had passed\n"
+                                              << lines.str();
+    EXPECT_EQ(count_in_file(console, "call_cgi: /app/l2tp_client/l2tp_client_set_total_policy_route.cgi stopped at "
+                                     "its time limit of 2 s; not started again for 2 s\n"),
+              1u);
+    EXPECT_EQ(count_in_file(console, "call_cgi: /app/l2tp_client/l2tp_client_set_total_policy_route.cgi not "
+                                     "started: it was stopped at its time limit "),
+              1u)
+        << "once for the period";
+    EXPECT_EQ(programs_started().size(), started + 1);
 }
 
 // Adds a LAN host that is up; the platform posts its host event.
@@ -147,6 +272,7 @@ uint32_t host_ip(int n) { return htonl(0x0a000000u | static_cast<uint32_t>(n + 1
 
 TEST_F(HeldDaemon, EventsThatComeWhileAProgramHangsAreAllTaken)
 {
+    setenv("CGI_BACKOFF_MS", "0", 1); // the program hangs twice, one set after the other
     daemon = live::start_daemon();
     ASSERT_TRUE(programs_reach(2));
     boa_deny_cfg on{1, 0, inet_addr("192.168.1.10")};

@@ -313,8 +313,19 @@ TEST_F(Persistence, AFileThatDidNotLoadAndCannotBeKeptAsideIsNotSavedOver)
     tick_at(6);
     EXPECT_EQ(file_text(), bad) << "neither the automatic saves";
     EXPECT_EQ(control_entry(CTRL_SAVE, nullptr, 0, 0), -1) << "nor a request";
+    EXPECT_EQ(control_entry(CTRL_SAVE, nullptr, 0, 0), -1);
     EXPECT_EQ(config_dirty, 0);
     EXPECT_EQ(file_text(), bad);
+    // Said once, with why, however many saves fail so.
+    const std::string console = tavrin_fake::console();
+    const std::string said = "orvane: settings are not being saved: no save replaces the parameter file at " +
+                             std::string(CONFIG_PATH) +
+                             " (it did not load, and no name can take it to keep it aside); changes stay in "
+                             "memory only until it is moved, or mended and read again\n";
+    const size_t first = console.find(said);
+    EXPECT_NE(first, std::string::npos) << console;
+    EXPECT_EQ(console.find(said, first + 1), std::string::npos) << console;
+    EXPECT_EQ(console.find("orvane: not saved"), std::string::npos) << console;
 
     // Once a person mends it and has it read again, saves go on.
     write_file("[alpha]\nenable=8\n");

@@ -2,6 +2,7 @@
 // programs), the text delivered whole, failures reported within the bound,
 // no zombie, and no other child of the caller touched.
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,8 +33,64 @@ protected:
         std::remove("/app/sim/standin/journal");
         std::remove("/app/sim/standin/pptp_client_set_total_policy_route.cgi.mode");
     }
-    void TearDown() override { EXPECT_TRUE(live::zombie_children(getpid()).empty()); }
+    void TearDown() override
+    {
+        unsetenv("CGI_BACKOFF_MS");
+        EXPECT_TRUE(live::zombie_children(getpid()).empty());
+    }
 };
+
+// Starts of `program` in the stand-ins' journal.
+size_t starts_of(const std::string &program)
+{
+    size_t n = 0;
+    for (const std::string &line : live::standin_journal())
+        if (line.find(" " + program + " pid=") != std::string::npos && line.find(" start ") != std::string::npos)
+            ++n;
+    return n;
+}
+
+// A program stopped at its limit is not started again for the back-off
+// period, whatever it would do now; others still run. The period is read at
+// each call: only a valid value shorter than CGI_BACKOFF_TIME shortens it.
+TEST_F(CallCgi, AProgramStoppedAtItsLimitIsHeldBackForThePeriod)
+{
+    const std::string l2tp = "l2tp_client_set_total_policy_route.cgi";
+    behave(l2tp, "hang");
+    ASSERT_EQ(call_cgi(L2TP, "total_policy_route_enable=1", 0), CGI_TIMED_OUT);
+    ASSERT_EQ(starts_of(l2tp), 1u);
+    behave(l2tp, "run");
+    struct Case {
+        const char *period; // null: not set
+        int result;
+    };
+    const Case cases[] = {
+        {nullptr, CGI_TIMED_OUT},
+        {"abc", CGI_TIMED_OUT},
+        {"-1", CGI_TIMED_OUT},
+        {"30000", CGI_TIMED_OUT},
+        {"", CGI_TIMED_OUT},
+        {"5x", CGI_TIMED_OUT},
+        {"600000", CGI_TIMED_OUT},
+        {"0", CGI_OK},
+    };
+    size_t starts = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.period ? c.period : "(not set)");
+        if (c.period)
+            setenv("CGI_BACKOFF_MS", c.period, 1);
+        else
+            unsetenv("CGI_BACKOFF_MS");
+        EXPECT_EQ(call_cgi(L2TP, "total_policy_route_enable=2", 0), c.result);
+        starts += c.result == CGI_OK ? 1 : 0;
+        EXPECT_EQ(starts_of(l2tp), starts) << "started only when the period is over";
+        EXPECT_EQ(call_cgi(PPTP, "total_policy_route_enable=2", 0), CGI_OK) << "another program runs";
+    }
+    // Ran normally: no longer held back, whatever the period.
+    unsetenv("CGI_BACKOFF_MS");
+    EXPECT_EQ(call_cgi(L2TP, "total_policy_route_enable=3", 0), CGI_OK);
+    EXPECT_EQ(starts_of(l2tp), starts + 1);
+}
 
 TEST_F(CallCgi, TheTextArrivesWholeAsArgumentAndQuery)
 {

@@ -13,6 +13,7 @@
 #include "daemon_records.h"
 #include "orvane/orvane_commands.h"
 #include "orvane/orvane_ipc.h"
+#include "param_held.h"
 #include "tavrin_ipc.h"
 
 namespace {
@@ -232,6 +233,12 @@ int load_outcome(const aside_look (&before)[2])
                          ASIDE_PATHS[k]);
             return 1;
         }
+    if (tool::daemon_file_held()) {
+        std::fprintf(stderr, "tavrin ipc: result 0, but the parameter file did not load: every setting went to its "
+                             "defaults (its console line says why)\n");
+        tool::say_settings_not_saved("tavrin ipc");
+        return 1;
+    }
     return 0;
 }
 

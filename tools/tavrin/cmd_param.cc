@@ -10,6 +10,7 @@
 #include "command.h"
 #include "config_check.h"
 #include "orvane/orvane_ipc.h"
+#include "param_held.h"
 #include "sandbox_path.h"
 #include "tavrin_host.h"
 
@@ -86,10 +87,13 @@ int check_daemon_file()
         std::fprintf(stderr, "tavrin param: no parameter file at %s: the daemon runs on defaults until it saves one\n",
                      ORVANE_CONFIG_PATH);
     const int status = present ? check(ORVANE_CONFIG_PATH) : 1;
+    const bool held = present && status != 0 && tool::kept_names_in_the_way();
+    if (held)
+        tool::say_settings_not_saved("tavrin param");
     bool kept = false;
     for (const char *path : {ORVANE_CONFIG_BAD_PATH, ORVANE_CONFIG_BAD_SECOND_PATH}) {
         struct stat st {};
-        if (lstat(path, &st) != 0)
+        if (lstat(path, &st) != 0 || held) // held: directories in the way, nothing kept there
             continue;
         kept = true;
         std::printf("kept aside by the daemon: %s\n", path);

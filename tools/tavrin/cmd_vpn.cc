@@ -61,6 +61,7 @@ int set(const tool::arg_list &args)
     }
     if (const int result = record_call(VPN_ROUTE_CMD_GET, &r); result != 0)
         return tool::call_failed("vpn", result, tool::daemon_results);
+    const vpn_route_cfg before = r;
     for (size_t i = 1; i < args.size(); ++i)
         take(args[i], &r, &problem);
     const size_t journal_before = tool::standin_journal().size();
@@ -88,6 +89,33 @@ int set(const tool::arg_list &args)
                      "reached the time limit of %d s and was stopped, so its VPN client did not take the value "
                      "(the daemon's console names it)\n",
                      took, programs.empty() ? "see the daemon's console" : programs.c_str(), CGI_TIME_LIMIT);
+        return 1;
+    }
+    // A changed switch whose program did not start at all: call_cgi holds a
+    // program back for CGI_BACKOFF_TIME after stopping it at its limit.
+    std::string held;
+    const std::vector<std::string> journal = tool::standin_journal();
+    const struct {
+        bool changed;
+        const char *program;
+    } switches[] = {
+        {r.pptp_route_enable != before.pptp_route_enable, "pptp_client_set_total_policy_route.cgi"},
+        {r.l2tp_route_enable != before.l2tp_route_enable, "l2tp_client_set_total_policy_route.cgi"},
+    };
+    for (const auto &sw : switches) {
+        bool ran = false;
+        for (size_t i = journal_before; i < journal.size() && !ran; ++i)
+            ran = journal[i].find(std::string(" ") + sw.program + " pid=") != std::string::npos;
+        if (sw.changed && !ran)
+            held += (held.empty() ? "" : ", ") + std::string(sw.program);
+    }
+    if (!held.empty() && !journal.empty()) {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "tavrin vpn: the switches are stored, but a CGI program (%s) was not started: it is held back "
+                     "for %d s after it was stopped at its time limit, so its VPN client did not take the value "
+                     "(the daemon's console says so)\n",
+                     held.c_str(), CGI_BACKOFF_TIME);
         return 1;
     }
     return status;
