@@ -65,7 +65,7 @@ int get_adv_all(tool::call_context &ctx, const tool::arg_list &args)
 
 // The set-adv options. The radio keeps the channel in one byte, so the
 // range here is only the first check: the band's channels come next.
-const tool::option_spec SET_OPTIONS[] = {
+const tool::option_row SET_OPTIONS[] = {
     {"--channel", tool::option_kind::number, "N", TOOL_FIELD(ass_wifi_adv_conf, channel), tool::BYTE_RANGE},
     {"--bandwidth", tool::option_kind::choice, nullptr, TOOL_FIELD(ass_wifi_adv_conf, bandwidth), {}, tool::RADIO_BANDWIDTHS},
     {"--aux", tool::option_kind::number, "N", TOOL_FIELD(ass_wifi_adv_conf, aux_value), tool::UINT32_RANGE},

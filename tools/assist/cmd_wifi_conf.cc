@@ -129,7 +129,7 @@ bool read_key(std::istream &in, std::string *key)
 }
 
 // The set-ssid options; the key and the MAC list are read by the command.
-const tool::option_spec SET_OPTIONS[] = {
+const tool::option_row SET_OPTIONS[] = {
     {"--ssid", tool::option_kind::text, "T", TOOL_FIELD(ass_wifi_conf, ssid)},
     {"--security", tool::option_kind::choice, "NAME", TOOL_FIELD(ass_wifi_conf, security), {}, tool::SECURITY_NAMES},
     {"--cipher", tool::option_kind::choice, "NAME", TOOL_FIELD(ass_wifi_conf, cipher), {}, tool::CIPHER_NAMES},

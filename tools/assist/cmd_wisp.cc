@@ -90,7 +90,7 @@ int take_key(const std::string &source, const std::string &file, ass_wisp_conf *
 // The set-wisp options. The WISP service keeps nothing of an earlier call,
 // so every field but the key is required: one left out would travel as 0,
 // an empty text or the code 255.
-const tool::option_spec SET_OPTIONS[] = {
+const tool::option_row SET_OPTIONS[] = {
     {"--ssid", tool::option_kind::text, "T", TOOL_FIELD(ass_wisp_conf, ssid)},
     {"--bssid", tool::option_kind::custom, "AA:BB:CC:DD:EE:FF"},
     {"--security", tool::option_kind::choice, "NAME", TOOL_FIELD(ass_wisp_conf, security), {}, tool::SECURITY_NAMES},

@@ -17,7 +17,7 @@ std::string choice_text(const wifi_name *names)
     return text;
 }
 
-std::string value_text(const option_spec &o)
+std::string value_text(const option_row &o)
 {
     if (o.kind == option_kind::flag)
         return "";
@@ -31,47 +31,47 @@ std::string value_text(const option_spec &o)
 bool option_set::parse(const std::vector<std::string> &args, size_t first, std::string *problem)
 {
     for (size_t i = first; i < args.size(); ++i) {
-        const option_spec *spec = nullptr;
-        for (const option_spec *o = table_; o->name; ++o)
+        const option_row *row = nullptr;
+        for (const option_row *o = table_; o->name; ++o)
             if (args[i] == o->name)
-                spec = o;
-        if (!spec) {
+                row = o;
+        if (!row) {
             // A value is never echoed: it may be a key typed in the wrong place.
             bool takes_key = false;
-            for (const option_spec *o = table_; o->name; ++o)
+            for (const option_row *o = table_; o->name; ++o)
                 takes_key = takes_key || std::strcmp(o->name, "--key-stdin") == 0;
             const std::string what = args[i].rfind("--", 0) == 0 ? "unknown option '" + args[i] + "'" : "unexpected word";
             *problem = what + (takes_key ? " (its value is not shown; a key goes to --key-stdin or --key-file)"
                                          : " (options: " + option_names(table_) + ")");
             return false;
         }
-        if (get(spec->name)) {
-            *problem = std::string(spec->name) + " is given twice";
+        if (get(row->name)) {
+            *problem = std::string(row->name) + " is given twice";
             return false;
         }
-        option_given g{spec, "", 0};
-        if (spec->kind != option_kind::flag) {
+        option_given g{row, "", 0};
+        if (row->kind != option_kind::flag) {
             if (i + 1 >= args.size()) {
-                *problem = std::string(spec->name) + " needs a value (" + value_text(*spec) + ")";
+                *problem = std::string(row->name) + " needs a value (" + value_text(*row) + ")";
                 return false;
             }
             g.text = args[++i];
         }
-        switch (spec->kind) {
+        switch (row->kind) {
         case option_kind::number:
-            if (!parse_in_range(spec->name, g.text, spec->range, &g.number, problem))
+            if (!parse_in_range(row->name, g.text, row->range, &g.number, problem))
                 return false;
             break;
         case option_kind::text:
-            if (spec->size && g.text.size() >= spec->size) {
-                *problem = std::string(spec->name) + ": '" + g.text + "' is longer than " +
-                           std::to_string(spec->size - 1) + " characters";
+            if (row->size && g.text.size() >= row->size) {
+                *problem = std::string(row->name) + ": '" + g.text + "' is longer than " +
+                           std::to_string(row->size - 1) + " characters";
                 return false;
             }
             break;
         case option_kind::choice:
-            if (!find_name(spec->names, g.text)) {
-                *problem = std::string(spec->name) + ": '" + g.text + "' is not one of " + name_list(spec->names);
+            if (!find_name(row->names, g.text)) {
+                *problem = std::string(row->name) + ": '" + g.text + "' is not one of " + name_list(row->names);
                 return false;
             }
             break;
@@ -87,7 +87,7 @@ bool option_set::parse(const std::vector<std::string> &args, size_t first, std::
 const option_given *option_set::get(const char *name) const
 {
     for (const option_given &g : given_)
-        if (std::strcmp(g.spec->name, name) == 0)
+        if (std::strcmp(g.row->name, name) == 0)
             return &g;
     return nullptr;
 }
@@ -96,15 +96,15 @@ void option_set::apply(void *record) const
 {
     auto *bytes = static_cast<uint8_t *>(record);
     for (const option_given &g : given_) {
-        uint8_t *field = bytes + g.spec->offset;
-        switch (g.spec->kind) {
+        uint8_t *field = bytes + g.row->offset;
+        switch (g.row->kind) {
         case option_kind::text:
         case option_kind::choice:
-            std::memset(field, 0, g.spec->size);
-            std::memcpy(field, g.text.data(), g.text.size() < g.spec->size ? g.text.size() : g.spec->size - 1);
+            std::memset(field, 0, g.row->size);
+            std::memcpy(field, g.text.data(), g.text.size() < g.row->size ? g.text.size() : g.row->size - 1);
             break;
         case option_kind::number:
-            if (g.spec->size == 1) {
+            if (g.row->size == 1) {
                 *field = static_cast<uint8_t>(g.number);
             } else {
                 const uint32_t word = static_cast<uint32_t>(g.number);
@@ -124,11 +124,11 @@ option_set::~option_set()
         std::fill(g.text.begin(), g.text.end(), '\0');
 }
 
-std::string option_usage(const option_spec *table, size_t first_column, size_t indent, size_t width)
+std::string option_usage(const option_row *table, size_t first_column, size_t indent, size_t width)
 {
     std::string text;
     size_t column = first_column;
-    for (const option_spec *o = table; o->name; ++o) {
+    for (const option_row *o = table; o->name; ++o) {
         const std::string value = value_text(*o);
         const std::string item = "[" + std::string(o->name) + (value.empty() ? "" : " " + value) + "]";
         if (column + 1 + item.size() > width && column > indent) {
@@ -144,10 +144,10 @@ std::string option_usage(const option_spec *table, size_t first_column, size_t i
     return text;
 }
 
-std::string option_names(const option_spec *table)
+std::string option_names(const option_row *table)
 {
     std::string names;
-    for (const option_spec *o = table; o->name; ++o)
+    for (const option_row *o = table; o->name; ++o)
         names += (names.empty() ? "" : ", ") + std::string(o->name);
     return names;
 }

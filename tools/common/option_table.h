@@ -3,7 +3,7 @@
 // line and every range message come from the table, so an option is
 // described once:
 //
-//   const tool::option_spec OPTIONS[] = {
+//   const tool::option_row OPTIONS[] = {
 //       {"--channel", tool::option_kind::number, "N", FIELD(rec, channel), {0, 255}},
 //       {"--enable", tool::option_kind::choice, nullptr, FIELD(rec, enable_text), {}, tool::YES_NO},
 //       {nullptr}};
@@ -29,7 +29,7 @@ enum class option_kind {
     flag,   // takes no value; no field
 };
 
-struct option_spec {
+struct option_row {
     const char *name; // "--channel"; null ends a table
     option_kind kind = option_kind::custom;
     const char *value = nullptr; // the value as the usage writes it ("N"); a choice lists its names
@@ -38,14 +38,14 @@ struct option_spec {
     int_range range = {0, 0};
     const wifi_name *names = nullptr;
 };
-// The offset and size of a record's field, as an option_spec takes them.
+// The offset and size of a record's field, as an option_row takes them.
 #define TOOL_FIELD(record, field) offsetof(record, field), sizeof(static_cast<record *>(nullptr)->field)
 
 // "yes" and "no" as a choice.
 extern const wifi_name YES_NO[];
 
 struct option_given {
-    const option_spec *spec;
+    const option_row *row;
     std::string text;
     long long number = 0;
 };
@@ -53,7 +53,7 @@ struct option_given {
 // The options given on a command line, checked against their table.
 class option_set {
 public:
-    explicit option_set(const option_spec *table) : table_(table) {}
+    explicit option_set(const option_row *table) : table_(table) {}
     // Parses args[first...]; false with *problem saying what is wrong (an
     // unknown option is named without its value, which may be a secret
     // typed in the wrong place). An option given twice is refused.
@@ -68,14 +68,14 @@ public:
     ~option_set();
 
 private:
-    const option_spec *table_;
+    const option_row *table_;
     std::vector<option_given> given_;
 };
 
 // "[--channel N] [--enable yes|no] ..." from a table, wrapped before
 // `width` columns, continuation lines indented by `indent` spaces.
-std::string option_usage(const option_spec *table, size_t first_column, size_t indent, size_t width = 100);
+std::string option_usage(const option_row *table, size_t first_column, size_t indent, size_t width = 100);
 // "--channel, --bandwidth, --aux": the options' names.
-std::string option_names(const option_spec *table);
+std::string option_names(const option_row *table);
 
 } // namespace tool

@@ -159,7 +159,7 @@ int show(tool::arg_list args)
 
 // The FIELDs of `ssid set`, stored as given: the record's bytes, unchecked
 // beyond what each field can hold.
-const tool::option_spec SET_FIELDS[] = {
+const tool::option_row SET_FIELDS[] = {
     {"enable", tool::option_kind::number, "N", TOOL_FIELD(wl_ssid_cfg, enable), tool::BYTE_RANGE},
     {"flag-inverse", tool::option_kind::number, "N", TOOL_FIELD(wl_ssid_cfg, flag_inverse), tool::BYTE_RANGE},
     {"flag-plain", tool::option_kind::number, "N", TOOL_FIELD(wl_ssid_cfg, flag_plain), tool::BYTE_RANGE},
@@ -177,7 +177,7 @@ bool apply_set_fields(const tool::option_set &fields, wl_ssid_cfg *cfg, std::str
 {
     fields.apply(cfg);
     for (const tool::option_given &g : fields.given()) {
-        const std::string field = g.spec->name;
+        const std::string field = g.row->name;
         if (field == "key-stdin") {
             std::string key;
             std::getline(std::cin, key);
